@@ -1,0 +1,160 @@
+#include "platform/machine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/host.h"
+
+namespace pc {
+
+uint16_t MemoryWindow::read16(uint32_t address) {
+  return static_cast<uint16_t>(read8(address) | (read8(address + 1) << 8));
+}
+void MemoryWindow::write16(uint32_t address, uint16_t value) {
+  write8(address, static_cast<uint8_t>(value));
+  write8(address + 1, static_cast<uint8_t>(value >> 8));
+}
+uint32_t MemoryWindow::read32(uint32_t address) {
+  return static_cast<uint32_t>(read16(address)) | (static_cast<uint32_t>(read16(address + 2)) << 16);
+}
+void MemoryWindow::write32(uint32_t address, uint32_t value) {
+  write16(address, static_cast<uint16_t>(value));
+  write16(address + 2, static_cast<uint16_t>(value >> 16));
+}
+
+Memory::Memory(uint32_t size_bytes) : ram_(size_bytes, 0) {}
+
+MemoryWindow* Memory::window_at(uint32_t address) const {
+  if (address >= kRealModeBytes) return nullptr;
+  for (const Mapping& m : windows_)
+    if (address >= m.first && address <= m.last) return m.window;
+  return nullptr;
+}
+
+uint8_t Memory::read8(uint32_t address) const {
+  if (MemoryWindow* w = window_at(address)) return w->read8(address);
+  return address < ram_.size() ? ram_[address] : 0xFF;
+}
+
+uint16_t Memory::read16(uint32_t address) const {
+  if (MemoryWindow* w = window_at(address)) return w->read16(address);
+  if (address <= ram_.size() - 2 && ram_.size() >= 2) {
+    uint16_t v;
+    std::memcpy(&v, &ram_[address], 2);
+    return v;
+  }
+  return static_cast<uint16_t>(read8(address) | (read8(address + 1) << 8));
+}
+
+uint32_t Memory::read32(uint32_t address) const {
+  if (MemoryWindow* w = window_at(address)) return w->read32(address);
+  if (ram_.size() >= 4 && address <= ram_.size() - 4) {
+    uint32_t v;
+    std::memcpy(&v, &ram_[address], 4);
+    return v;
+  }
+  return static_cast<uint32_t>(read16(address)) | (static_cast<uint32_t>(read16(address + 2)) << 16);
+}
+
+void Memory::write8(uint32_t address, uint8_t value) {
+  if (MemoryWindow* w = window_at(address)) return w->write8(address, value);
+  if (address < ram_.size()) ram_[address] = value;
+}
+
+void Memory::write16(uint32_t address, uint16_t value) {
+  if (MemoryWindow* w = window_at(address)) return w->write16(address, value);
+  if (ram_.size() >= 2 && address <= ram_.size() - 2) {
+    std::memcpy(&ram_[address], &value, 2);
+    return;
+  }
+  write8(address, static_cast<uint8_t>(value));
+  write8(address + 1, static_cast<uint8_t>(value >> 8));
+}
+
+void Memory::write32(uint32_t address, uint32_t value) {
+  if (MemoryWindow* w = window_at(address)) return w->write32(address, value);
+  if (ram_.size() >= 4 && address <= ram_.size() - 4) {
+    std::memcpy(&ram_[address], &value, 4);
+    return;
+  }
+  write16(address, static_cast<uint16_t>(value));
+  write16(address + 2, static_cast<uint16_t>(value >> 16));
+}
+
+uint8_t* Memory::span(uint32_t address, uint32_t length) {
+  return const_cast<uint8_t*>(static_cast<const Memory*>(this)->span(address, length));
+}
+
+const uint8_t* Memory::span(uint32_t address, uint32_t length) const {
+  const uint64_t end = static_cast<uint64_t>(address) + length;
+  if (end > ram_.size()) return nullptr;
+  for (const Mapping& m : windows_)
+    if (address <= m.last && end > m.first) return nullptr;
+  return ram_.data() + address;
+}
+
+void Memory::map_window(uint32_t first, uint32_t last, MemoryWindow* window) {
+  if (first > last || last >= kRealModeBytes) throw std::invalid_argument("memory window outside the first MiB");
+  windows_.push_back({first, last, window});
+}
+
+PortBus::PortBus() : owner_(65536, -1) {}
+
+void PortBus::claim(uint16_t first, uint16_t last, PortRead read, PortWrite write) {
+  const auto index = static_cast<int16_t>(handlers_.size());
+  handlers_.push_back({std::move(read), std::move(write)});
+  for (uint32_t p = first; p <= last; ++p) owner_[p] = index;
+}
+
+uint8_t PortBus::in8(uint16_t port) {
+  const int16_t i = owner_[port];
+  if (i < 0 || !handlers_[static_cast<size_t>(i)].read) return 0xFF;
+  return handlers_[static_cast<size_t>(i)].read(port);
+}
+
+void PortBus::out8(uint16_t port, uint8_t value) {
+  const int16_t i = owner_[port];
+  if (i < 0 || !handlers_[static_cast<size_t>(i)].write) return;
+  handlers_[static_cast<size_t>(i)].write(port, value);
+}
+
+uint16_t PortBus::in16(uint16_t port) {
+  const uint8_t lo = in8(port);
+  const uint8_t hi = in8(static_cast<uint16_t>(port + 1));
+  return static_cast<uint16_t>(lo | (hi << 8));
+}
+
+void PortBus::out16(uint16_t port, uint16_t value) {
+  out8(port, static_cast<uint8_t>(value));
+  out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+}
+
+Machine::Machine(const MachineConfig& config, Host& host)
+    : config_(config),
+      host_(host),
+      memory_(static_cast<uint32_t>(std::min<uint64_t>(
+          static_cast<uint64_t>(kRealModeBytes) + config.extended_memory_bytes, 0xFFFFF000u))) {}
+
+Machine::~Machine() = default;
+
+void Machine::interrupt(uint8_t number, Regs& regs) {
+  if (services_[number]) services_[number](regs);
+}
+
+void Machine::serve(uint8_t number, Service service) { services_[number] = std::move(service); }
+
+void Machine::host_call(Regs32& regs) {
+  if (host_service_) {
+    host_service_(regs);
+  } else {
+    regs.eax = (regs.eax & 0xFFFF0000u) | 0x8001u;  // unsupported function
+    regs.set_carry(true);
+  }
+}
+
+void Machine::serve_host_calls(HostService service) { host_service_ = std::move(service); }
+
+void Machine::frame_presented() { host_.frame(*this, FrameKind::Present); }
+
+}  // namespace pc

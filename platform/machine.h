@@ -1,0 +1,189 @@
+// The emulated PC's core: register images, the flat memory, the port bus and
+// the interrupt table. Devices (one per file in platform/) register their
+// ports, memory windows and interrupt services here; callers (the run-time
+// libraries) reach the machine only through this interface.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace pc {
+
+class Host;
+
+// Flags word bits that services report.
+constexpr uint16_t kFlagCarry = 0x0001;
+constexpr uint16_t kFlagZero = 0x0040;
+constexpr uint16_t kFlagInterrupt = 0x0200;
+
+// Register image of a real-mode interrupt call: what goes in and what comes
+// back. Only the low 16 bits of each register exist in real mode.
+struct Regs {
+  uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, bp = 0, ds = 0, es = 0;
+  uint16_t flags = kFlagInterrupt;
+
+  uint8_t al() const { return static_cast<uint8_t>(ax); }
+  uint8_t ah() const { return static_cast<uint8_t>(ax >> 8); }
+  uint8_t bl() const { return static_cast<uint8_t>(bx); }
+  uint8_t bh() const { return static_cast<uint8_t>(bx >> 8); }
+  uint8_t cl() const { return static_cast<uint8_t>(cx); }
+  uint8_t ch() const { return static_cast<uint8_t>(cx >> 8); }
+  uint8_t dl() const { return static_cast<uint8_t>(dx); }
+  uint8_t dh() const { return static_cast<uint8_t>(dx >> 8); }
+  void set_al(uint8_t v) { ax = static_cast<uint16_t>((ax & 0xFF00) | v); }
+  void set_ah(uint8_t v) { ax = static_cast<uint16_t>((ax & 0x00FF) | (v << 8)); }
+  void set_bl(uint8_t v) { bx = static_cast<uint16_t>((bx & 0xFF00) | v); }
+  void set_bh(uint8_t v) { bx = static_cast<uint16_t>((bx & 0x00FF) | (v << 8)); }
+  void set_cl(uint8_t v) { cx = static_cast<uint16_t>((cx & 0xFF00) | v); }
+  void set_ch(uint8_t v) { cx = static_cast<uint16_t>((cx & 0x00FF) | (v << 8)); }
+  void set_dl(uint8_t v) { dx = static_cast<uint16_t>((dx & 0xFF00) | v); }
+  void set_dh(uint8_t v) { dx = static_cast<uint16_t>((dx & 0x00FF) | (v << 8)); }
+
+  bool carry() const { return (flags & kFlagCarry) != 0; }
+  void set_carry(bool on) { flags = static_cast<uint16_t>(on ? (flags | kFlagCarry) : (flags & ~kFlagCarry)); }
+  bool zero() const { return (flags & kFlagZero) != 0; }
+  void set_zero(bool on) { flags = static_cast<uint16_t>(on ? (flags | kFlagZero) : (flags & ~kFlagZero)); }
+};
+
+// Register image of a direct protected-mode host call (interrupt 31h):
+// full 32-bit registers, no segments.
+struct Regs32 {
+  uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0, esi = 0, edi = 0, ebp = 0;
+  uint16_t flags = kFlagInterrupt;
+  bool carry() const { return (flags & kFlagCarry) != 0; }
+  void set_carry(bool on) { flags = static_cast<uint16_t>(on ? (flags | kFlagCarry) : (flags & ~kFlagCarry)); }
+};
+
+// A segment:offset address in the flat space.
+constexpr uint32_t linear(uint16_t segment, uint16_t offset) {
+  return static_cast<uint32_t>(segment) * 16u + offset;
+}
+
+// What the emulated PC is equipped with.
+struct MachineConfig {
+  uint32_t extended_memory_bytes = 16u << 20;  // block the protected-mode host offers
+  bool mouse = true;                           // a mouse driver with a mouse
+  bool fpu = true;                             // a 387-class coprocessor
+};
+
+constexpr uint32_t kRealModeBytes = 1u << 20;  // first MiB
+constexpr uint32_t kExtendedBase = kRealModeBytes;
+
+// A memory window served by a device (the video windows at A0000h..BFFFFh).
+class MemoryWindow {
+ public:
+  virtual ~MemoryWindow() = default;
+  virtual uint8_t read8(uint32_t address) = 0;
+  virtual void write8(uint32_t address, uint8_t value) = 0;
+  // Wider accesses default to byte accesses, lowest byte first.
+  virtual uint16_t read16(uint32_t address);
+  virtual void write16(uint32_t address, uint16_t value);
+  virtual uint32_t read32(uint32_t address);
+  virtual void write32(uint32_t address, uint32_t value);
+};
+
+// One flat 32-bit address space: the first MiB of real-mode memory, then the
+// extended block. Every access is bounds-checked: reads outside give FFh
+// bytes, writes outside are dropped.
+class Memory {
+ public:
+  explicit Memory(uint32_t size_bytes);
+
+  uint32_t size() const { return static_cast<uint32_t>(ram_.size()); }
+
+  uint8_t read8(uint32_t address) const;
+  uint16_t read16(uint32_t address) const;
+  uint32_t read32(uint32_t address) const;
+  void write8(uint32_t address, uint8_t value);
+  void write16(uint32_t address, uint16_t value);
+  void write32(uint32_t address, uint32_t value);
+
+  // Host view of plain RAM [address, address + length): nullptr when the range
+  // leaves memory or touches a device window.
+  uint8_t* span(uint32_t address, uint32_t length);
+  const uint8_t* span(uint32_t address, uint32_t length) const;
+
+  // Routes [first, last] to a device; the range must lie in the first MiB.
+  void map_window(uint32_t first, uint32_t last, MemoryWindow* window);
+
+ private:
+  MemoryWindow* window_at(uint32_t address) const;
+  std::vector<uint8_t> ram_;
+  struct Mapping { uint32_t first, last; MemoryWindow* window; };
+  std::vector<Mapping> windows_;
+};
+
+// The port bus: devices register byte handlers for their ports; word
+// accesses are two byte accesses (low port first). Unclaimed ports read FFh.
+using PortRead = std::function<uint8_t(uint16_t port)>;
+using PortWrite = std::function<void(uint16_t port, uint8_t value)>;
+
+class PortBus {
+ public:
+  PortBus();
+  void claim(uint16_t first, uint16_t last, PortRead read, PortWrite write);
+  uint8_t in8(uint16_t port);
+  void out8(uint16_t port, uint8_t value);
+  uint16_t in16(uint16_t port);
+  void out16(uint16_t port, uint16_t value);
+
+ private:
+  std::vector<int16_t> owner_;  // per port: index into handlers_, or -1
+  struct Handlers { PortRead read; PortWrite write; };
+  std::vector<Handlers> handlers_;
+};
+
+using Service = std::function<void(Regs&)>;
+using HostService = std::function<void(Regs32&)>;
+
+// Control flow out of the machine, thrown through the running program.
+struct Terminate {  // DOS terminate (21h/4Ch): the process ends with this code
+  int exit_code;
+};
+struct PowerOff {   // the host switches the machine off (frame limit, window closed)
+  int exit_code;
+};
+
+class Machine {
+ public:
+  Machine(const MachineConfig& config, Host& host);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  const MachineConfig& config() const { return config_; }
+  Memory& memory() { return memory_; }
+  const Memory& memory() const { return memory_; }
+  PortBus& ports() { return ports_; }
+  Host& host() { return host_; }
+
+  // Real-mode interrupt call: the service changes the registers and flags as
+  // the real service would. An interrupt nobody serves returns unchanged.
+  void interrupt(uint8_t number, Regs& regs);
+  void serve(uint8_t number, Service service);
+
+  // Direct call of the protected-mode host (interrupt 31h in protected mode).
+  void host_call(Regs32& regs);
+  void serve_host_calls(HostService service);
+
+  uint8_t in8(uint16_t port) { return ports_.in8(port); }
+  void out8(uint16_t port, uint8_t value) { ports_.out8(port, value); }
+  uint16_t in16(uint16_t port) { return ports_.in16(port); }
+  void out16(uint16_t port, uint16_t value) { ports_.out16(port, value); }
+
+  // A viewer has presented a finished picture: one frame for the host.
+  void frame_presented();
+
+ private:
+  MachineConfig config_;
+  Host& host_;
+  Memory memory_;
+  PortBus ports_;
+  std::array<Service, 256> services_;
+  HostService host_service_;
+};
+
+}  // namespace pc

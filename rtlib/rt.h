@@ -1,0 +1,241 @@
+// The 32-bit run-time library: the operations programs call, and the shared
+// records RegisterBlock, Channel, VideoState. The library owns the process:
+// rt_run starts it, runs the program's main block and ends it. Every
+// operation works on the emulated PC that rt_run was given.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <span>
+#include <string_view>
+
+namespace pc {
+class Machine;
+class Memory;
+}  // namespace pc
+
+// A flat 32-bit address in the emulated PC's memory (arrays, buffers).
+using Address = uint32_t;
+
+// I/O channel: device type in the low byte (0..8), unit in the high byte.
+using Channel = uint16_t;
+constexpr Channel rt_channel(uint8_t device, uint8_t unit = 0) {
+  return static_cast<Channel>(device | (unit << 8));
+}
+
+// A program text: its last character carries bit 7 as the end mark. Built
+// only from string literals with the _rt suffix, so the mark is always there.
+struct RtText {
+  const uint8_t* bytes;
+  uint32_t length;  // including the marked last character
+};
+
+namespace rt_detail {
+template <size_t N>
+struct MarkedText {
+  static_assert(N >= 2, "a program text has at least one character");
+  uint8_t bytes[N - 1]{};
+  constexpr MarkedText(const char (&s)[N]) {
+    for (size_t i = 0; i + 1 < N; ++i) bytes[i] = static_cast<uint8_t>(s[i]);
+    bytes[N - 2] = static_cast<uint8_t>(bytes[N - 2] | 0x80);
+  }
+};
+template <MarkedText T>
+inline constexpr auto marked_storage = T;
+}  // namespace rt_detail
+
+template <rt_detail::MarkedText T>
+constexpr RtText operator""_rt() {
+  return RtText{rt_detail::marked_storage<T>.bytes, static_cast<uint32_t>(sizeof(T.bytes))};
+}
+
+// ---------------------------------------------------------------------------
+// Start-up, exit and run-time errors
+
+// Runs one program on the machine: start-up, the main block, the exit
+// sequence and the DOS terminate. Returns the process exit code. Control
+// exceptions of the machine (pc::PowerOff) pass through.
+int rt_run(pc::Machine& machine, const std::function<void()>& main_block);
+
+// Raises run-time error 1..15 under fatal_mask: fatal errors never return.
+void rt_raise_error(int32_t number);
+void rt_set_error_trap(int32_t mask);  // low 16 bits become fatal_mask
+int32_t rt_take_error();               // last_error, then cleared
+[[noreturn]] void rt_stop();           // normal end through the exit sequence
+[[noreturn]] void rt_restart();        // run the main block again from the start
+int32_t rt_restarted();                // -1 after a restart, else 0
+
+// Integer division as program code does it: by zero raises error 1; when
+// error 1 is not fatal the quotient is 7FFFFFFFh and the remainder 0.
+int32_t rt_div(int32_t dividend, int32_t divisor);
+int32_t rt_mod(int32_t dividend, int32_t divisor);
+
+// ---------------------------------------------------------------------------
+// Channels and text and number I/O
+
+void rt_write_char(int32_t character, Channel channel);
+void rt_write_newline(Channel channel);
+void rt_write_text(RtText text, Channel channel);
+void rt_write_zero_text(std::string_view text, Channel channel);         // up to a zero byte
+void rt_write_a0_text(std::span<const uint8_t> text, Channel channel);   // up to the byte A0h
+void rt_write_int(int32_t value, Channel channel);
+void rt_write_hex(uint32_t value, Channel channel);  // exactly 8 digits
+
+int32_t rt_read_byte(Channel channel);
+int32_t rt_read_int(Channel channel);
+uint32_t rt_read_hex(Channel channel);
+void rt_push_back();  // the next read returns the last byte read again
+
+void rt_reset_input(Channel channel);
+void rt_reset_output(Channel channel);
+void rt_flush(Channel channel);
+
+// Screen window device (device 6 outside VESA modes).
+struct TextWindow {
+  uint8_t left, top, right, bottom;
+  uint8_t wrap_mode;       // 0 scroll, 1 wrap to top, 2 clip
+  uint8_t cursor_by_data;  // non-zero: cursor written into the BIOS data area
+};
+// modes: wrap mode in the low byte, cursor_by_data in the high byte.
+void rt_define_window(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t modes, bool clear);
+const TextWindow& rt_text_window();
+void rt_recolour(int32_t attribute, int32_t first_row, int32_t first_column, int32_t last_row,
+                 int32_t last_column);
+
+// ---------------------------------------------------------------------------
+// Files
+
+int32_t rt_open_file(RtText name, int32_t mode);  // 0 read, 1 create; FFFFh on failure
+void rt_set_open_mode(int32_t letter, int32_t handle);
+void rt_close_file(int32_t handle);
+void rt_read_sectors(int32_t drive, uint32_t first_sector, int32_t count, Address buffer);
+void rt_write_sectors(int32_t drive, uint32_t first_sector, int32_t count, Address buffer);
+
+// ---------------------------------------------------------------------------
+// Keyboard, mouse and interrupt calls
+
+struct RegisterBlock {
+  int32_t ax, bx, cx, dx, di, si, bp;
+  int32_t carry;  // -1 when the last call returned with carry set
+  int32_t cs, ds, ss, es;
+  int32_t data_segment;
+  int32_t last_interrupt, last_function;
+  int32_t error_code;
+  int32_t flags;
+};
+
+RegisterBlock* rt_register_block();
+void rt_interrupt(int32_t number);
+int32_t rt_key_waiting();  // -1 when a keystroke waits
+
+void rt_set_break_handling(bool on);
+int32_t rt_take_break();  // break_flag, then cleared
+void rt_start_program(RtText name);
+
+void rt_port_out(int32_t width, int32_t port, int32_t value);  // width 0: byte, else word
+int32_t rt_port_in(int32_t width, int32_t port);
+int32_t rt_peek(int32_t segment, int32_t offset);
+void rt_poke(int32_t byte, int32_t segment, int32_t offset);
+void rt_move(int32_t count, int32_t source_segment, int32_t source_offset, int32_t dest_segment,
+             int32_t dest_offset);
+void rt_interrupts(int32_t enable);
+void rt_tone(int32_t divisor, int32_t ticks, int32_t sound);
+
+// ---------------------------------------------------------------------------
+// Video modes, frame-buffer copy and graphics text
+
+struct VideoState {
+  uint16_t mode;
+  int32_t screen_width, screen_height, bytes_per_line, bytes_per_pixel;
+  uint16_t write_bank, read_bank;
+  uint8_t bank_shift, read_window;
+  uint32_t font_8x8, font_8x14;
+  uint32_t colour;
+  uint16_t cursor_x, cursor_y;
+};
+
+void rt_set_video_mode(int32_t mode);
+void rt_put_image(Address source, int32_t rows, int32_t columns, int32_t y, int32_t x,
+                  int32_t source_row_length);
+void rt_locate(int32_t row, int32_t column);
+void rt_set_pixel(int32_t x, int32_t y, uint32_t colour);
+int32_t rt_read_pixel(int32_t x, int32_t y);
+void rt_clear_screen();
+void rt_move_to(int32_t x, int32_t y);
+void rt_line_to(int32_t x, int32_t y, uint32_t colour, uint8_t style = 0);
+void rt_set_colour(uint32_t value);
+const VideoState& rt_video_state();
+
+// ---------------------------------------------------------------------------
+// Arrays and memory (the procedure stack)
+
+Address rt_alloc_array(int32_t element_size, std::initializer_list<int32_t> counts);
+Address rt_alloc_bytes(int32_t n);
+int32_t rt_free_space();
+Address rt_get_top();
+void rt_set_top(Address top);
+double rt_reserve_reals(int32_t n);
+int32_t rt_dos_alloc(int32_t paragraphs);  // real-mode segment
+void rt_dos_free(int32_t segment);
+
+// A procedure gives back what it took from the procedure stack on return.
+class RtFrame {
+ public:
+  RtFrame() : saved_(rt_get_top()) {}
+  ~RtFrame() { rt_set_top(saved_); }
+  RtFrame(const RtFrame&) = delete;
+  RtFrame& operator=(const RtFrame&) = delete;
+
+ private:
+  Address saved_;
+};
+
+// Program access to the emulated memory that arrays live in.
+pc::Memory& rt_memory();
+uint8_t* rt_host_bytes(Address address, uint32_t length);  // nullptr when out of memory
+Address rt_load_ref(Address slot);                          // the 4-byte reference in a slot
+int32_t rt_peek_int(Address address);
+void rt_poke_int(Address address, int32_t value);
+double rt_peek_real(Address address);
+void rt_poke_real(Address address, double value);
+
+// ---------------------------------------------------------------------------
+// Real arithmetic and maths functions
+
+// Sticky exception flags of the program's real arithmetic (bit 0 invalid,
+// bit 2 division by zero, bit 3 overflow, bit 4 underflow), set only by the
+// checked operations below and cleared only at start-up.
+uint8_t rt_real_flags();
+constexpr uint8_t kRealInvalid = 0x01, kRealZeroDivide = 0x04, kRealOverflow = 0x08,
+                  kRealUnderflow = 0x10;
+
+double rt_int_to_real(int32_t value);
+int32_t rt_real_to_int(double value);
+double rt_real_div(double a, double b);  // a / b, flagging division by zero and overflow
+double rt_real_mul(double a, double b);
+double rt_real_add(double a, double b);
+double rt_real_sub(double a, double b);
+double rt_sqrt(double x);
+double rt_sin(double x);
+double rt_cos(double x);
+double rt_tan(double x);
+double rt_arcsin(double x);
+double rt_arccos(double x);
+double rt_atan2(double y, double x);
+double rt_ln(double x);
+double rt_log10(double x);
+double rt_exp(double x);
+double rt_real_rem(double a, double b);
+double rt_real_abs(double x);
+void rt_write_real(double value, Channel channel);
+void rt_set_real_format(int32_t decimals, int32_t width);
+double rt_read_real(Channel channel);
+
+int32_t rt_random(int32_t n);
+void rt_seed_random(int32_t value);
+uint32_t rt_microseconds();
+int32_t rt_abs_int(int32_t value);
+int32_t rt_swap_bytes(int32_t value);
+int32_t rt_sign_extend_byte(int32_t value);
