@@ -1,8 +1,9 @@
-// The viewer's entry points: the program's main block and the error screen
-// that ends it.
+// The viewer's entry points: the program's main block, its frame loop and the
+// error screen that ends it.
 #pragma once
 
 #include "rtlib/rt.h"
+#include "viewer/viewer_state.h"
 
 namespace torus {
 
@@ -11,5 +12,14 @@ namespace torus {
 
 // The textured viewer's main block (globals already created).
 void texture_main();
+
+// The start view of the textured viewer, then build_torus.
+void reset_view(ViewerState& s);
+
+// Creates the ViewerState arrays, shows the help and runs frames until Esc.
+void run_viewer();
+
+// Copies the whole picture to the screen at column 160, row 0.
+void present_picture();
 
 }  // namespace torus

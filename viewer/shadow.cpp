@@ -1,0 +1,47 @@
+#include "viewer/shadow.h"
+
+#include "textured/fill_polygon.h"
+#include "viewer/faces.h"
+#include "viewer/view.h"
+
+namespace torus {
+
+int64_t shadow_coordinate(int32_t coordinate, int32_t depth, double slope) {
+  return static_cast<int64_t>(coordinate) - rt_real_to_int(rt_int_to_real(depth) * slope);
+}
+
+void draw_shadow(const ViewerState& s) {
+  PointList points{};
+  const CornerShades marks{kShadowMark, kShadowMark, kShadowMark, kShadowMark};
+  points[0] = 4;
+  // The program's own division: light.z = 0 is flagged for the next checked conversion.
+  const double sx = rt_real_div(s.light.x, s.light.z);
+  const double sy = rt_real_div(s.light.y, s.light.z);
+  for (int32_t i = 0; i < s.sectors; ++i) {
+    for (int32_t j = 0; j < s.sections; ++j) {
+      if (!(vec_dot(s.face_normal_view.get(i, j), s.light) < 0.0)) continue;
+      for (size_t k = 0; k < 4; ++k) {
+        const ScreenPoint p = s.screen_point.get(i + kCornerDi[k], j + kCornerDj[k]);
+        points[2 * k + 1] = shadow_coordinate(p.x, p.z, sx);
+        points[2 * k + 2] = shadow_coordinate(p.y, p.z, sy);
+      }
+      fill_polygon(240, 240, points, marks, nullptr);
+    }
+  }
+}
+
+CornerShades wall_shades(const ViewerState& s) {
+  double d = vec_dot(Vec3{0.0, 0.0, -1.0}, s.light);
+  if (d < 0.0) d = 0.0;
+  return CornerShades{rt_real_to_int(((kBrightestShade - s.ambient) * d) + s.ambient), rt_real_to_int(s.ambient),
+                      -1, 0};
+}
+
+void draw_background(const ViewerState& s) {
+  const CornerShades shades = wall_shades(s);
+  for (int32_t b = 0; b < 8; ++b) {
+    for (int32_t a = 0; a < 8; ++a) fill_polygon(a * 64, b * 64, kWallTilePoints, shades, &kWallTileTexcoords);
+  }
+}
+
+}  // namespace torus

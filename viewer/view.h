@@ -1,0 +1,37 @@
+// Orientation, pan, zoom and light from the mouse; the transformation of the
+// mesh into integer view coordinates and view-space normals; the lighting
+// rule. View space: x right, y down (pixels from the picture centre), z away
+// from the viewer.
+#pragma once
+
+#include "viewer/controls.h"
+#include "viewer/viewer_state.h"
+
+namespace torus {
+
+constexpr double kTorusTurnCounts = 500.0;   // mouse counts per radian
+constexpr double kLightTurnCounts = 1500.0;
+constexpr double kZoomCounts = 1000.0;       // counts per unit of zoom
+constexpr double kBrightestShade = 189.0;
+
+// One frame's mouse input applied to the view: buttons 2 pan, 3 zoom,
+// otherwise the motion turns the axes.
+void apply_mouse(ViewerState& s, int32_t buttons, const MouseMotion& motion);
+
+// Turns, pans or zooms from the mouse, then transforms the whole mesh.
+void update_view(ViewerState& s, bool vertex_normals = true);
+// Vertices into screen_point, normals into face_normal_view and (when
+// vertex_normals) vertex_normal_view.
+void transform_mesh(ViewerState& s, bool vertex_normals = true);
+
+// The mouse motion turns the light (view space, not renormalised).
+void steer_light(ViewerState& s);
+void turn_light(ViewerState& s, const MouseMotion& motion);
+
+// Shade row 0..189 for a unit view normal.
+int32_t shade(const ViewerState& s, const Vec3& normal);
+
+// offset + round(value) as a view coordinate; error 9 when it leaves 32 bits.
+int32_t view_coordinate(int32_t offset, double value);
+
+}  // namespace torus

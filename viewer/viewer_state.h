@@ -1,0 +1,127 @@
+// ViewerState: the live state of a viewer, shared by all its steps. The
+// scalars are plain fields; the grid arrays live on the procedure stack
+// (created by create_viewer_arrays inside run_viewer, uncleared) and are
+// reached through small views whose cell pointers are resolved once, when
+// the arrays are created. Cells are read and written byte-wise (memcpy):
+// arrays on the procedure stack are only 4-byte aligned.
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "rtlib/rt.h"
+#include "viewer/vec3.h"
+
+namespace torus {
+
+constexpr int32_t kGridSize = 64;          // room for indices 0..63 in both directions
+constexpr int32_t kMaxFaces = 64 * 64;     // depth_key / face_id entries
+constexpr int32_t kMinCount = 3, kMaxCount = 63;
+
+// A [64][64] grid of cells in emulated memory, cell (i, j) resolved once.
+class GridCells {
+ public:
+  GridCells() : cells_(kGridSize * kGridSize, nullptr) {}
+  uint8_t* cell(int32_t i, int32_t j) const {
+    assert(i >= 0 && i < kGridSize && j >= 0 && j < kGridSize);
+    return cells_[static_cast<size_t>(i * kGridSize + j)];
+  }
+  void bind(int32_t i, int32_t j, uint8_t* bytes) { cells_[static_cast<size_t>(i * kGridSize + j)] = bytes; }
+
+ private:
+  std::vector<uint8_t*> cells_;
+};
+
+// [64][64] Vec3, each cell three reals.
+class Vec3Grid : public GridCells {
+ public:
+  Vec3 get(int32_t i, int32_t j) const {
+    Vec3 v;
+    const uint8_t* p = cell(i, j);
+    std::memcpy(&v.x, p, 8);
+    std::memcpy(&v.y, p + 8, 8);
+    std::memcpy(&v.z, p + 16, 8);
+    return v;
+  }
+  void set(int32_t i, int32_t j, const Vec3& v) {
+    uint8_t* p = cell(i, j);
+    std::memcpy(p, &v.x, 8);
+    std::memcpy(p + 8, &v.y, 8);
+    std::memcpy(p + 16, &v.z, 8);
+  }
+};
+
+struct ScreenPoint {
+  int32_t x = 0, y = 0, z = 0;
+};
+
+// [64][64][3] 32-bit view coordinates.
+class PointGrid : public GridCells {
+ public:
+  ScreenPoint get(int32_t i, int32_t j) const {
+    ScreenPoint p;
+    const uint8_t* c = cell(i, j);
+    std::memcpy(&p.x, c, 4);
+    std::memcpy(&p.y, c + 4, 4);
+    std::memcpy(&p.z, c + 8, 4);
+    return p;
+  }
+  void set(int32_t i, int32_t j, int32_t k, int32_t value) { std::memcpy(cell(i, j) + 4 * k, &value, 4); }
+};
+
+// A one-dimensional block of n integers of T (int32_t or int64_t).
+template <typename T>
+class IntCells {
+ public:
+  IntCells() = default;
+  IntCells(uint8_t* bytes, int32_t count) : bytes_(bytes), count_(count) {}
+  T get(int32_t index) const {
+    assert(index >= 0 && index < count_);
+    T value;
+    std::memcpy(&value, bytes_ + sizeof(T) * static_cast<size_t>(index), sizeof(T));
+    return value;
+  }
+  void set(int32_t index, T value) {
+    assert(index >= 0 && index < count_);
+    std::memcpy(bytes_ + sizeof(T) * static_cast<size_t>(index), &value, sizeof(T));
+  }
+  int32_t count() const { return count_; }
+  uint8_t* bytes() const { return bytes_; }
+
+ private:
+  uint8_t* bytes_ = nullptr;
+  int32_t count_ = 0;
+};
+
+// Fields in the order of the record; offset is (x, y, z).
+struct ViewerState {
+  int32_t sectors = 0;
+  int32_t sections = 0;
+  int32_t face_count = 0;
+  int32_t frame_count = 0;
+  int32_t clock_second = 0;
+  int32_t last_second = -1;  // matches no clock reading: the first frame prints
+  double ambient = 0.0;
+  Vec3 light;
+  double zoom = 0.0;
+  Vec3Grid vertex;
+  Vec3Grid face_normal;
+  Vec3Grid face_normal_view;
+  Vec3Grid vertex_normal;
+  Vec3Grid vertex_normal_view;
+  Vec3 axis_x, axis_y, axis_z;
+  std::array<int32_t, 3> offset{};
+  PointGrid screen_point;
+  // Sums of four 32-bit depths: 64-bit keys (8-byte slots) so they never wrap.
+  IntCells<int64_t> depth_key;
+  IntCells<int32_t> face_id;
+};
+
+// Creates the grid arrays on the procedure stack, in field order, through
+// rt_alloc_array, and resolves the views. The caller's RtFrame releases them.
+void create_viewer_arrays(ViewerState& s);
+
+}  // namespace torus
