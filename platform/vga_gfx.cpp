@@ -1,0 +1,87 @@
+#include "platform/vga_gfx.h"
+
+namespace pc {
+
+namespace {
+constexpr int kSetReset = 0, kEnableSetReset = 1, kColourCompare = 2, kDataRotate = 3,
+              kReadMap = 4, kMode = 5, kDontCare = 7, kBitMask = 8;
+
+uint8_t rotate_right(uint8_t v, unsigned count) {
+  count &= 7;
+  if (count == 0) return v;
+  return static_cast<uint8_t>((v >> count) | (v << (8 - count)));
+}
+
+uint8_t all_or_none(bool on) { return on ? 0xFF : 0x00; }
+}  // namespace
+
+void VgaGfx::reset() {
+  gc_.fill(0);
+  seq_.fill(0);
+  gc_[kBitMask] = 0xFF;
+  gc_[kDontCare] = 0x0F;
+  gc_[6] = 0x05;
+  seq_[2] = 0x0F;
+  seq_[4] = 0x06;
+  latch_.fill(0);
+}
+
+void VgaGfx::write_gc_data(uint8_t v) {
+  if (gc_index_ < gc_.size()) gc_[gc_index_] = v;
+}
+
+uint8_t VgaGfx::read_gc_data() const { return gc_index_ < gc_.size() ? gc_[gc_index_] : 0xFF; }
+
+void VgaGfx::write_seq_data(uint8_t v) {
+  if (seq_index_ < seq_.size()) seq_[seq_index_] = v;
+}
+
+uint8_t VgaGfx::read_seq_data() const { return seq_index_ < seq_.size() ? seq_[seq_index_] : 0xFF; }
+
+uint8_t VgaGfx::read(const Planes& planes, uint32_t offset) {
+  offset %= kPlaneBytes;
+  for (size_t k = 0; k < 4; ++k) latch_[k] = planes[k][offset];
+  if ((gc_[kMode] & 0x08) == 0) return latch_[gc_[kReadMap] & 3];
+  // Read mode 1: a bit is set where every plane that takes part matches.
+  uint8_t match = 0xFF;
+  for (size_t k = 0; k < 4; ++k) {
+    if ((gc_[kDontCare] >> k & 1) == 0) continue;
+    const uint8_t want = all_or_none((gc_[kColourCompare] >> k & 1) != 0);
+    match = static_cast<uint8_t>(match & ~(latch_[k] ^ want));
+  }
+  return match;
+}
+
+uint8_t VgaGfx::combine(uint8_t data, uint8_t latch) const {
+  switch ((gc_[kDataRotate] >> 3) & 3) {
+    case 1: return static_cast<uint8_t>(data & latch);
+    case 2: return static_cast<uint8_t>(data | latch);
+    case 3: return static_cast<uint8_t>(data ^ latch);
+    default: return data;
+  }
+}
+
+void VgaGfx::write(Planes& planes, uint32_t offset, uint8_t value) {
+  offset %= kPlaneBytes;
+  const unsigned write_mode = gc_[kMode] & 3;
+  const uint8_t rotated = rotate_right(value, gc_[kDataRotate] & 7);
+  uint8_t mask = gc_[kBitMask];
+  if (write_mode == 3) mask = static_cast<uint8_t>(mask & rotated);
+  for (size_t k = 0; k < 4; ++k) {
+    if ((map_mask() >> k & 1) == 0) continue;
+    const uint8_t latch = latch_[k];
+    if (write_mode == 1) {
+      planes[k][offset] = latch;
+      continue;
+    }
+    uint8_t data = rotated;
+    if (write_mode == 0 && (gc_[kEnableSetReset] >> k & 1) != 0)
+      data = all_or_none((gc_[kSetReset] >> k & 1) != 0);
+    if (write_mode == 2) data = all_or_none((value >> k & 1) != 0);
+    if (write_mode == 3) data = all_or_none((gc_[kSetReset] >> k & 1) != 0);
+    const uint8_t result = combine(data, latch);
+    planes[k][offset] = static_cast<uint8_t>((result & mask) | (latch & ~mask));
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,83 @@
+#include "platform/vga_memory.h"
+
+#include <cstring>
+
+namespace pc {
+
+VgaMemory::VgaMemory(VgaGfx& gfx)
+    : gfx_(gfx), planes_(std::make_unique<Planes>()), linear_(kLinearBytes, 0) {
+  clear_planes();
+}
+
+void VgaMemory::clear_planes() {
+  for (auto& plane : *planes_) plane.fill(0);
+}
+
+void VgaMemory::clear_linear() { std::fill(linear_.begin(), linear_.end(), 0); }
+
+uint8_t* VgaMemory::linear_at(uint32_t address, uint32_t length) {
+  if (address < kWindowBase) return nullptr;
+  const uint32_t offset = address - kWindowBase;
+  if (offset > kWindowBytes - length) return nullptr;
+  uint64_t at = offset;
+  if (model_ == MemoryModel::Banked) at += static_cast<uint64_t>(bank_) * kBankBytes;
+  else if (model_ != MemoryModel::Chain4) return nullptr;
+  if (at + length > linear_.size()) return nullptr;
+  return linear_.data() + at;
+}
+
+uint8_t VgaMemory::read8(uint32_t address) {
+  if (model_ == MemoryModel::Planar) {
+    if (address < kWindowBase || address - kWindowBase >= kWindowBytes) return 0xFF;
+    return gfx_.read(*planes_, address - kWindowBase);
+  }
+  const uint8_t* p = linear_at(address, 1);
+  return p ? *p : 0xFF;
+}
+
+void VgaMemory::write8(uint32_t address, uint8_t value) {
+  if (model_ == MemoryModel::Planar) {
+    if (address < kWindowBase || address - kWindowBase >= kWindowBytes) return;
+    gfx_.write(*planes_, address - kWindowBase, value);
+    return;
+  }
+  if (uint8_t* p = linear_at(address, 1)) *p = value;
+}
+
+// Wider accesses copy straight from linear memory when they can: the
+// viewers move their whole picture through the bank window every frame.
+uint16_t VgaMemory::read16(uint32_t address) {
+  if (const uint8_t* p = linear_at(address, 2)) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+  }
+  return MemoryWindow::read16(address);
+}
+
+void VgaMemory::write16(uint32_t address, uint16_t value) {
+  if (uint8_t* p = linear_at(address, 2)) {
+    std::memcpy(p, &value, 2);
+    return;
+  }
+  MemoryWindow::write16(address, value);
+}
+
+uint32_t VgaMemory::read32(uint32_t address) {
+  if (const uint8_t* p = linear_at(address, 4)) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+  return MemoryWindow::read32(address);
+}
+
+void VgaMemory::write32(uint32_t address, uint32_t value) {
+  if (uint8_t* p = linear_at(address, 4)) {
+    std::memcpy(p, &value, 4);
+    return;
+  }
+  MemoryWindow::write32(address, value);
+}
+
+}  // namespace pc

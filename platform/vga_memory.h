@@ -1,0 +1,67 @@
+// VGA video memory and the CPU window onto it at A0000h..AFFFFh.
+//
+//   memory model   what the window shows
+//   Unmapped       nothing (text and CGA modes use plain RAM at B0000h/B8000h):
+//                  reads FFh, writes dropped
+//   Planar         the four 64 KB bit planes through the graphics controller
+//   Chain4         mode 13h: the first 64 KB of the linear memory, byte per pixel
+//   Banked         VESA modes: 64 KB of the linear memory at bank * 64 KB,
+//                  the bank set by VESA function 4F05h; banks past the end of
+//                  memory read FFh and drop writes
+//
+// The linear memory (kLinearBytes) holds every VESA mode's frame buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/vga_gfx.h"
+
+namespace pc {
+
+enum class MemoryModel : uint8_t { Unmapped, Planar, Chain4, Banked };
+
+constexpr uint32_t kWindowBase = 0xA0000;
+constexpr uint32_t kWindowBytes = 0x10000;
+constexpr uint32_t kBankBytes = 0x10000;
+constexpr uint32_t kLinearBytes = 32u * kBankBytes;  // 2 MiB
+
+class VgaMemory : public MemoryWindow {
+ public:
+  explicit VgaMemory(VgaGfx& gfx);
+
+  void set_model(MemoryModel model) { model_ = model; }
+  MemoryModel model() const { return model_; }
+  void set_bank(uint16_t bank) { bank_ = bank; }
+  uint16_t bank() const { return bank_; }
+  void clear_planes();
+  void clear_linear();
+
+  Planes& planes() { return *planes_; }
+  const Planes& planes() const { return *planes_; }
+  uint8_t* linear() { return linear_.data(); }
+  const uint8_t* linear() const { return linear_.data(); }
+
+  uint8_t read8(uint32_t address) override;
+  void write8(uint32_t address, uint8_t value) override;
+  uint16_t read16(uint32_t address) override;
+  void write16(uint32_t address, uint16_t value) override;
+  uint32_t read32(uint32_t address) override;
+  void write32(uint32_t address, uint32_t value) override;
+
+ private:
+  // Host pointer to `length` bytes of linear memory behind the window at
+  // `address`, or nullptr when they are not all there (model, bounds).
+  uint8_t* linear_at(uint32_t address, uint32_t length);
+
+  VgaGfx& gfx_;
+  MemoryModel model_ = MemoryModel::Unmapped;
+  uint16_t bank_ = 0;
+  std::unique_ptr<Planes> planes_;
+  std::vector<uint8_t> linear_;
+};
+
+}  // namespace pc
