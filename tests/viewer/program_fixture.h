@@ -1,0 +1,77 @@
+// Runs a piece of program code on a fresh emulated PC through rt_run, as a
+// program's main block, with a quiet host that counts beeps and keeps the
+// console text.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
+#include "rtlib/rt.h"
+
+namespace torus::testing {
+
+class QuietHost : public pc::Host {
+ public:
+  uint64_t now_us() override { return now_us_ += 1000; }
+  void advance_us(uint64_t us) override { now_us_ += us; }
+  void frame(pc::Machine&, pc::FrameKind) override {}
+  void wait_for_input(pc::Machine&) override { throw pc::PowerOff{124}; }
+  void poll_input(pc::Machine&) override {}
+  void speaker(double) override {}
+  void beep() override { ++beeps; }
+  void console_out(uint8_t c) override { console.push_back(static_cast<char>(c)); }
+
+  int beeps = 0;
+  std::string console;
+
+ private:
+  uint64_t now_us_ = 0;
+};
+
+class ProgramRun {
+ public:
+  // The exit code: 0 after a normal end, the error number after a fatal
+  // error. Each run starts on a freshly switched-on PC.
+  int run(const std::function<void()>& main_block) {
+    pc_.reset();
+    pc_ = std::make_unique<pc::PC>(pc::MachineConfig{}, host);
+    int code = 0;
+    try {
+      code = rt_run(pc_->machine(), main_block);
+    } catch (const pc::PowerOff& off) {
+      code = off.exit_code;
+    }
+    leave_library_clean();
+    return code;
+  }
+
+  // Character at (row, column) of the 80-column text screen.
+  char text_at(int row, int column) const {
+    return static_cast<char>(pc_->machine().memory().read8(0xB8000u + static_cast<uint32_t>(2 * (row * 80 + column))));
+  }
+  std::string text_row(int row, int columns) const {
+    std::string s;
+    for (int c = 0; c < columns; ++c) s.push_back(text_at(row, c));
+    return s;
+  }
+
+  QuietHost host;
+
+ private:
+  // The real exception flags are sticky until a start-up clears them: an
+  // empty program on a spare PC does that, so that the core's steps called
+  // outside a program afterwards do not see a flag left by this run.
+  void leave_library_clean() {
+    QuietHost spare_host;
+    pc::PC spare(pc::MachineConfig{}, spare_host);
+    rt_run(spare.machine(), [] {});
+  }
+
+  std::unique_ptr<pc::PC> pc_;
+};
+
+}  // namespace torus::testing

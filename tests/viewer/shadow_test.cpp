@@ -1,0 +1,48 @@
+// Where the shadow falls on the wall and how the wall is lit.
+#include <gtest/gtest.h>
+
+#include "host_state.h"
+#include "viewer/shadow.h"
+#include "viewer/view.h"
+#include "viewer/viewer.h"
+
+namespace torus {
+namespace {
+
+using testing::HostState;
+
+TEST(Shadow, CentrePlaneFalls24RightAnd40BelowAtAnyZoom) {
+  HostState h;
+  ViewerState& s = h.s;
+  reset_view(s);
+  const double sx = s.light.x / s.light.z, sy = s.light.y / s.light.z;
+  for (double zoom : {0.25, 1.0, 3.0}) {
+    s.zoom = zoom;
+    apply_mouse(s, 0, MouseMotion{});
+    transform_mesh(s);
+    const ScreenPoint p = s.screen_point.get(0, 0);  // model z = 0: the centre plane
+    ASSERT_EQ(p.z, -200);
+    EXPECT_EQ(shadow_coordinate(p.x, p.z, sx) - p.x, 24) << zoom;
+    EXPECT_EQ(shadow_coordinate(p.y, p.z, sy) - p.y, 40) << zoom;
+  }
+}
+
+TEST(Shadow, CornersFarOffThePictureStayExact) {
+  // 2^31 - 1 minus a large negative shift needs more than 32 bits.
+  EXPECT_EQ(shadow_coordinate(INT32_MAX, -1000000000, 2.0), int64_t{INT32_MAX} + 2000000000);
+}
+
+TEST(Wall, LitByItsNormalOrAmbientBehindTheLight) {
+  HostState h;
+  ViewerState& s = h.s;
+  reset_view(s);
+  EXPECT_EQ(wall_shades(s), (CornerShades{187, 123, -1, 0}));
+  s.light.z = -s.light.z;  // the light behind the wall
+  EXPECT_EQ(wall_shades(s), (CornerShades{123, 123, -1, 0}));
+  s.ambient = 0.0;
+  s.light = Vec3{0, 0, -1};
+  EXPECT_EQ(wall_shades(s), (CornerShades{189, 0, -1, 0}));
+}
+
+}  // namespace
+}  // namespace torus
