@@ -1,0 +1,339 @@
+// The texture-mapped polygon filler: coverage, clipping, modes, storage and
+// absurd coordinates, and pixel equality with the literal algorithm.
+#include "textured/fill_polygon.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <random>
+
+#include "tests/textured/literal_filler.h"
+#include "tests/textured/textured_pc.h"
+
+namespace torus::testing {
+namespace {
+
+PointList quad(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x3, int64_t y3) {
+  return {4, x0, y0, x1, y1, x2, y2, x3, y3};
+}
+PointList rect(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+  return quad(left, top, right, top, right, bottom, left, bottom);
+}
+TexCoordList texcoords(int32_t u0, int32_t v0, int32_t u1, int32_t v1, int32_t u2, int32_t v2, int32_t u3, int32_t v3) {
+  return {0, u0, v0, u1, v1, u2, v2, u3, v3};
+}
+constexpr CornerShades kMark{255, 255, 255, 255};
+
+uint8_t& pixel(int32_t x, int32_t y) { return globals().render_buffer[y * kPictureSize + x]; }
+
+// The covered pixels of one row as [first, last] runs.
+std::vector<std::pair<int, int>> runs(int32_t y, uint8_t background = 0) {
+  std::vector<std::pair<int, int>> r;
+  for (int x = 0; x < kPictureSize; ++x) {
+    if (pixel(x, y) == background) continue;
+    if (!r.empty() && r.back().second == x - 1)
+      r.back().second = x;
+    else
+      r.push_back({x, x});
+  }
+  return r;
+}
+
+using Runs = std::vector<std::pair<int, int>>;
+
+// Shade row s shows colour s, whatever the texel.
+void reveal_shades() {
+  fill_shade_table([](int32_t s, int32_t) { return static_cast<uint8_t>(s); });
+}
+
+TEST(FillPolygon, CornerRowsBelongToTheEdgeBelowAndSpansIncludeBothEnds) {
+  TexturedPc pc;
+  pc.run([] {
+    clear_picture();
+    fill_polygon(0, 0, rect(10, 10, 20, 20), kMark, nullptr);
+    for (int y = 0; y < kPictureSize; ++y) {
+      const Runs expected = (y >= 10 && y <= 19) ? Runs{{10, 20}} : Runs{};
+      ASSERT_EQ(expected, runs(y)) << "row " << y;
+    }
+    // A triangle's top corner row holds one pixel; its bottom row none.
+    clear_picture();
+    fill_polygon(100, 100, PointList{3, 0, 0, 10, 10, -10, 10, 0, 0}, kMark, nullptr);
+    EXPECT_EQ((Runs{{100, 100}}), runs(100));
+    EXPECT_EQ((Runs{{95, 105}}), runs(105));
+    EXPECT_EQ((Runs{{91, 109}}), runs(109));
+    EXPECT_EQ(Runs{}, runs(110));
+  });
+}
+
+TEST(FillPolygon, SharedEdgesNeitherOverlapNorLeaveAGapInY) {
+  TexturedPc pc;
+  pc.run([] {
+    fill_pattern_texture();
+    reveal_shades();
+    clear_picture();
+    const TexCoordList t = texcoords(0, 0, 0, 0, 0, 0, 0, 0);
+    // Stacked: rows 10..29 from the upper quad, 30..49 from the lower.
+    fill_polygon(0, 0, quad(10, 10, 90, 10, 97, 30, 13, 30), CornerShades{1, 1, 1, 1}, &t);
+    fill_polygon(0, 0, quad(13, 30, 97, 30, 80, 50, 20, 50), CornerShades{2, 2, 2, 2}, &t);
+    for (int y = 10; y < 50; ++y) {
+      const Runs r = runs(y);
+      ASSERT_EQ(1u, r.size()) << "row " << y;
+      const uint8_t expected = y < 30 ? 1 : 2;
+      for (int x = r[0].first; x <= r[0].second; ++x) ASSERT_EQ(expected, pixel(x, y)) << x << "," << y;
+    }
+    EXPECT_EQ(Runs{}, runs(9));
+    EXPECT_EQ(Runs{}, runs(50));
+    // Side by side along a slanted edge: no gap in any row, and the shared
+    // column is drawn by both, the later one winning.
+    clear_picture();
+    fill_polygon(0, 0, quad(100, 100, 150, 100, 200, 200, 100, 200), CornerShades{3, 3, 3, 3}, &t);
+    fill_polygon(0, 0, quad(150, 100, 250, 100, 250, 200, 200, 200), CornerShades{4, 4, 4, 4}, &t);
+    for (int y = 100; y < 200; ++y) {
+      ASSERT_EQ((Runs{{100, 250}}), runs(y)) << "row " << y;
+      const int shared = 150 + (y - 100) / 2;
+      EXPECT_EQ(3, pixel(shared - 1, y)) << y;
+      EXPECT_EQ(4, pixel(shared, y)) << y;
+    }
+  });
+}
+
+TEST(FillPolygon, WallTileMapsTexelsOneToOneWithTwoShadeLevels) {
+  TexturedPc pc;
+  pc.run([] {
+    fill_pattern_texture();
+    fill_shade_table(pattern_shade);
+    clear_picture(7);
+    // Shadow marks on a diagonal; a mark outside the tile stays.
+    for (int i = 0; i < 64; ++i) pixel(i, i) = 255;
+    pixel(64, 0) = 255;
+    const PointList tile{4, 0, 0, 63, 0, 63, 64, 0, 64};
+    const TexCoordList tile_tex = texcoords(0, 378, 63, 378, 63, 442, 0, 442);
+    fill_polygon(0, 0, tile, CornerShades{150, 40, -1, 0}, &tile_tex);
+    for (int y = 0; y < kPictureSize; ++y) {
+      for (int x = 0; x < kPictureSize; ++x) {
+        uint8_t expected = 7;
+        if (x < 64 && y < 64) expected = pattern_shade(x == y ? 40 : 150, pattern_texel(x, 378 + y));
+        if (x == 64 && y == 0) expected = 255;
+        ASSERT_EQ(expected, pixel(x, y)) << x << "," << y;
+      }
+    }
+  });
+}
+
+TEST(FillPolygon, MarkModeWrites255AndIgnoresTextureCoordinates) {
+  TexturedPc pc;
+  pc.run([] {
+    clear_picture();
+    const TexCoordList absurd = texcoords(-2000000000, 2000000000, 2000000000, -2000000000, 7, 7, 0, 0);
+    fill_polygon(0, 0, rect(5, 5, 40, 30), kMark, &absurd);
+    fill_polygon(0, 0, rect(50, 5, 60, 30), CornerShades{255, 3, 4, 5}, nullptr);
+    for (int y = 5; y < 30; ++y) {
+      ASSERT_EQ((Runs{{5, 40}, {50, 60}}), runs(y)) << y;
+      for (int x = 5; x <= 60; ++x) {
+        if (x <= 40 || x >= 50) {
+          ASSERT_EQ(255, pixel(x, y));
+        }
+      }
+    }
+  });
+}
+
+TEST(FillPolygon, LeftClipMapsAsIfThePictureExtendedLeft) {
+  TexturedPc pc;
+  pc.run([] {
+    fill_pattern_texture();
+    fill_shade_table(pattern_shade);
+    // Vertical left edge at x = -100, so its crossings are exact; a slanted
+    // right edge, and shade and texture varying along x and y.
+    const PointList p = quad(-100, 20, 230, 40, 180, 300, -100, 260);
+    const TexCoordList t = texcoords(0, 0, 500, 30, 420, 400, 20, 350);
+    const CornerShades s{10, 180, 120, 60};
+    clear_picture();
+    fill_polygon(0, 0, p, s, &t);
+    const std::vector<uint8_t> clipped = picture_copy();
+    clear_picture();
+    fill_polygon(150, 0, p, s, &t);
+    for (int y = 0; y < kPictureSize; ++y)
+      for (int x = 0; x + 150 < kPictureSize; ++x)
+        ASSERT_EQ(pixel(x + 150, y), clipped[y * kPictureSize + x]) << x << "," << y;
+  });
+}
+
+TEST(FillPolygon, RowsOutsideThePictureAreWalkedButNotFilled) {
+  TexturedPc pc;
+  pc.run([] {
+    fill_pattern_texture();
+    fill_shade_table(pattern_shade);
+    const TexCoordList t = texcoords(3, 5, 600, 40, 500, 470, 10, 400);
+    const CornerShades s{0, 189, 100, 50};
+    const PointList p = quad(40, 0, 420, 37, 300, 600, 10, 350);
+    // Drawn whole from y = 0 (rows from 480 on not filled), then from
+    // y = -100 and -260 with those rows walked above the picture.
+    clear_picture();
+    fill_polygon(0, 0, p, s, &t);
+    const std::vector<uint8_t> whole = picture_copy();
+    for (int shift : {100, 260}) {
+      clear_picture();
+      fill_polygon(0, -shift, p, s, &t);
+      for (int y = 0; y + shift < kPictureSize; ++y)
+        for (int x = 0; x < kPictureSize; ++x)
+          ASSERT_EQ(whole[(y + shift) * kPictureSize + x], pixel(x, y)) << shift << ": " << x << "," << y;
+      for (int y = 600 - shift; y < kPictureSize; ++y) ASSERT_EQ(Runs{}, runs(y)) << y;
+    }
+  });
+}
+
+TEST(FillPolygon, SpanWhollyLeftOfThePictureEndsItsRow) {
+  TexturedPc pc;
+  pc.run([] {
+    // A bow tie lying on its side, crossing at (0, 50): each row has a span
+    // of the left triangle (x <= 0) and then one of the right triangle. The
+    // first lies left of column 0 and ends its row before the second is
+    // looked at; only row 50, where the left span reaches column 0, is drawn.
+    const PointList bow = quad(-100, 0, 100, 100, 100, 0, -100, 100);
+    clear_picture();
+    fill_polygon(0, 0, bow, kMark, nullptr);
+    for (int y = 0; y < 100; ++y) ASSERT_EQ(y == 50 ? (Runs{{0, 100}}) : Runs{}, runs(y)) << y;
+    // Moved right, every row shows both spans.
+    clear_picture();
+    fill_polygon(200, 0, bow, kMark, nullptr);
+    EXPECT_EQ((Runs{{100, 120}, {280, 300}}), runs(10));
+    // Spans at or right of column 480 draw nothing; 479 is the last column.
+    clear_picture();
+    fill_polygon(0, 0, rect(480, 0, 900, 10), kMark, nullptr);
+    fill_polygon(0, 20, rect(479, 0, 900, 10), kMark, nullptr);
+    EXPECT_EQ(Runs{}, runs(5));
+    EXPECT_EQ((Runs{{479, 479}}), runs(25));
+  });
+}
+
+TEST(FillPolygon, SpanStartsWithTheLeftCrossingValuesAndStepsEvenly) {
+  TexturedPc pc;
+  pc.run([] {
+    reveal_shades();
+    clear_picture();
+    // Shade 10 at x = 100 rising by exactly one row per pixel to 100 at x = 190.
+    fill_polygon(0, 0, rect(100, 50, 190, 60), CornerShades{10, 100, 100, 10}, nullptr);
+    for (int x = 100; x <= 190; ++x) ASSERT_EQ(x - 90, pixel(x, 55)) << x;
+    // Texture coordinates without a texture list read texel (0, 0).
+    fill_pattern_texture();
+    fill_shade_table([](int32_t, int32_t c) { return static_cast<uint8_t>(c); });
+    fill_polygon(0, 0, rect(100, 70, 190, 80), CornerShades{10, 100, 100, 10}, nullptr);
+    for (int x = 100; x <= 190; ++x) ASSERT_EQ(pattern_texel(0, 0), pixel(x, 75)) << x;
+  });
+}
+
+TEST(FillPolygon, StorageIsTakenOnlyForPolygonsThatCanBeSeen) {
+  TexturedPc pc;
+  Address before = 0, after = 0;
+  bool drew_hidden = false;
+  const int code = pc.run([&] {
+    clear_picture();
+    before = rt_get_top();
+    fill_polygon(0, 0, rect(10, 10, 20, 20), kMark, nullptr);
+    after = rt_get_top();
+    // Leave less than the pool needs: hidden polygons still pass, as they
+    // take nothing; a visible one runs out of memory.
+    rt_alloc_bytes(rt_free_space() - 150000);
+    fill_polygon(0, 0, rect(10, -300, 20, -1), kMark, nullptr);
+    fill_polygon(0, 0, rect(10, 480, 20, 900), kMark, nullptr);
+        drew_hidden = true;
+    fill_polygon(0, 0, rect(10, 10, 20, 20), kMark, nullptr);
+    ADD_FAILURE() << "a visible polygon drew without its working storage";
+  });
+  EXPECT_EQ(before, after);
+  EXPECT_TRUE(drew_hidden);
+  EXPECT_EQ(2, code);
+  EXPECT_NE(std::string::npos, pc.host().console.find("OUT OF MEMORY"));
+}
+
+TEST(FillPolygon, AbsurdCoordinatesDrawSafely) {
+  TexturedPc pc;
+  pc.run([] {
+    fill_pattern_texture();
+    fill_shade_table(pattern_shade);
+    clear_picture();
+    constexpr int64_t G = 1000000000;
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max(), kMin = std::numeric_limits<int64_t>::min();
+    const TexCoordList t = texcoords(0, 0, 639, 0, 639, 479, 0, 479);
+    const TexCoordList wild = texcoords(-G, G, G, -G, 2147483647, -2147483647, 5, 5);
+    struct Case {
+      PointList points;
+      int64_t x_offset, y_offset;
+    };
+    const Case cases[] = {
+        {quad(-G, -G, G, -G + 1, G + 7, G, -G, G), 240, 240},                     // zoomed far in
+        {quad(-G, 100, G, 101, G, 102, -G, 103), 0, 0},                            // a sliver across
+        {quad(239, -G, 241, -G, 241, G, 239, G), 0, 0},                            // a needle down
+        {quad(kMin, kMin, kMax, kMin, kMax, kMax, kMin, kMax), kMax, kMin},       // the type's ends
+        {quad(0, 0, 3 * G, 1, -3 * G, 2, 0, 479), 0, 0},                          // far crossings in few rows
+        {PointList{kMax, 1, 1, 2, 2, 3, 3, 4, 4}, 0, 0},                           // a corner count past the list
+    };
+    for (const Case& c : cases) {
+      for (const CornerShades& s : {CornerShades{0, 189, 90, 45}, CornerShades{10, 20, -1, 0}, kMark}) {
+        fill_polygon(c.x_offset, c.y_offset, c.points, s, &t);
+        fill_polygon(c.x_offset, c.y_offset, c.points, s, &wild);
+      }
+    }
+    // A polygon far larger than the picture covers all of it.
+    clear_picture();
+    fill_polygon(240, 240, quad(-G, -G, G, -G, G, G, -G, G), kMark, nullptr);
+    for (int y = 0; y < kPictureSize; ++y) ASSERT_EQ((Runs{{0, 479}}), runs(y)) << y;
+  });
+}
+
+// Random polygons of every mode, partly off every side of the picture,
+// drawn over shadow marks: the same pixels as the literal algorithm.
+TEST(FillPolygon, DrawsTheSamePixelsAsTheLiteralAlgorithm) {
+  TexturedPc pc;
+  pc.run([] {
+    fill_pattern_texture();
+    fill_shade_table(pattern_shade);
+    clear_picture();
+    LiteralPicture ref;
+    ref.texture.assign(globals().texture, globals().texture + kTextureBytes);
+    for (int s = 0; s < kShadeRows; ++s) ref.shade.emplace_back(globals().shade_table.rows[s], globals().shade_table.rows[s] + 256);
+
+    std::mt19937 rng(12345);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int i = 0; i < 1500; ++i) {
+      PointList p{};
+      TexCoordList t{};
+      const int shape = pick(0, 3);
+      p[0] = shape == 3 ? 3 : 4;
+      for (int k = 1; k <= 7; k += 2) {
+        p[k] = pick(-700, 1200);
+        p[k + 1] = pick(-300, 800);
+        t[k] = pick(0, 639);
+        t[k + 1] = pick(0, 479);
+      }
+      if (shape == 0) {  // an upright rectangle, like a wall tile
+        const int64_t l = pick(-100, 500), top = pick(-100, 500), w = pick(0, 120), h = pick(0, 120);
+        p = rect(l, top, l + w, top + h);
+        const int u = pick(0, 500), v = pick(0, 350);
+        t = texcoords(u, v, u + static_cast<int>(w), v, u + static_cast<int>(w), v + static_cast<int>(h), u,
+                      v + static_cast<int>(h));
+      }
+      CornerShades s{};
+      switch (pick(0, 3)) {
+        case 0: s = kMark; break;
+        case 1: s = {pick(0, 189), pick(0, 189), -1, pick(-5, 5)}; break;
+        default: s = {pick(0, 189), pick(0, 189), pick(0, 189), pick(0, 189)}; break;
+      }
+      const int32_t xo = pick(-100, 300), yo = pick(-100, 300);
+      const bool with_texcoords = pick(0, 5) != 0;
+      fill_polygon(xo, yo, p, s, with_texcoords ? &t : nullptr);
+      literal_fill(ref, xo, yo, p, s, with_texcoords ? &t : nullptr);
+      ASSERT_FALSE(ref.lookup_outside) << "polygon " << i;
+      const std::vector<uint8_t> got = picture_copy();
+      const auto diff = std::mismatch(got.begin(), got.end(), ref.pixels.begin());
+      ASSERT_TRUE(diff.first == got.end()) << "polygon " << i << " differs first at pixel ("
+                                           << (diff.first - got.begin()) % kPictureSize << ", "
+                                           << (diff.first - got.begin()) / kPictureSize << ")";
+    }
+  });
+}
+
+}  // namespace
+}  // namespace torus::testing

@@ -1,0 +1,109 @@
+// An emulated PC that runs a test body as a program's main block, with the
+// textured viewer's globals created first, and a quiet host around it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
+#include "rtlib/rt.h"
+#include "viewer/globals.h"
+
+namespace torus::testing {
+
+class QuietHost : public pc::Host {
+ public:
+  pc::PC* pc = nullptr;
+  int keys_to_give = 1;  // keystrokes handed out when a program waits
+  std::string console;
+
+  uint64_t now_us() override { return now_ += 1000; }
+  void advance_us(uint64_t us) override { now_ += us; }
+  void frame(pc::Machine&, pc::FrameKind) override {}
+  void wait_for_input(pc::Machine&) override {
+    if (keys_to_give-- <= 0 || pc == nullptr) throw pc::PowerOff{124};
+    pc->push_key(0x1C, 0x0D);
+  }
+  void poll_input(pc::Machine&) override {}
+  void speaker(double) override {}
+  void beep() override {}
+  void console_out(uint8_t c) override { console.push_back(static_cast<char>(c)); }
+
+ private:
+  uint64_t now_ = 0;
+};
+
+class TexturedPc {
+ public:
+  TexturedPc() : pc_(pc::MachineConfig{}, host_) { host_.pc = &pc_; }
+
+  // The body runs after create_globals(true); returns the exit code. The
+  // globals stay readable afterwards, while this object lives.
+  int run(const std::function<void()>& body) {
+    return rt_run(pc_.machine(), [&] {
+      create_globals(true);
+      body();
+    });
+  }
+
+  QuietHost& host() { return host_; }
+
+ private:
+  QuietHost host_;
+  pc::PC pc_;
+};
+
+// The textured arrays as host copies, for comparing pictures.
+inline std::vector<uint8_t> picture_copy() {
+  const Globals& g = globals();
+  return {g.render_buffer, g.render_buffer + kPictureSize * kPictureSize};
+}
+
+// Test-pattern texture and shade table: every texel and every row differs
+// from its neighbours, so a misplaced lookup shows.
+inline uint8_t pattern_texel(int32_t u, int32_t v) { return static_cast<uint8_t>(u * 37 + v * 101 + ((u * v) >> 3)); }
+inline uint8_t pattern_shade(int32_t s, int32_t c) { return static_cast<uint8_t>(s * 53 + c * 11 + (s ^ c)); }
+
+inline void fill_pattern_texture() {
+  uint8_t* t = globals().texture;
+  for (int32_t v = 0; v < kTextureBytes / kTextureWidth; ++v)
+    for (int32_t u = 0; u < kTextureWidth; ++u) t[v * kTextureWidth + u] = pattern_texel(u, v);
+}
+
+inline void fill_shade_table(const std::function<uint8_t(int32_t row, int32_t colour)>& f) {
+  for (int32_t s = 0; s < kShadeRows; ++s)
+    for (int32_t c = 0; c < kColours; ++c) globals().shade_table.rows[s][c] = f(s, c);
+}
+
+inline void clear_picture(uint8_t value = 0) {
+  std::fill(globals().render_buffer, globals().render_buffer + kPictureSize * kPictureSize, value);
+}
+
+// A scratch directory that is the current directory while it lives.
+class ScratchDirectory {
+ public:
+  explicit ScratchDirectory(const std::string& name)
+      : old_(std::filesystem::current_path()), dir_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+  }
+  ~ScratchDirectory() {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  const std::filesystem::path& path() const { return dir_; }
+
+ private:
+  std::filesystem::path old_, dir_;
+};
+
+}  // namespace torus::testing

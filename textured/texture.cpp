@@ -1,0 +1,138 @@
+// TEXTURE.BMP, the hardware palette and the shade table.
+//
+//   file offset  size   use
+//   0            18     skipped (kept only to judge the header)
+//   18           2      width (low 16 bits)
+//   20           2      skipped
+//   22           2      height (low 16 bits)
+//   24           30     skipped
+//   54           1024   256 x (blue, green, red, unused), 8-bit values
+//   1078         w * h  pixels, bottom row first, rows of exactly w bytes
+//
+//   port 3C8h    DAC write index, set to 0 once
+//   port 3C9h    DAC data: red, green, blue of each entry in turn (6-bit)
+#include "textured/texture.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "viewer/globals.h"
+#include "viewer/viewer.h"
+
+namespace torus {
+namespace {
+
+constexpr Channel kFileChannel = 3;
+constexpr int32_t kDacWriteIndex = 0x3C8;
+constexpr int32_t kDacData = 0x3C9;
+constexpr int kHeaderBytes = 54;
+
+int32_t next_byte() { return rt_read_byte(kFileChannel); }
+
+uint32_t little_endian(const uint8_t* bytes, int count) {
+  uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[i];
+  return value;
+}
+
+// The loader trusts the header; a user with a modern bitmap writer deserves
+// to know why the torus looks wrong.
+void warn_if_unusual(const uint8_t (&header)[kHeaderBytes]) {
+  const bool signature = header[0] == 'B' && header[1] == 'M';
+  const uint32_t pixel_offset = little_endian(header + 10, 4);
+  const uint32_t info_size = little_endian(header + 14, 4);
+  const auto width = static_cast<int32_t>(little_endian(header + 18, 4));
+  const auto height = static_cast<int32_t>(little_endian(header + 22, 4));
+  const uint32_t bit_count = little_endian(header + 28, 2);
+  const uint32_t compression = little_endian(header + 30, 4);
+  if (signature && pixel_offset == 1078 && info_size == 40 && width == 640 && height >= 442 &&
+      height <= 480 && bit_count == 8 && compression == 0)
+    return;
+  std::fprintf(stderr,
+               "warning: TEXTURE.BMP is not a 640 x 442..480 uncompressed 8-bit bitmap with its pixels at "
+               "1078 (width %d, height %d, bits %u, compression %u, offset %u, info %u); read as one\n",
+               width, height, bit_count, compression, pixel_offset, info_size);
+}
+
+}  // namespace
+
+void load_texture() {
+  rt_set_error_trap(0);
+  const int32_t handle = rt_open_file("TEXTURE.BMP"_rt, 0);
+  if (rt_take_error() != 0) show_error_and_exit("TEXTURE.BMP not found"_rt);
+  rt_set_error_trap(-1);
+  rt_set_open_mode('I', handle);
+  rt_reset_input(kFileChannel);
+
+  uint8_t header[kHeaderBytes];
+  for (uint8_t& byte : header) byte = static_cast<uint8_t>(next_byte());
+  const uint32_t width = header[18] + 256u * header[19];
+  const uint32_t height = header[22] + 256u * header[23];
+  warn_if_unusual(header);
+
+  Globals& g = globals();
+  rt_port_out(0, kDacWriteIndex, 0);
+  for (int i = 0; i < kColours; ++i) {
+    const auto blue = static_cast<uint8_t>(next_byte() >> 2);
+    const auto green = static_cast<uint8_t>(next_byte() >> 2);
+    const auto red = static_cast<uint8_t>(next_byte() >> 2);
+    next_byte();
+    rt_port_out(0, kDacData, red);
+    rt_port_out(0, kDacData, green);
+    rt_port_out(0, kDacData, blue);
+    g.palette[3 * i] = red;
+    g.palette[3 * i + 1] = green;
+    g.palette[3 * i + 2] = blue;
+  }
+
+  // Texels past a short or narrow image stay defined; bytes that would land
+  // outside the array are read (so a short file still ends in error 3) but
+  // not stored.
+  std::memset(g.texture, 0, kTextureBytes);
+  for (int64_t r = static_cast<int64_t>(height) - 1; r >= 0; --r) {
+    for (uint32_t c = 0; c < width; ++c) {
+      const auto byte = static_cast<uint8_t>(next_byte());
+      const int64_t index = r * width + c;
+      if (index < kTextureBytes) g.texture[index] = byte;
+    }
+  }
+  rt_close_file(handle);
+}
+
+int32_t nearest_colour(int32_t red, int32_t green, int32_t blue) {
+  const uint8_t* palette = globals().palette;
+  int32_t best = 2147483647;
+  int32_t best_index = 0;
+  for (int32_t i = 0; i < kColours; ++i) {
+    const int32_t dr = palette[3 * i] - red;
+    const int32_t dg = palette[3 * i + 1] - green;
+    const int32_t db = palette[3 * i + 2] - blue;
+    const int32_t distance = (dr < 0 ? -dr : dr) + (dg < 0 ? -dg : dg) + (db < 0 ? -db : db);
+    if (distance < best) {
+      best = distance;
+      best_index = i;
+    }
+  }
+  return best_index;
+}
+
+void build_shade_table() {
+  Globals& g = globals();
+  for (int32_t c = 0; c < kColours; ++c) {
+    const int32_t red = g.palette[3 * c];
+    const int32_t green = g.palette[3 * c + 1];
+    const int32_t blue = g.palette[3 * c + 2];
+    int32_t tg = 0;
+    int32_t tb = 0;
+    for (int32_t l = 0; l < 64; ++l) {
+      const int32_t tr = red * l / 64;
+      g.shade_table.rows[3 * l][c] = static_cast<uint8_t>(nearest_colour(tr, tg, tb));
+      tg = green * l / 64;
+      g.shade_table.rows[3 * l + 1][c] = static_cast<uint8_t>(nearest_colour(tr, tg, tb));
+      tb = blue * l / 64;
+      g.shade_table.rows[3 * l + 2][c] = static_cast<uint8_t>(nearest_colour(tr, tg, tb));
+    }
+  }
+}
+
+}  // namespace torus
