@@ -1,0 +1,53 @@
+// What the channel, file and video modules of the run-time library share:
+// the file device behind channel type 3, the screen services that the
+// screen-window device and the console borrow from the video module, and
+// the BIOS data area fields they read.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/machine.h"
+#include "rtlib/rt.h"
+
+namespace rt_internal {
+
+using pc::linear;
+
+// BIOS data area fields (segment 0).
+constexpr uint32_t kBdaMode = 0x449;          // byte: current video mode
+constexpr uint32_t kBdaColumns = 0x44A;       // word: text columns
+constexpr uint32_t kBdaPageOffset = 0x44E;    // word: start of the active page in video memory
+constexpr uint32_t kBdaCursors = 0x450;       // 8 words: column, row per page
+constexpr uint32_t kBdaActivePage = 0x462;    // byte
+constexpr uint32_t kBdaRowsMinusOne = 0x484;  // byte
+constexpr uint32_t kBdaCharHeight = 0x485;    // word: scan lines per character
+constexpr uint32_t kVector43 = 0x43 * 4;      // far pointer to the graphics character set
+
+constexpr uint8_t kEndOfFile = 0x1A;
+
+// --- files.cpp: the file device (channel type 3) ---
+void file_reset_read();
+void file_reset_write();
+uint8_t file_read();
+void file_write(uint8_t byte);
+void file_flush();
+
+// Converts a program text into the DOS name at kFileNameOffset of the data
+// area. False when the 79-character budget runs out before the name ends.
+bool convert_file_name(RtText name);
+
+// --- video.cpp: screen services ---
+uint16_t current_mode();          // VideoState mode
+bool is_text_mode(uint16_t mode);  // BIOS modes up to 3, and 7
+uint8_t active_page();
+void set_bios_cursor(uint8_t row, uint8_t column);  // int 10h 02h on the active page
+// Scrolls the whole text screen blank and homes the BIOS cursor.
+void clear_text_screen();
+// One character of graphics text (device 6 in VESA modes).
+void graphics_text_char(uint8_t character, uint8_t unit);
+// An 8-pixel-wide cell of h rows from the glyph at glyph_address, opaque,
+// without moving the graphics cursor.
+void draw_cell(int32_t x, int32_t y, uint32_t glyph_address, uint32_t h, uint32_t foreground,
+               uint32_t background);
+
+}  // namespace rt_internal

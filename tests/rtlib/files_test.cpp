@@ -1,0 +1,228 @@
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "io_fixture.h"
+#include "rtlib/rt.h"
+
+namespace rtio_test {
+namespace {
+
+constexpr Channel kFile = 3;
+
+// Each test runs in a fresh directory, which DOS sees as drive C:'s root.
+class FileTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    saved_ = std::filesystem::current_path();
+    std::string dir = (std::filesystem::temp_directory_path() / "rtio-files-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    dir_ = dir;
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(saved_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  static void put_file(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string file_bytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  std::filesystem::path saved_, dir_;
+};
+
+TEST_F(FileTest, MissingFileGives65535AndDosCode2) {
+  const int code = run([&] {
+    rt_set_error_trap(0);
+    EXPECT_EQ(rt_open_file("MISSING.BMP"_rt, 0), 65535);
+    EXPECT_EQ(rt_take_error(), 3);
+    EXPECT_EQ(rt_take_error(), 0);
+    EXPECT_EQ(rt_register_block()->error_code, 2);
+  });
+  EXPECT_EQ(code, 0);  // taken: no report
+  EXPECT_EQ(host_.console.find("RUN-TIME ERROR"), std::string::npos);
+}
+
+TEST_F(FileTest, OpenFailureIsFatalByDefault) {
+  EXPECT_EQ(run([&] { rt_open_file("MISSING.BMP"_rt, 0); }), 3);
+  EXPECT_NE(host_.console.find("RUN-TIME ERROR 3: I/O"), std::string::npos);
+}
+
+TEST_F(FileTest, EndOfFileGives1AhOnceThenError3) {
+  put_file("ABC.DAT", "xyz");
+  put_file("SUB.DAT", "ab\x1A");
+  for (const int32_t letter : {'I', 'i'}) {
+    run([&] {
+      rt_set_error_trap(0);
+      rt_set_open_mode(letter, rt_open_file("abc.dat"_rt, 0));
+      rt_reset_input(kFile);
+      EXPECT_EQ(rt_read_byte(kFile), 'x');
+      EXPECT_EQ(rt_read_byte(kFile), 'y');
+      EXPECT_EQ(rt_read_byte(kFile), 'z');
+      EXPECT_EQ(rt_take_error(), 0);
+      EXPECT_EQ(rt_read_byte(kFile), 0x1A);
+      EXPECT_EQ(rt_take_error(), 0) << "the first read past the end succeeds";
+      EXPECT_EQ(rt_read_byte(kFile), 0x1A);
+      EXPECT_EQ(rt_take_error(), 3) << static_cast<char>(letter);
+    });
+  }
+  // Unbuffered, a file ending in 1Ah fails at the first read past its end.
+  run([&] {
+    rt_set_error_trap(0);
+    rt_set_open_mode('i', rt_open_file("SUB.DAT"_rt, 0));
+    rt_reset_input(kFile);
+    for (int i = 0; i < 3; ++i) rt_read_byte(kFile);
+    EXPECT_EQ(rt_take_error(), 0);
+    EXPECT_EQ(rt_read_byte(kFile), 0x1A);
+    EXPECT_EQ(rt_take_error(), 3);
+  });
+}
+
+TEST_F(FileTest, ResetAfterPartialReadStartsAgain) {
+  std::string data(3000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + i % 23);
+  put_file("BIG.DAT", data);
+  run([&] {
+    const int32_t handle = rt_open_file("BIG.DAT"_rt, 0);
+    rt_set_open_mode('I', handle);
+    rt_reset_input(kFile);
+    std::string got;
+    for (int i = 0; i < 1500; ++i) got += static_cast<char>(rt_read_byte(kFile));
+    EXPECT_EQ(got, data.substr(0, 1500));  // across the 1024-byte refill
+    rt_reset_input(kFile);
+    EXPECT_EQ(rt_read_byte(kFile), 'a');
+    EXPECT_EQ(rt_read_byte(kFile), 'b');
+    rt_close_file(handle);
+  });
+}
+
+TEST_F(FileTest, NamesStopAtCommaAndSkipLeadingBlanks) {
+  put_file("TEXTURE.BMP", "T");
+  put_file("A", "1");
+  run([&] {
+    rt_set_open_mode('i', rt_open_file("  TEXTURE.BMP"_rt, 0));
+    EXPECT_EQ(rt_read_byte(kFile), 'T');
+    rt_set_open_mode('i', rt_open_file("A,B"_rt, 0));
+    EXPECT_EQ(rt_read_byte(kFile), '1');
+  });
+}
+
+TEST_F(FileTest, NameLongerThanTheBudgetFailsWithPathNotFound) {
+  const std::string prefix(79, 'N');  // the file a truncated name would open
+  put_file(prefix, "p");
+  const std::string name = prefix + "X";
+  std::vector<uint8_t> text(name.begin(), name.end());
+  text.back() |= 0x80;
+  std::vector<uint8_t> exact(prefix.begin(), prefix.end());
+  exact.back() |= 0x80;
+  std::vector<uint8_t> blanks(2, ' ');
+  blanks.insert(blanks.end(), prefix.begin(), prefix.end());
+  blanks.back() |= 0x80;
+  run([&] {
+    rt_set_error_trap(0);
+    EXPECT_EQ(rt_open_file(RtText{text.data(), static_cast<uint32_t>(text.size())}, 0), 65535);
+    EXPECT_EQ(rt_take_error(), 3);
+    EXPECT_EQ(rt_register_block()->error_code, 3);
+    // Blanks count against the same budget.
+    EXPECT_EQ(rt_open_file(RtText{blanks.data(), static_cast<uint32_t>(blanks.size())}, 0), 65535);
+    EXPECT_EQ(rt_take_error(), 3);
+    EXPECT_NE(rt_open_file(RtText{exact.data(), static_cast<uint32_t>(exact.size())}, 0), 65535);
+    EXPECT_EQ(rt_take_error(), 0);
+  });
+}
+
+TEST_F(FileTest, BufferedOutputWaitsForTheFullBufferOrAFlush) {
+  run([&] {
+    const int32_t handle = rt_open_file("OUT.DAT"_rt, 1);
+    rt_set_open_mode('O', handle);
+    rt_reset_output(kFile);
+    for (int i = 0; i < 1023; ++i) rt_write_char('a' + i % 26, kFile);
+    EXPECT_EQ(file_bytes("OUT.DAT").size(), 0u);
+    rt_write_char('!', kFile);
+    EXPECT_EQ(file_bytes("OUT.DAT").size(), 1024u);
+    rt_write_text("tail"_rt, kFile);
+    EXPECT_EQ(file_bytes("OUT.DAT").size(), 1024u);
+    rt_flush(kFile);
+    EXPECT_EQ(file_bytes("OUT.DAT").substr(1023), "!tail");
+    rt_close_file(handle);
+  });
+}
+
+TEST_F(FileTest, UnbufferedOutputWritesEachByte) {
+  run([&] {
+    rt_set_open_mode('o', rt_open_file("OUT.DAT"_rt, 1));
+    rt_write_int(-42, kFile);
+    EXPECT_EQ(file_bytes("OUT.DAT"), "-42");
+  });
+}
+
+TEST_F(FileTest, FlushOnlyRecordsItsFailure) {
+  run([&] {
+    RegisterBlock* regs = rt_register_block();
+    regs->error_code = 77;
+    rt_flush(kFile);  // unbuffered: nothing to do
+    rt_set_open_mode('O', 99);
+    rt_flush(kFile);  // nothing waiting
+    EXPECT_EQ(regs->error_code, 77);
+
+    rt_write_text("kept"_rt, kFile);
+    rt_flush(kFile);  // handle 99 is not open
+    EXPECT_EQ(rt_take_error(), 0);
+    EXPECT_EQ(regs->error_code, 6);
+
+    rt_set_open_mode('O', rt_open_file("LATE.DAT"_rt, 1));
+    rt_flush(kFile);  // the bytes stayed waiting
+    EXPECT_EQ(file_bytes("LATE.DAT"), "kept");
+  });
+}
+
+TEST_F(FileTest, CloseAndWriteFailuresRaiseError3) {
+  run([&] {
+    rt_set_error_trap(0);
+    rt_close_file(55);
+    EXPECT_EQ(rt_take_error(), 3);
+    EXPECT_EQ(rt_register_block()->error_code, 6);
+    rt_set_open_mode('o', 55);
+    rt_write_char('x', kFile);
+    EXPECT_EQ(rt_take_error(), 3);
+    rt_set_open_mode('O', 55);
+    for (int i = 0; i < 1024; ++i) rt_write_char('x', kFile);  // the full buffer fails once
+    EXPECT_EQ(rt_take_error(), 3);
+    rt_write_char('y', kFile);  // and the buffer is empty again
+    EXPECT_EQ(rt_take_error(), 0);
+  });
+}
+
+TEST_F(FileTest, OtherOpenModesOpenNothing) {
+  run([&] {
+    EXPECT_EQ(rt_open_file("NEW.DAT"_rt, 2), 65535);
+    EXPECT_EQ(rt_take_error(), 0);
+  });
+  EXPECT_FALSE(std::filesystem::exists("NEW.DAT"));
+}
+
+TEST_F(FileTest, SectorTransfersAreRefused) {
+  run([&] {
+    rt_set_error_trap(0);
+    rt_register_block()->error_code = 0;
+    rt_read_sectors(2, 0, 1, 0x20000);
+    EXPECT_EQ(rt_take_error(), 3);
+    EXPECT_NE(rt_register_block()->error_code, 0);
+    rt_write_sectors(2, 0, 3, 0x20000);
+    EXPECT_EQ(rt_take_error(), 3);
+  });
+}
+
+}  // namespace
+}  // namespace rtio_test

@@ -1,0 +1,360 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "io_fixture.h"
+#include "rtlib/rt.h"
+
+namespace rtio_test {
+namespace {
+
+constexpr Channel kWindow = 6;
+
+class VideoTest : public ProgramTest {
+ protected:
+  // A source picture in program memory: value 1 + (r * 7 + c * 3) mod 251,
+  // never 0, so that every copied byte shows against the cleared screen.
+  static uint8_t pattern(int64_t r, int64_t c) { return static_cast<uint8_t>(1 + (r * 7 + c * 3) % 251); }
+
+  Address make_picture(int32_t rows, int32_t columns) {
+    const Address at = rt_alloc_bytes(rows * columns);
+    for (int32_t r = 0; r < rows; ++r)
+      for (int32_t c = 0; c < columns; ++c) memory().write8(at + static_cast<uint32_t>(r * columns + c), pattern(r, c));
+    return at;
+  }
+
+  // One byte of video memory, positioning the window itself: only after the
+  // library has finished drawing.
+  uint8_t video_byte(uint32_t offset) {
+    pc::Regs r;
+    r.ax = 0x4F05;
+    r.dx = static_cast<uint16_t>(offset >> 16);  // 64 KB granularity
+    pc_.machine().interrupt(0x10, r);
+    return memory().read8(0xA0000 + (offset & 0xFFFF));
+  }
+
+  uint32_t glyph16(uint8_t c) {
+    const uint32_t font = pc::linear(memory().read16(0x43 * 4 + 2), memory().read16(0x43 * 4));
+    return font + c * 16u;
+  }
+
+  // The 8 x h cell at (x, y) shows the glyph: fg where its bit is 1, bg where 0.
+  void expect_cell(const pc::Screen& s, int x, int y, uint32_t glyph, int h, int fg, int bg) {
+    for (int row = 0; row < h; ++row) {
+      const uint8_t bits = memory().read8(glyph + static_cast<uint32_t>(row));
+      for (int bit = 0; bit < 8; ++bit)
+        ASSERT_EQ(s.pixels[static_cast<size_t>((y + row) * s.width + x + bit)], (bits & (0x80 >> bit)) ? fg : bg)
+            << "cell (" << x << "," << y << ") row " << row << " bit " << bit;
+    }
+  }
+};
+
+TEST_F(VideoTest, Mode101hState) {
+  run([&] {
+    rt_set_video_mode(0x101);
+    const VideoState& v = rt_video_state();
+    EXPECT_EQ(v.mode, 0x101);
+    EXPECT_EQ(v.screen_width, 640);
+    EXPECT_EQ(v.screen_height, 480);
+    EXPECT_EQ(v.bytes_per_line, 640);
+    EXPECT_EQ(v.bytes_per_pixel, 1);
+    EXPECT_EQ(v.bank_shift, 0);
+    EXPECT_EQ(v.write_bank, 0);
+    EXPECT_EQ(v.read_bank, 0xFFFF);
+    EXPECT_EQ(v.colour, 7u);  // index 7 on index 0
+    EXPECT_EQ(memory().read16(0x485), 16);
+    EXPECT_NE(v.font_8x8, 0u);
+    EXPECT_NE(v.font_8x14, 0u);
+  });
+}
+
+TEST_F(VideoTest, FullPictureAtColumn160WritesOnlyTheRightPart) {
+  run([&] {
+    rt_set_video_mode(0x101);
+    const Address picture = make_picture(480, 480);
+    rt_put_image(picture, 480, 480, 0, 160, 480);
+    const pc::Screen s = screen();
+    ASSERT_EQ(s.width, 640);
+    ASSERT_EQ(s.height, 480);
+    for (int r = 0; r < 480; ++r)
+      for (int c = 0; c < 640; ++c)
+        ASSERT_EQ(s.pixels[static_cast<size_t>(r * 640 + c)], c < 160 ? 0 : pattern(r, c - 160))
+            << "row " << r << " column " << c;
+  });
+}
+
+TEST_F(VideoTest, NarrowCopiesAtEveryAlignment) {
+  run([&] {
+    rt_set_video_mode(0x101);
+    const Address picture = make_picture(2, 16);
+    for (int32_t x : {1, 2, 3, 4, 161, 163}) {
+      for (int32_t columns : {1, 2, 3, 5, 9}) {
+        rt_clear_screen();
+        // Row 102 of 640 bytes crosses a bank boundary at column 256.
+        const int32_t y = x > 100 ? 102 : 100;
+        rt_put_image(picture, 2, columns, y, x, 16);
+        const pc::Screen s = screen();
+        for (int r = 0; r < 2; ++r)
+          for (int c = x - 3; c < x + columns + 3; ++c) {
+            const int expected = (c >= x && c < x + columns) ? pattern(r, c - x) : 0;
+            ASSERT_EQ(s.pixels[static_cast<size_t>((y + r) * 640 + c)], expected)
+                << "x " << x << " columns " << columns << " row " << r << " column " << c;
+          }
+      }
+    }
+  });
+}
+
+TEST_F(VideoTest, BankBoundaryInsideARow) {
+  run([&] {
+    rt_set_video_mode(0x101);
+    const Address picture = make_picture(1, 640);
+    rt_put_image(picture, 1, 640, 102, 0, 640);  // offset 65280: the bank changes at column 256
+    const pc::Screen s = screen();
+    for (int c = 0; c < 640; ++c) ASSERT_EQ(s.pixels[static_cast<size_t>(102 * 640 + c)], pattern(0, c)) << c;
+    EXPECT_EQ(rt_video_state().write_bank, 1);
+  });
+}
+
+TEST_F(VideoTest, EmptyAndOffScreenRectanglesDrawNothingOutside) {
+  run([&] {
+    rt_set_video_mode(0x101);
+    const Address picture = make_picture(10, 10);
+    rt_put_image(picture, 0, 5, 10, 10, 10);
+    rt_put_image(picture, 5, 0, 10, 10, 10);
+    rt_put_image(picture, -1, 5, 10, 10, 10);
+    rt_put_image(picture, 5, -3, 10, 10, 10);
+    rt_put_image(picture, 5, 5, 480, 0, 10);
+    rt_put_image(picture, 5, 5, 0, 640, 10);
+    rt_put_image(picture, 5, 5, -5, 0, 10);
+    EXPECT_EQ(rt_take_error(), 0);
+    pc::Screen s = screen();
+    for (uint8_t p : s.pixels) ASSERT_EQ(p, 0);
+
+    rt_put_image(picture, 10, 10, 475, 635, 10);  // clipped at the right and the bottom
+    rt_put_image(picture, 10, 10, -4, -3, 10);    // clipped at the left and the top
+    rt_put_image(picture, 1, INT32_MAX, 470, 630, 10);  // columns x bytes is no 32-bit product
+    s = screen();
+    for (int r = 0; r < 480; ++r)
+      for (int c = 0; c < 640; ++c) {
+        int expected = 0;
+        if (r >= 475 && c >= 635) expected = pattern(r - 475, c - 635);
+        if (r < 6 && c < 7) expected = pattern(r + 4, c + 3);
+        if (r == 470 && c >= 630) expected = pattern(0, c - 630);
+        ASSERT_EQ(s.pixels[static_cast<size_t>(r * 640 + c)], expected) << r << "," << c;
+      }
+  });
+}
+
+TEST_F(VideoTest, TextCellsAndCursor) {
+  run([&] {
+    rt_set_video_mode(0x101);
+    rt_set_colour(0x0507);  // 7 on 5, so that the whole cell shows
+    rt_locate(2, 3);
+    EXPECT_EQ(rt_video_state().cursor_x, 24);
+    EXPECT_EQ(rt_video_state().cursor_y, 32);
+    rt_write_zero_text("AB\r\n", kWindow);
+    EXPECT_EQ(rt_video_state().cursor_x, 0);
+    EXPECT_EQ(rt_video_state().cursor_y, 48);
+    const pc::Screen s = screen();
+    expect_cell(s, 24, 32, glyph16('A'), 16, 7, 5);
+    expect_cell(s, 32, 32, glyph16('B'), 16, 7, 5);
+    EXPECT_EQ(s.pixels[32 * 640 + 23], 0);
+    EXPECT_EQ(s.pixels[32 * 640 + 40], 0);
+    EXPECT_EQ(s.pixels[48 * 640 + 24], 0);
+  });
+}
+
+TEST_F(VideoTest, TheSeventyNinthCharacterWraps) {
+  run([&] {
+    rt_set_video_mode(0x101);
+    rt_set_colour(0x0507);
+    rt_locate(0, 0);
+    for (int i = 0; i < 78; ++i) rt_write_char('x', kWindow);
+    EXPECT_EQ(rt_video_state().cursor_x, 624);
+    EXPECT_EQ(rt_video_state().cursor_y, 0);
+    rt_write_char('x', kWindow);
+    EXPECT_EQ(rt_video_state().cursor_x, 0);
+    EXPECT_EQ(rt_video_state().cursor_y, 16);
+    const pc::Screen s = screen();
+    EXPECT_NE(s.pixels[631], 0);
+    EXPECT_EQ(s.pixels[632], 0);  // the 80th position is never written
+  });
+}
+
+TEST_F(VideoTest, CellsAreCutAtTheBottom) {
+  run([&] {
+    rt_set_video_mode(0x101);
+    rt_set_colour(0x0507);
+    rt_move_to(0, 470);
+    rt_write_char('A', kWindow);
+    const pc::Screen s = screen();
+    for (int r = 470; r < 480; ++r) EXPECT_NE(s.pixels[static_cast<size_t>(r * 640)], 0) << r;
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(s.pixels[static_cast<size_t>(r * 640)], 0) << r;
+  });
+}
+
+TEST_F(VideoTest, FontUnits) {
+  run([&] {
+    rt_set_video_mode(0x101);
+    const VideoState& v = rt_video_state();
+    rt_move_to(0, 0);
+    rt_write_char('A', rt_channel(6, 1));
+    rt_write_char(0xDB, rt_channel(6, 1));  // upper half of the 8 x 8 set
+    EXPECT_EQ(v.cursor_x, 16);
+    rt_write_char('\n', rt_channel(6, 1));
+    EXPECT_EQ(v.cursor_y, 8);
+    rt_write_char('\r', rt_channel(6, 2));
+    rt_write_char('g', rt_channel(6, 2));
+    rt_write_char('\n', rt_channel(6, 2));
+    EXPECT_EQ(v.cursor_y, 22);
+    const pc::Screen s = screen();
+    expect_cell(s, 0, 0, v.font_8x8 + 'A' * 8u, 8, 7, 0);
+    expect_cell(s, 8, 0, v.font_8x8 + 0xDB * 8u, 8, 7, 0);
+    expect_cell(s, 0, 8, v.font_8x14 + 'g' * 14u, 14, 7, 0);
+    EXPECT_EQ(s.pixels[7 * 640 + 15], 7);  // the block glyph is solid
+  });
+}
+
+TEST_F(VideoTest, Mode3HasNoBytePixels) {
+  run([&] {
+    rt_set_error_trap(0);
+    rt_set_video_mode(0x101);
+    rt_set_video_mode(3);
+    EXPECT_EQ(rt_video_state().mode, 3);
+    EXPECT_EQ(rt_video_state().bytes_per_pixel, 0);
+    EXPECT_EQ(rt_take_error(), 0);
+    rt_put_image(rt_alloc_bytes(4), 1, 4, 0, 0, 4);
+    EXPECT_EQ(rt_take_error(), 15);
+  });
+}
+
+TEST_F(VideoTest, RefusedVesaModeRaisesError15) {
+  run([&] {
+    rt_set_error_trap(0);
+    rt_set_video_mode(0x1FF);
+    EXPECT_EQ(rt_take_error(), 15);
+    EXPECT_EQ(rt_video_state().mode, 0x1FF);  // recorded as if set
+  });
+  EXPECT_EQ(run([&] { rt_set_video_mode(0x1FF); }), 15);
+  EXPECT_NE(host_.console.find("RUN-TIME ERROR 15: VIDEO MODE "), std::string::npos);
+}
+
+TEST_F(VideoTest, WideVesaModesCopyTheirPixelWidths) {
+  struct Case {
+    int32_t mode;
+    int32_t bytes_per_pixel;
+    uint32_t colour;
+    int32_t bytes_per_line;
+  };
+  for (const Case& c : {Case{0x111, 2, 0x0000AD55u, 1280}, Case{0x112, 4, 0x00A0A0A0u, 2560}}) {
+    run([&] {
+      rt_set_video_mode(c.mode);
+      const VideoState& v = rt_video_state();
+      ASSERT_EQ(v.bytes_per_pixel, c.bytes_per_pixel);
+      EXPECT_EQ(v.colour, c.colour);
+      ASSERT_EQ(v.bytes_per_line, c.bytes_per_line);
+      // 3 x 2 pixels at an odd column, in a bank other than 0.
+      const int32_t b = c.bytes_per_pixel;
+      const Address picture = make_picture(2, 3 * b);
+      rt_put_image(picture, 2, 3, 300, 5, 3);
+      for (int r = 0; r < 2; ++r) {
+        const uint32_t line = static_cast<uint32_t>((300 + r) * c.bytes_per_line);
+        EXPECT_EQ(video_byte(line + 5 * b - 1), 0) << c.mode;
+        for (int k = 0; k < 3 * b; ++k) EXPECT_EQ(video_byte(line + 5 * b + k), pattern(r, k)) << c.mode;
+        EXPECT_EQ(video_byte(line + 8 * b), 0) << c.mode;
+      }
+    });
+  }
+}
+
+TEST_F(VideoTest, PixelsAreBoundedAsUnsigned) {
+  run([&] {
+    rt_set_video_mode(0x101);
+    rt_set_pixel(-1, 5, 9);
+    EXPECT_EQ(rt_video_state().cursor_x, 0xFFFF);
+    EXPECT_EQ(rt_video_state().cursor_y, 5);
+    rt_set_pixel(640, 0, 9);
+    rt_set_pixel(0, 480, 9);
+    rt_set_pixel(639, 479, 9);
+    EXPECT_EQ(rt_read_pixel(639, 479), 9);
+    const pc::Screen s = screen();
+    int set = 0;
+    for (uint8_t p : s.pixels) set += p != 0;
+    EXPECT_EQ(set, 1);
+  });
+}
+
+TEST_F(VideoTest, LinesFollowTheStylePattern) {
+  run([&] {
+    rt_set_video_mode(0x101);
+    rt_move_to(10, 20);
+    rt_line_to(25, 20, 4, 0x0F);  // four on, four off
+    EXPECT_EQ(rt_video_state().cursor_x, 25);
+    rt_move_to(0, 0);
+    rt_line_to(3, 9, 6);  // steep: one pixel per row
+    pc::Screen s = screen();
+    for (int x = 10; x <= 25; ++x) EXPECT_EQ(s.pixels[static_cast<size_t>(20 * 640 + x)], ((x - 10) & 4) ? 0 : 4) << x;
+    for (int y = 0; y <= 9; ++y) {
+      int on = 0;
+      for (int x = 0; x < 8; ++x) on += s.pixels[static_cast<size_t>(y * 640 + x)] == 6;
+      EXPECT_EQ(on, 1) << y;
+    }
+    EXPECT_EQ(s.pixels[9 * 640 + 3], 6);
+    // Lines that run far off the screen end there.
+    rt_move_to(630, 470);
+    rt_line_to(INT32_MAX, 471, 8);
+    rt_move_to(5, 470);
+    rt_line_to(-2000000000, 300, 8);
+    s = screen();
+    EXPECT_EQ(s.pixels[470 * 640 + 635], 8);
+    EXPECT_EQ(s.pixels[470 * 640 + 3], 8);
+  });
+}
+
+TEST_F(VideoTest, PlanarPixelsReplaceOrExclusiveOr) {
+  run([&] {
+    rt_set_video_mode(0x12);
+    rt_set_pixel(3, 0, 5);
+    rt_set_pixel(700, 0, 5);  // off the screen: not a pixel of the next line
+    pc::Screen s = screen();
+    EXPECT_EQ(s.pixels[3], 5);
+    EXPECT_EQ(s.pixels[2], 0);
+    EXPECT_EQ(s.pixels[4], 0);
+    EXPECT_EQ(s.pixels[640 + 60], 0);
+    rt_set_pixel(3, 0, 0x86);
+    s = screen();
+    EXPECT_EQ(s.pixels[3], 5 ^ 6);
+    EXPECT_EQ(rt_read_pixel(3, 0), 5 ^ 6);
+  });
+}
+
+TEST_F(VideoTest, Mode13hWindowDrawsEightByEightCells) {
+  run([&] {
+    rt_set_video_mode(0x13);
+    rt_set_colour(0x0209);
+    rt_write_zero_text("Hi", kWindow);
+    const pc::Screen s = screen();
+    const uint32_t font = rt_video_state().font_8x8;
+    expect_cell(s, 0, 0, font + 'H' * 8u, 8, 9, 2);
+    expect_cell(s, 8, 0, font + 'i' * 8u, 8, 9, 2);
+    EXPECT_EQ(memory().read8(0x450), 2);
+  });
+}
+
+TEST_F(VideoTest, ClearScreenInVesaModes) {
+  run([&] {
+    rt_set_video_mode(0x101);
+    const Address picture = make_picture(480, 640);
+    rt_put_image(picture, 480, 640, 0, 0, 640);
+    rt_locate(5, 5);
+    rt_clear_screen();
+    const pc::Screen s = screen();
+    for (uint8_t p : s.pixels) ASSERT_EQ(p, 0);
+    EXPECT_EQ(rt_video_state().cursor_x, 0);
+    EXPECT_EQ(rt_video_state().cursor_y, 0);
+  });
+}
+
+}  // namespace
+}  // namespace rtio_test
