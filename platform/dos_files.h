@@ -1,0 +1,72 @@
+// DOS file functions (interrupt 21h) over host files. Names are zero-
+// terminated at DS:DX (see dos_paths.h for how they reach the host).
+//
+//   3Ch  create or truncate (CX attributes; bit 0 read-only): AX = handle
+//   3Dh  open, AL bits 0-2 access (0 read, 1 write, 2 both): AX = handle
+//   3Eh  close BX
+//   3Fh  read CX bytes from BX into DS:DX: AX = bytes read (0 at the end)
+//   40h  write CX bytes from DS:DX to BX: AX = bytes written (fewer or 0
+//        when the disk is full); CX = 0 sets the file's size to the position
+//   41h  delete the file named at DS:DX
+//   42h  seek BX: AL origin (0 start, 1 position, 2 end), CX:DX offset;
+//        DX:AX = new position (32-bit, wrapping)
+//   43h  AL = 0: CX = attributes (01h read-only, 10h directory, 20h
+//        archive); AL = 1: set the read-only bit from CX
+//
+// Handles: 0 standard input, 1 standard output, 2 standard error (all the
+// console), 3 auxiliary (reads end at once, writes are discarded), 4 printer
+// (writes discarded); files get the first free handle from 5 up to 19.
+// Errors (CF = 1, AX): 2 file not found, 3 path not found, 4 too many open
+// files, 5 access denied (also for a directory or a device file), 6 invalid
+// handle, 12 invalid access code.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/dos_console.h"
+#include "platform/machine.h"
+
+namespace pc {
+
+constexpr int kDosHandles = 20;
+constexpr uint32_t kDosNameLimit = 128;  // bytes searched for the terminating zero
+
+class DosFiles {
+ public:
+  DosFiles(Machine& machine, Dos& dos, DosConsole& console);
+  ~DosFiles();
+  DosFiles(const DosFiles&) = delete;
+  DosFiles& operator=(const DosFiles&) = delete;
+
+ private:
+  enum class Kind { Closed, Console, Aux, Printer, File };
+  struct Handle {
+    Kind kind = Kind::Closed;
+    int fd = -1;
+    bool readable = false;
+    bool writable = false;
+  };
+
+  void create(Regs& regs);
+  void open(Regs& regs);
+  void close(Regs& regs);
+  void read(Regs& regs);
+  void write(Regs& regs);
+  void remove(Regs& regs);
+  void seek(Regs& regs);
+  void attributes(Regs& regs);
+
+  Handle* handle(uint16_t number);
+  std::optional<std::string> name_at(const Regs& regs) const;
+  void open_host(Regs& regs, int flags, bool readable, bool writable);
+
+  Machine& machine_;
+  DosConsole& console_;
+  std::array<Handle, kDosHandles> handles_;
+};
+
+}  // namespace pc
