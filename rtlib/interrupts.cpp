@@ -1,0 +1,370 @@
+// Interrupt calls through the RegisterBlock, and direct machine access.
+//
+//   rt_interrupt(n)      n <> 31h: DPMI 0300h with the real-mode call record
+//                        (low 16 bits in and out, high halves kept);
+//                        n = 31h: direct host call, full 32-bit registers
+//   rt_key_waiting       int 16h 01h: ZF clear = a key waits
+//   break handling       DOS 35h saves, 25h sets the 23h and 1Bh vectors
+//   rt_start_program     DOS 4Bh 00h (the emulated DOS refuses: carry, error)
+//   ports, peek/poke/move, interrupt flag, tone (PIT channel 2, port 61h)
+//
+// Real-mode call record (50 bytes at kRealModeCallOffset of the data area):
+//   00h EDI  04h ESI  08h EBP  0Ch -  10h EBX  14h EDX  18h ECX  1Ch EAX
+//   20h flags  22h ES  24h DS  26h FS  28h GS  2Ah IP  2Ch CS  2Eh SP  30h SS
+// SS:SP = 0 asks the host for a real-mode stack of its own.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "rtlib/core_internal.h"
+#include "rtlib/io_internal.h"
+#include "rtlib/rt.h"
+#include "rtlib/rt_internal.h"
+
+namespace rt_internal {
+namespace {
+
+// Segments of the program as the DOS extender found them at start.
+constexpr uint16_t kStartCodeSegment = kPspSegment + 0x10;  // code follows the PSP
+constexpr uint16_t kStartStackSegment = 0x2000;
+constexpr uint16_t kStartFlags = 0x0202;  // interrupts on
+// Where the library's Ctrl-C and Ctrl-Break handlers would sit. They only set
+// break_flag; the emulated PC never calls them, so no break reaches them.
+constexpr uint16_t kBreakHandlerSegment = kStartCodeSegment;
+constexpr uint16_t kBreakHandlerOffset = 0x0040;
+
+constexpr uint8_t kCtrlCVector = 0x23;
+constexpr uint8_t kCtrlBreakVector = 0x1B;
+
+struct BreakState {
+  int32_t flag = 0;
+  bool installed = false;
+  uint16_t old_23_segment = 0, old_23_offset = 0;
+  uint16_t old_1b_segment = 0, old_1b_offset = 0;
+};
+
+RegisterBlock registers{};
+BreakState breaks;
+bool interrupt_flag = true;
+
+uint32_t low16(int32_t v) { return static_cast<uint32_t>(v) & 0xFFFFu; }
+
+int32_t with_low16(int32_t field, uint16_t value) {
+  return static_cast<int32_t>((static_cast<uint32_t>(field) & 0xFFFF0000u) | value);
+}
+
+uint32_t call_record() { return pc::linear(kDataSegment, kRealModeCallOffset); }
+
+void write_call_record(const pc::Regs& r) {
+  pc::Memory& mem = machine().memory();
+  const uint32_t rec = call_record();
+  for (uint32_t i = 0; i < 50; i += 2) mem.write16(rec + i, 0);
+  mem.write32(rec + 0x00, r.di);
+  mem.write32(rec + 0x04, r.si);
+  mem.write32(rec + 0x08, r.bp);
+  mem.write32(rec + 0x10, r.bx);
+  mem.write32(rec + 0x14, r.dx);
+  mem.write32(rec + 0x18, r.cx);
+  mem.write32(rec + 0x1C, r.ax);
+  mem.write16(rec + 0x20, r.flags);
+  mem.write16(rec + 0x22, r.es);
+  mem.write16(rec + 0x24, r.ds);
+}
+
+void read_call_record(pc::Regs& r) {
+  const pc::Memory& mem = machine().memory();
+  const uint32_t rec = call_record();
+  r.di = mem.read16(rec + 0x00);
+  r.si = mem.read16(rec + 0x04);
+  r.bp = mem.read16(rec + 0x08);
+  r.bx = mem.read16(rec + 0x10);
+  r.dx = mem.read16(rec + 0x14);
+  r.cx = mem.read16(rec + 0x18);
+  r.ax = mem.read16(rec + 0x1C);
+  r.flags = mem.read16(rec + 0x20);
+  r.es = mem.read16(rec + 0x22);
+  r.ds = mem.read16(rec + 0x24);
+}
+
+void set_result_flags(uint16_t flags) {
+  registers.flags = flags;
+  registers.carry = (flags & pc::kFlagCarry) != 0 ? -1 : 0;
+}
+
+void protected_mode_call() {
+  pc::Regs32 r;
+  r.eax = static_cast<uint32_t>(registers.ax);
+  r.ebx = static_cast<uint32_t>(registers.bx);
+  r.ecx = static_cast<uint32_t>(registers.cx);
+  r.edx = static_cast<uint32_t>(registers.dx);
+  r.esi = static_cast<uint32_t>(registers.si);
+  r.edi = static_cast<uint32_t>(registers.di);
+  r.ebp = static_cast<uint32_t>(registers.bp);
+  machine().host_call(r);
+  registers.ax = static_cast<int32_t>(r.eax);
+  registers.bx = static_cast<int32_t>(r.ebx);
+  registers.cx = static_cast<int32_t>(r.ecx);
+  registers.dx = static_cast<int32_t>(r.edx);
+  registers.si = static_cast<int32_t>(r.esi);
+  registers.di = static_cast<int32_t>(r.edi);
+  registers.bp = static_cast<int32_t>(r.ebp);
+  set_result_flags(r.flags);
+}
+
+void real_mode_call(uint8_t number) {
+  pc::Regs r;
+  r.ax = static_cast<uint16_t>(low16(registers.ax));
+  r.bx = static_cast<uint16_t>(low16(registers.bx));
+  r.cx = static_cast<uint16_t>(low16(registers.cx));
+  r.dx = static_cast<uint16_t>(low16(registers.dx));
+  r.si = static_cast<uint16_t>(low16(registers.si));
+  r.di = static_cast<uint16_t>(low16(registers.di));
+  r.bp = static_cast<uint16_t>(low16(registers.bp));
+  r.ds = static_cast<uint16_t>(low16(registers.ds));
+  r.es = static_cast<uint16_t>(low16(registers.es));
+  real_interrupt(number, r);
+  registers.ax = with_low16(registers.ax, r.ax);
+  registers.bx = with_low16(registers.bx, r.bx);
+  registers.cx = with_low16(registers.cx, r.cx);
+  registers.dx = with_low16(registers.dx, r.dx);
+  registers.si = with_low16(registers.si, r.si);
+  registers.di = with_low16(registers.di, r.di);
+  registers.bp = with_low16(registers.bp, r.bp);
+  registers.ds = with_low16(registers.ds, r.ds);
+  registers.es = with_low16(registers.es, r.es);
+  set_result_flags(r.flags);
+}
+
+pc::Regs dos_request(uint16_t ax) {
+  pc::Regs r;
+  r.ax = ax;
+  return r;
+}
+
+void get_vector(uint8_t number, uint16_t& segment, uint16_t& offset) {
+  pc::Regs r = dos_request(static_cast<uint16_t>(0x3500 | number));
+  dos_call(r);
+  segment = r.es;
+  offset = r.bx;
+}
+
+void set_vector(uint8_t number, uint16_t segment, uint16_t offset) {
+  pc::Regs r = dos_request(static_cast<uint16_t>(0x2500 | number));
+  r.ds = segment;
+  r.dx = offset;
+  dos_call(r);
+}
+
+// Real-mode address of a segment:offset pair given as program integers.
+uint32_t real_address(int32_t segment, int32_t offset) {
+  return pc::linear(static_cast<uint16_t>(low16(segment)), static_cast<uint16_t>(low16(offset)));
+}
+
+// Speaker gate and data: bits 0 and 1 of port 61h.
+void speaker_gate(bool on) {
+  const uint8_t value = machine().in8(0x61);
+  machine().out8(0x61, static_cast<uint8_t>(on ? (value | 0x03) : (value & ~0x03)));
+}
+
+}  // namespace
+
+void real_interrupt(uint8_t number, pc::Regs& regs) {
+  write_call_record(regs);
+  pc::Regs32 call;
+  call.eax = 0x0300;
+  call.ebx = number;  // BH = 0: no flags for the host
+  call.ecx = 0;       // no words from the protected-mode stack
+  call.edi = call_record();
+  machine().host_call(call);
+  if (call.carry()) {
+    regs.set_carry(true);  // the host could not make the call
+    return;
+  }
+  read_call_record(regs);
+}
+
+void dos_call(pc::Regs& regs) {
+  registers.last_interrupt = 0x21;
+  registers.last_function = regs.ah();
+  real_interrupt(0x21, regs);
+}
+
+uint32_t bios_ticks() {
+  pc::Regs r;
+  r.ax = 0x0000;
+  real_interrupt(0x1A, r);
+  return (static_cast<uint32_t>(r.cx) << 16) | r.dx;
+}
+
+void reset_interrupt_state() {
+  registers = RegisterBlock{};
+  // DOS starts a program with AX = 0 (both FCB drives valid), CX = 00FFh,
+  // DX = DS = ES = the PSP segment.
+  registers.ax = 0;
+  registers.cx = 0x00FF;
+  registers.dx = kPspSegment;
+  registers.cs = kStartCodeSegment;
+  registers.ss = kStartStackSegment;
+  registers.ds = kPspSegment;
+  registers.es = kPspSegment;
+  registers.flags = kStartFlags;
+  breaks = BreakState{};
+  interrupt_flag = true;
+}
+
+bool break_handlers_installed() { return breaks.installed; }
+
+void restore_break_handlers() {
+  if (!breaks.installed) return;
+  set_vector(kCtrlCVector, breaks.old_23_segment, breaks.old_23_offset);
+  set_vector(kCtrlBreakVector, breaks.old_1b_segment, breaks.old_1b_offset);
+  breaks.installed = false;
+}
+
+bool interrupts_enabled() { return interrupt_flag; }
+
+}  // namespace rt_internal
+
+RegisterBlock* rt_register_block() {
+  rt_internal::registers.data_segment = rt_internal::kDataSegment;
+  return &rt_internal::registers;
+}
+
+void rt_interrupt(int32_t number) {
+  const auto n = static_cast<uint8_t>(static_cast<uint32_t>(number) & 0xFFu);
+  if (n == 0x31) rt_internal::protected_mode_call();
+  else rt_internal::real_mode_call(n);
+}
+
+int32_t rt_key_waiting() {
+  pc::Regs r;
+  r.ax = 0x0100;
+  rt_internal::real_interrupt(0x16, r);
+  return r.zero() ? 0 : -1;
+}
+
+void rt_set_break_handling(bool on) {
+  using namespace rt_internal;
+  if (!on) {
+    restore_break_handlers();
+    return;
+  }
+  if (!breaks.installed) {
+    get_vector(kCtrlCVector, breaks.old_23_segment, breaks.old_23_offset);
+    get_vector(kCtrlBreakVector, breaks.old_1b_segment, breaks.old_1b_offset);
+    breaks.installed = true;
+  }
+  set_vector(kCtrlCVector, kBreakHandlerSegment, kBreakHandlerOffset);
+  set_vector(kCtrlBreakVector, kBreakHandlerSegment, kBreakHandlerOffset);
+}
+
+int32_t rt_take_break() {
+  const int32_t flag = rt_internal::breaks.flag;
+  rt_internal::breaks.flag = 0;
+  return flag;
+}
+
+void rt_start_program(RtText name) {
+  using namespace rt_internal;
+  RegisterBlock& regs = registers;
+  pc::Memory& mem = machine().memory();
+  if (!convert_file_name(name)) {
+    regs.carry = -1;
+    regs.error_code = 2;  // the name does not fit: no such program
+    return;
+  }
+  // Parameter block: environment (0 = ours), command tail, two FCBs.
+  const uint32_t block = pc::linear(kDataSegment, kScratchOffset);
+  mem.write16(block + 0, 0);
+  mem.write16(block + 2, 0x0080);
+  mem.write16(block + 4, kPspSegment);
+  mem.write16(block + 6, 0x005C);
+  mem.write16(block + 8, kPspSegment);
+  mem.write16(block + 10, 0x006C);
+  mem.write16(block + 12, kPspSegment);
+  pc::Regs r = dos_request(0x4B00);
+  r.ds = kDataSegment;
+  r.dx = kFileNameOffset;
+  r.es = kDataSegment;
+  r.bx = kScratchOffset;
+  dos_call(r);
+  if (r.carry()) {
+    regs.carry = -1;
+    regs.error_code = r.ax;
+  } else {
+    regs.carry = 0;
+  }
+}
+
+void rt_port_out(int32_t width, int32_t port, int32_t value) {
+  const auto p = static_cast<uint16_t>(rt_internal::low16(port));
+  const auto v = static_cast<uint32_t>(value);
+  if (width == 0) rt_internal::machine().out8(p, static_cast<uint8_t>(v));
+  else rt_internal::machine().out16(p, static_cast<uint16_t>(v));
+}
+
+int32_t rt_port_in(int32_t width, int32_t port) {
+  const auto p = static_cast<uint16_t>(rt_internal::low16(port));
+  return width == 0 ? rt_internal::machine().in8(p) : rt_internal::machine().in16(p);
+}
+
+int32_t rt_peek(int32_t segment, int32_t offset) {
+  return rt_internal::machine().memory().read8(rt_internal::real_address(segment, offset));
+}
+
+void rt_poke(int32_t byte, int32_t segment, int32_t offset) {
+  rt_internal::machine().memory().write8(rt_internal::real_address(segment, offset),
+                                         static_cast<uint8_t>(static_cast<uint32_t>(byte)));
+}
+
+void rt_move(int32_t count, int32_t source_segment, int32_t source_offset, int32_t dest_segment,
+             int32_t dest_offset) {
+  if (count <= 0) return;
+  pc::Memory& mem = rt_internal::machine().memory();
+  const uint32_t from = rt_internal::real_address(source_segment, source_offset);
+  const uint32_t to = rt_internal::real_address(dest_segment, dest_offset);
+  // Beyond the end of memory nothing more can be read or stored.
+  const uint32_t n = std::min(static_cast<uint32_t>(count), mem.size());
+  uint8_t* src = mem.span(from, n);
+  uint8_t* dst = mem.span(to, n);
+  if (src != nullptr && dst != nullptr) {
+    std::memmove(dst, src, n);
+    return;
+  }
+  // Device windows or the end of memory: byte by byte, backwards when the
+  // destination lies above the source.
+  if (to > from) {
+    for (uint32_t i = n; i-- > 0;) mem.write8(to + i, mem.read8(from + i));
+  } else {
+    for (uint32_t i = 0; i < n; ++i) mem.write8(to + i, mem.read8(from + i));
+  }
+}
+
+void rt_interrupts(int32_t enable) { rt_internal::interrupt_flag = enable != 0; }
+
+void rt_tone(int32_t divisor, int32_t ticks, int32_t sound) {
+  using namespace rt_internal;
+  pc::Machine& m = machine();
+  if (sound != 0) {
+    const auto d = static_cast<uint16_t>(low16(divisor));
+    m.out8(0x43, 0xB6);  // channel 2, low then high byte, mode 3
+    m.out8(0x42, static_cast<uint8_t>(d));
+    m.out8(0x42, static_cast<uint8_t>(d >> 8));
+    speaker_gate(true);
+  }
+  // Count elapsed ticks reading by reading, so that the daily wrap of the
+  // count (and waits longer than a day) come out right.
+  constexpr uint64_t kTick_us = 54925;  // 65536 / 1193182 s
+  uint32_t previous = bios_ticks();
+  int64_t elapsed = 0;
+  while (elapsed < ticks) {
+    m.host().advance_us(kTick_us);  // headless virtual time moves on while we wait
+    m.host().poll_input(m);
+    const uint32_t now = bios_ticks();
+    elapsed += now >= previous ? now - previous : now + 0x1800B0u - previous;
+    previous = now;
+  }
+  speaker_gate(false);
+}

@@ -1,0 +1,527 @@
+// Real arithmetic: conversions, elementary functions, real writing and
+// reading, random numbers and the microsecond clock.
+//
+//   operation            flags it tests afterwards      error
+//   rt_real_to_int       invalid, /0, overflow, under   9  FIX OVERFLOW
+//   rt_sqrt              invalid, /0, overflow, under   10 SQRT < 0.0
+//   sin, cos, tan        /0, overflow, under; |x|>=2^63 7  OVERFLOW
+//   arcsin, arccos       /0, overflow, under            7  OVERFLOW
+//   atan2                result not finite              14 ATAN2(0.0,0.0)
+//   ln, log10            invalid, /0, overflow, under   11 LOG <= 0.0
+//   exp                  /0, overflow, under            12 EXP OVERFLOW
+//
+// real_exception_flags are the coprocessor's sticky flags. Here they are
+// set only by these operations and by rt_real_add/sub/mul/div, each
+// deriving its IEEE exceptions from its operands and result (never from the
+// host's floating-point environment), and cleared only at start-up.
+// Digit generation and scaling run in long double, the coprocessor's 64-bit
+// mantissa format.
+#include <bit>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "platform/machine.h"
+#include "rtlib/core_internal.h"
+#include "rtlib/rt.h"
+#include "rtlib/rt_internal.h"
+
+namespace rt_internal {
+namespace {
+
+constexpr int32_t kErrorOverflow = 7;
+constexpr int32_t kErrorFix = 9;
+constexpr int32_t kErrorSqrt = 10;
+constexpr int32_t kErrorLog = 11;
+constexpr int32_t kErrorExp = 12;
+constexpr int32_t kErrorAtan2 = 14;
+
+constexpr uint8_t kAllFlags = kRealInvalid | kRealZeroDivide | kRealOverflow | kRealUnderflow;
+constexpr uint8_t kRangeFlags = kRealZeroDivide | kRealOverflow | kRealUnderflow;
+
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kTrigLimit = 9223372036854775808.0;  // 2^63
+constexpr long double kLn2 = 0.693147180559945309417232121458176568L;
+constexpr long double kLog10Of2 = 0.301029995663981195213738894724493027L;
+constexpr long double kLog2OfE = 1.442695040888963407359924681001892137L;
+// 0.5 x 10^-k: the rounding added before the digits are taken.
+constexpr double kRounding[16] = {0.5,     0.5e-1,  0.5e-2,  0.5e-3,  0.5e-4,  0.5e-5,
+                                  0.5e-6,  0.5e-7,  0.5e-8,  0.5e-9,  0.5e-10, 0.5e-11,
+                                  0.5e-12, 0.5e-13, 0.5e-14, 0.5e-15};
+constexpr uint32_t kSignificantDigits = 15;
+constexpr int32_t kEndOfFileByte = 0x1A;
+
+// The coprocessor's answer to an invalid operation: the negative quiet NaN.
+const double kIndefinite = std::bit_cast<double>(uint64_t{0xFFF8000000000000});
+
+struct RealFormat {
+  int16_t width = 5;
+  uint16_t decimals = 5;
+};
+
+// Random generator states at load; 32 bits wide so that doubling and
+// summing never lose a carry.
+constexpr uint32_t kSeed1 = 0x09E9, kSeed2 = 0x141D, kSeed3 = 0x1B72;
+struct RandomState {
+  uint32_t s1 = kSeed1, s2 = kSeed2, s3 = kSeed3;
+};
+
+uint8_t real_exception_flags = 0;
+RealFormat format;
+RandomState random_state;
+
+void flag(uint8_t f) { real_exception_flags = static_cast<uint8_t>(real_exception_flags | f); }
+
+void check(uint8_t tested, int32_t error) {
+  if ((real_exception_flags & tested) != 0) rt_raise_error(error);
+}
+
+bool is_signalling(double x) {
+  const auto bits = std::bit_cast<uint64_t>(x);
+  return std::isnan(x) && (bits & (uint64_t{1} << 51)) == 0;
+}
+
+bool is_tiny(double r) { return r != 0.0 && std::fabs(r) < DBL_MIN; }
+
+// Rounds to a double as storing from the coprocessor does: a value beyond
+// the double range becomes an infinity (a plain cast would be undefined).
+double to_double(long double v) {
+  constexpr long double kMax = DBL_MAX;
+  constexpr long double kOverflowAt = kMax + 0x1p970L;  // DBL_MAX plus half an ulp
+  if (std::isnan(v)) return static_cast<double>(v);
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  if (std::fabs(v) >= kOverflowAt) return v < 0 ? -kInfinity : kInfinity;
+  if (std::fabs(v) > kMax) return v < 0 ? -DBL_MAX : DBL_MAX;
+  return static_cast<double>(v);
+}
+
+// Nearest integer, ties to even, whatever the host's rounding mode.
+long double round_even(long double v) {
+  const long double down = std::floor(v);
+  const long double diff = v - down;
+  if (diff > 0.5L) return down + 1.0L;
+  if (diff < 0.5L) return down;
+  return std::fmod(down, 2.0L) == 0.0L ? down : down + 1.0L;
+}
+
+// Operand checks shared by the two-operand operations.
+bool invalid_operands(double a, double b) { return is_signalling(a) || is_signalling(b); }
+
+double sine_like(double x, double (*function)(double)) {
+  if (std::fabs(x) >= kTrigLimit) {  // the coprocessor cannot reduce it
+    rt_raise_error(kErrorOverflow);
+    return x;
+  }
+  if (is_signalling(x)) flag(kRealInvalid);
+  const double r = function(x);
+  if (is_tiny(r)) flag(kRealUnderflow);
+  check(kRangeFlags, kErrorOverflow);
+  return r;
+}
+
+// arctan(x / sqrt(1 - x^2)) in the coprocessor's format; |x| > 1 leaves
+// the invalid flag from the square root.
+long double arcsine_extended(double x) {
+  if (is_signalling(x)) flag(kRealInvalid);
+  const long double lx = x;
+  const long double t = 1.0L - lx * lx;
+  long double root;
+  if (t < 0.0L) {
+    flag(kRealInvalid);
+    root = kIndefinite;
+  } else {
+    root = std::sqrt(t);
+  }
+  return std::atan2(lx, root);
+}
+
+double logarithm(double x, long double factor) {
+  double r;
+  if (is_signalling(x) || x < 0.0) {
+    flag(kRealInvalid);
+    r = kIndefinite;
+  } else if (x == 0.0) {
+    flag(kRealZeroDivide);
+    r = -std::numeric_limits<double>::infinity();
+  } else {
+    r = to_double(std::log2(static_cast<long double>(x)) * factor);
+  }
+  check(kAllFlags, kErrorLog);
+  return r;
+}
+
+// --- writing reals ---
+
+void put(char c, Channel channel) { rt_write_char(static_cast<uint8_t>(c), channel); }
+
+// Fixed format of a magnitude v with width w and d decimals.
+void write_fixed(long double v, bool negative, int32_t w, uint32_t d, Channel channel) {
+  int32_t n = 0;
+  while (v >= 1.0L) {
+    v /= 10.0L;
+    ++n;
+  }
+  const uint64_t k = std::min<uint64_t>(static_cast<uint64_t>(n) + d, kSignificantDigits);
+  v += static_cast<long double>(kRounding[k]);
+  if (v >= 1.0L) {
+    v /= 10.0L;
+    ++n;
+  }
+  const bool below_one = n == 0;
+  const int64_t blanks = int64_t{w} - n - (negative ? 1 : 0) - (below_one ? 1 : 0);
+  for (int64_t i = 0; i < blanks; ++i) put(' ', channel);
+  if (negative) put('-', channel);
+  if (below_one) put('0', channel);
+  uint64_t produced = 0;
+  auto next_digit = [&]() {
+    if (produced++ >= kSignificantDigits) return '0';
+    const long double t = v * 10.0L;
+    long double digit = round_even(t - 0.5L);
+    if (digit > 9.0L) digit = 9.0L;
+    if (digit < 0.0L) digit = 0.0L;
+    v = t - digit;
+    return static_cast<char>('0' + static_cast<int>(digit));
+  };
+  for (int32_t i = 0; i < n; ++i) put(next_digit(), channel);
+  if (d > 0) {
+    put('.', channel);
+    for (uint32_t i = 0; i < d; ++i) put(next_digit(), channel);
+  }
+}
+
+void write_exponent(int32_t e, Channel channel) {
+  put('E', channel);
+  put(e < 0 ? '-' : '+', channel);
+  const int32_t magnitude = e < 0 ? -e : e;
+  if (magnitude < 100) put('0', channel);
+  if (magnitude < 10) put('0', channel);
+  rt_write_int(magnitude, channel);
+}
+
+// Scales v into [1, step) by factors of step, counting the exponent.
+int32_t scale(long double& v, long double step, int32_t exponent_step) {
+  int32_t e = 0;
+  if (v == 0.0L) return 0;
+  while (v >= step) {
+    v /= step;
+    e += exponent_step;
+  }
+  while (v < 1.0L) {
+    v *= step;
+    e -= exponent_step;
+  }
+  return e;
+}
+
+// --- reading reals ---
+
+bool is_digit(int32_t c) { return c >= '0' && c <= '9'; }
+
+// Saturating decimal accumulation of an exponent.
+void add_exponent_digit(int64_t& e, int32_t c) {
+  if (e < 100000000) e = e * 10 + (c - '0');
+}
+
+// --- random numbers ---
+
+uint32_t reduce(uint32_t s, uint32_t m) {
+  while (s >= m) s -= m;
+  return s;
+}
+
+uint32_t tick_seed() { return (bios_ticks() & 0xFFFFu) | 0x0004u; }
+
+}  // namespace
+
+void reset_reals() {
+  format = RealFormat{};
+  random_state = RandomState{};
+}
+
+void clear_real_flags() { real_exception_flags = 0; }
+
+void seed_random_from_ticks() { random_state.s1 = tick_seed(); }
+
+}  // namespace rt_internal
+
+uint8_t rt_real_flags() { return rt_internal::real_exception_flags; }
+
+double rt_int_to_real(int32_t value) { return static_cast<double>(value); }
+
+int32_t rt_real_to_int(double value) {
+  using namespace rt_internal;
+  int32_t result = INT32_MIN;
+  if (value >= -2147483648.5 && value < 2147483647.5) {
+    result = static_cast<int32_t>(round_even(value));
+  } else {
+    flag(kRealInvalid);  // NaN and everything outside the 32-bit range
+  }
+  check(kAllFlags, kErrorFix);
+  return result;
+}
+
+double rt_real_add(double a, double b) {
+  using namespace rt_internal;
+  const double r = a + b;
+  if (invalid_operands(a, b) || (std::isnan(r) && !std::isnan(a) && !std::isnan(b))) flag(kRealInvalid);
+  else if (std::isinf(r) && std::isfinite(a) && std::isfinite(b)) flag(kRealOverflow);
+  // A tiny sum of two doubles is always exact: no underflow.
+  return r;
+}
+
+double rt_real_sub(double a, double b) { return rt_real_add(a, -b); }
+
+double rt_real_mul(double a, double b) {
+  using namespace rt_internal;
+  const double r = a * b;
+  const bool finite = std::isfinite(a) && std::isfinite(b);
+  if (invalid_operands(a, b) || (std::isnan(r) && !std::isnan(a) && !std::isnan(b))) {
+    flag(kRealInvalid);
+  } else if (finite && std::isinf(r)) {
+    flag(kRealOverflow);
+  } else if (finite && a != 0.0 && b != 0.0) {
+    const bool exact = std::fma(static_cast<long double>(a), static_cast<long double>(b),
+                                -static_cast<long double>(r)) == 0.0L;
+    if (r == 0.0 || (is_tiny(r) && !exact)) flag(kRealUnderflow);
+  }
+  return r;
+}
+
+double rt_real_div(double a, double b) {
+  using namespace rt_internal;
+  const double r = a / b;
+  const bool finite = std::isfinite(a) && std::isfinite(b);
+  if (invalid_operands(a, b) || (a == 0.0 && b == 0.0) || (std::isinf(a) && std::isinf(b))) {
+    flag(kRealInvalid);
+  } else if (b == 0.0 && std::isfinite(a)) {
+    flag(kRealZeroDivide);
+  } else if (finite && std::isinf(r)) {
+    flag(kRealOverflow);
+  } else if (finite && a != 0.0) {
+    const bool exact = std::fma(static_cast<long double>(r), static_cast<long double>(b),
+                                -static_cast<long double>(a)) == 0.0L;
+    if (r == 0.0 || (is_tiny(r) && !exact)) flag(kRealUnderflow);
+  }
+  return r;
+}
+
+double rt_sqrt(double x) {
+  using namespace rt_internal;
+  double r;
+  if (is_signalling(x) || x < 0.0) {
+    flag(kRealInvalid);
+    r = kIndefinite;
+  } else {
+    r = std::sqrt(x);  // -0.0 stays -0.0
+  }
+  check(kAllFlags, kErrorSqrt);
+  return r;
+}
+
+double rt_sin(double x) { return rt_internal::sine_like(x, [](double v) { return std::sin(v); }); }
+double rt_cos(double x) { return rt_internal::sine_like(x, [](double v) { return std::cos(v); }); }
+double rt_tan(double x) { return rt_internal::sine_like(x, [](double v) { return std::tan(v); }); }
+
+double rt_arcsin(double x) {
+  using namespace rt_internal;
+  const double r = to_double(arcsine_extended(x));
+  if (is_tiny(r)) flag(kRealUnderflow);
+  check(kRangeFlags, kErrorOverflow);
+  return r;
+}
+
+double rt_arccos(double x) {
+  using namespace rt_internal;
+  const double r = to_double(static_cast<long double>(kHalfPi) - arcsine_extended(x));
+  if (is_tiny(r)) flag(kRealUnderflow);
+  check(kRangeFlags, kErrorOverflow);
+  return r;
+}
+
+double rt_atan2(double y, double x) {
+  using namespace rt_internal;
+  if (invalid_operands(y, x)) flag(kRealInvalid);
+  const double r = std::atan2(y, x);
+  if (is_tiny(r)) flag(kRealUnderflow);
+  if (!std::isfinite(r)) rt_raise_error(kErrorAtan2);
+  return r;
+}
+
+double rt_ln(double x) { return rt_internal::logarithm(x, rt_internal::kLn2); }
+double rt_log10(double x) { return rt_internal::logarithm(x, rt_internal::kLog10Of2); }
+
+double rt_exp(double x) {
+  using namespace rt_internal;
+  double r;
+  if (std::isnan(x)) {
+    if (is_signalling(x)) flag(kRealInvalid);
+    r = std::numeric_limits<double>::quiet_NaN();
+  } else if (std::isinf(x)) {
+    r = x > 0 ? x : 0.0;
+  } else {
+    // t = x log2 e = i + f with |f| <= 0.5; e^x = 2^f x 2^i.
+    const long double t = static_cast<long double>(x) * kLog2OfE;
+    if (t > 20000.0L) {
+      r = std::numeric_limits<double>::infinity();
+    } else if (t < -20000.0L) {
+      r = 0.0;
+    } else {
+      const long double i = round_even(t);
+      const long double f = t - i;
+      const long double p = (std::exp2(f) - 1.0L) + 1.0L;
+      r = to_double(std::ldexp(p, static_cast<int>(i)));
+    }
+    if (std::isinf(r)) flag(kRealOverflow);
+    else if (r == 0.0 || is_tiny(r)) flag(kRealUnderflow);
+  }
+  check(kRangeFlags, kErrorExp);
+  return r;
+}
+
+double rt_real_rem(double a, double b) {
+  using namespace rt_internal;
+  if (invalid_operands(a, b) || (!std::isnan(a) && !std::isnan(b) && (b == 0.0 || std::isinf(a))))
+    flag(kRealInvalid);
+  return std::fmod(a, b);  // exact, sign of a
+}
+
+double rt_real_abs(double x) { return std::fabs(x); }
+
+void rt_write_real(double value, Channel channel) {
+  using namespace rt_internal;
+  if (!std::isfinite(value) || is_tiny(value)) {
+    put('?', channel);
+    put('?', channel);
+    put('?', channel);
+    return;
+  }
+  const bool negative = value < 0.0;
+  long double v = std::fabs(static_cast<long double>(value));
+  const uint32_t d = format.decimals;
+  if (format.width == 0) {
+    const int32_t e = scale(v, 10.0L, 1);
+    write_fixed(v, negative, 2, d, channel);
+    write_exponent(e, channel);
+  } else if (format.width < 0) {
+    const int32_t e = scale(v, 1000.0L, 3);
+    write_fixed(v, negative, 4, d, channel);
+    write_exponent(e, channel);
+  } else {
+    write_fixed(v, negative, format.width, d, channel);
+  }
+}
+
+void rt_set_real_format(int32_t decimals, int32_t width) {
+  using namespace rt_internal;
+  format.decimals = static_cast<uint16_t>(static_cast<uint32_t>(decimals));
+  format.width = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(width)));
+}
+
+double rt_read_real(Channel channel) {
+  using namespace rt_internal;
+  bool negative = false;
+  int32_t c = rt_read_byte(channel);
+  // Before the number: skip, each minus inverting the sign.
+  while (!is_digit(c) && c != '.') {
+    if (c == kEndOfFileByte) return 0.0;
+    if (c == '-') negative = !negative;
+    c = rt_read_byte(channel);
+  }
+  long double value = 0.0L;
+  int64_t steps = 0;  // exponent steps; fraction digits count as -1 each
+  bool fraction = false;
+  for (;; c = rt_read_byte(channel)) {
+    if (is_digit(c)) {
+      value = value * 10.0L + (c - '0');
+      if (fraction && steps > -100000000) --steps;
+    } else if (c == '_') {
+    } else if (c == '.' && !fraction) {
+      fraction = true;
+    } else {
+      break;
+    }
+  }
+  if (c == 'E' || c == 'e') {
+    bool exponent_negative = false;
+    c = rt_read_byte(channel);
+    while (!is_digit(c) && c != kEndOfFileByte) {
+      if (c == '-') exponent_negative = !exponent_negative;
+      c = rt_read_byte(channel);
+    }
+    int64_t e = 0;
+    while (is_digit(c) || c == '_') {
+      if (c != '_') add_exponent_digit(e, c);
+      c = rt_read_byte(channel);
+    }
+    steps += exponent_negative ? -e : e;
+  }
+  // Once the value is 0 or infinite, further steps change nothing.
+  for (; steps > 0 && value != 0.0L && std::isfinite(value); --steps) value *= 10.0L;
+  for (; steps < 0 && value != 0.0L && std::isfinite(value); ++steps) value /= 10.0L;
+  const double result = to_double(value);
+  return negative ? -result : result;
+}
+
+int32_t rt_random(int32_t n) {
+  using namespace rt_internal;
+  RandomState& s = random_state;
+  int32_t m = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(n)));
+  if (m == 0) {
+    s = RandomState{};
+    return 0;
+  }
+  if (m < 0) {
+    s.s1 = tick_seed();
+    m = -m;
+  }
+  s.s1 = reduce(2 * s.s1, 0x8119);
+  s.s2 = reduce(2 * s.s2, 0x808D);
+  s.s3 = reduce(s.s1 + s.s2 + s.s3, 0x8003);
+  const uint32_t a = (s.s3 & 0x80u) != 0 ? (s.s3 ^ 0x8000u) : s.s3;
+  const auto divisor = static_cast<uint32_t>(m);
+  if (divisor < 256) return static_cast<int32_t>(a % divisor);
+  return static_cast<int32_t>((((s.s3 & 0xFFu) << 16) + a) % divisor);
+}
+
+void rt_seed_random(int32_t value) {
+  using namespace rt_internal;
+  random_state.s1 = static_cast<uint32_t>(value) & 0xFFFFu;
+  random_state.s2 = kSeed2;
+  random_state.s3 = kSeed3;
+}
+
+uint32_t rt_microseconds() {
+  using namespace rt_internal;
+  pc::Machine& m = machine();
+  auto channel0_count = [&m]() {
+    m.out8(0x43, 0x00);  // latch channel 0
+    const uint8_t low = m.in8(0x40);
+    const uint8_t high = m.in8(0x40);
+    return static_cast<uint32_t>(low | (high << 8));
+  };
+  uint32_t ticks = bios_ticks() & 0xFFFFu;
+  uint32_t count = channel0_count();
+  const uint32_t again = bios_ticks() & 0xFFFFu;
+  if (again != ticks) {
+    ticks = again;
+    count = channel0_count();
+  }
+  const uint32_t raw = (ticks << 16) + (0xFFFFu - count);
+  return static_cast<uint32_t>((uint64_t{raw} * 0xD6872B02u) >> 32);
+}
+
+int32_t rt_abs_int(int32_t value) {
+  // The magnitude of -2147483648 does not fit: it stays as it is.
+  return value < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(value)) : value;
+}
+
+int32_t rt_swap_bytes(int32_t value) {
+  const auto v = static_cast<uint32_t>(value);
+  return static_cast<int32_t>(((v & 0xFFu) << 8) | ((v >> 8) & 0xFFu));
+}
+
+int32_t rt_sign_extend_byte(int32_t value) {
+  return static_cast<int8_t>(static_cast<uint8_t>(static_cast<uint32_t>(value)));
+}

@@ -1,0 +1,353 @@
+// Start-up, exit and run-time errors: the library owns the process.
+//
+//   start-up                                    exit sequence
+//   1  last_error 0, fatal_mask FFFFh           1  nothing pending: to 3
+//   2  DPMI 0500h free memory, 0501h block      2  report on channel 0 (mode 3 first)
+//      (refused: error 2, exit sequence)        3  undo: divide handler (0205h), break
+//   3  stack_base, stack_limit                     handlers, timer mode 3, 0502h free
+//   4  divide handler: 0204h keep, 0205h set    4  DOS 4Ch with the exit code
+//   5  seed, channels, files, video, reals
+//   6  timer channel 0 mode 2, reload FFFFh
+//   7  coprocessor (int 11h bit 1), flags clear
+//   8  procedure stack, main block
+//
+// Error n is fatal when bit n-1 of fatal_mask is set; numbers outside 1..15
+// are always fatal. A fatal error, rt_stop and rt_restart unwind to rt_run.
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+#include "platform/machine.h"
+#include "rtlib/core_internal.h"
+#include "rtlib/rt.h"
+#include "rtlib/rt_internal.h"
+
+namespace rt_internal {
+namespace {
+
+constexpr int32_t kErrorDivide = 1;
+constexpr int32_t kErrorMemory = 2;
+
+constexpr std::array<RtText, 16> kErrorTexts = {
+    " "_rt,  // 0: no error, never reported
+    ": DIV BY 0 "_rt,      ": OUT OF MEMORY "_rt, ": I/O "_rt,         ": BAD OPCODE "_rt,
+    ": BAD INTRINSIC "_rt, ": DIV BY 0.0 "_rt,    ": OVERFLOW "_rt,    ": UNDERFLOW "_rt,
+    ": FIX OVERFLOW "_rt,  ": SQRT < 0.0 "_rt,    ": LOG <= 0.0 "_rt,  ": EXP OVERFLOW "_rt,
+    ": OVERFLOW "_rt,      ": ATAN2(0.0,0.0) "_rt, ": VIDEO MODE "_rt,
+};
+
+// Where the library's divide handler sits for the protected-mode host. The
+// emulated PC never raises the exception: rt_div raises error 1 itself.
+constexpr uint16_t kCodeSelector = 0x0008;
+constexpr uint32_t kDivideHandlerOffset = 0x00000100;
+
+// DPMI free-memory information (0500h): the 48-byte block it fills.
+constexpr uint32_t kInfoLargestFree = 0x00;
+constexpr uint32_t kInfoMaxLockedPages = 0x08;
+
+struct ErrorState {
+  uint8_t last_error = 0;
+  uint16_t fatal_mask = 0xFFFF;
+  bool restarted = false;
+  bool ending = false;
+};
+
+// Which start-up steps were done, so that the exit sequence undoes only those.
+struct Hooks {
+  bool memory_taken = false;
+  uint32_t memory_handle = 0;
+  bool divide_installed = false;
+  uint16_t old_divide_selector = 0;
+  uint32_t old_divide_offset = 0;
+  bool timer_set = false;
+};
+
+pc::Machine* running_machine = nullptr;
+ErrorState errors;
+Hooks hooks;
+
+// Binds the library to one machine for the length of rt_run.
+class MachineBinding {
+ public:
+  explicit MachineBinding(pc::Machine& m) : previous_(running_machine) { running_machine = &m; }
+  ~MachineBinding() { running_machine = previous_; }
+  MachineBinding(const MachineBinding&) = delete;
+  MachineBinding& operator=(const MachineBinding&) = delete;
+
+ private:
+  pc::Machine* previous_;
+};
+
+pc::Regs32 host_request(uint16_t function) {
+  pc::Regs32 r;
+  r.eax = function;
+  return r;
+}
+
+// Step 2: the request size is the lockable pages x 4096, or the largest
+// free block when the host does not know its page count.
+uint32_t free_memory_size() {
+  pc::Memory& mem = machine().memory();
+  const uint32_t info = pc::linear(kDataSegment, kScratchOffset);
+  for (uint32_t i = 0; i < 48; i += 4) mem.write32(info + i, 0xFFFFFFFFu);
+  pc::Regs32 r = host_request(0x0500);
+  r.edi = info;
+  machine().host_call(r);
+  if (r.carry()) return 0;
+  const uint32_t pages = mem.read32(info + kInfoMaxLockedPages);
+  if (pages == 0xFFFFFFFFu) return mem.read32(info + kInfoLargestFree);
+  const uint64_t bytes = static_cast<uint64_t>(pages) * 4096u;
+  return bytes > 0xFFFFFFFFu ? 0xFFFFF000u : static_cast<uint32_t>(bytes);
+}
+
+// Steps 2 and 3. False when the host refuses the block.
+bool take_memory_block() {
+  const uint32_t size = free_memory_size();
+  if (size == 0) return false;  // nothing to hand out: the host refuses
+  pc::Regs32 r = host_request(0x0501);
+  r.ebx = size >> 16;
+  r.ecx = size & 0xFFFFu;
+  machine().host_call(r);
+  if (r.carry()) return false;
+  hooks.memory_taken = true;
+  hooks.memory_handle = ((r.esi & 0xFFFFu) << 16) | (r.edi & 0xFFFFu);
+  const uint32_t base = ((r.ebx & 0xFFFFu) << 16) | (r.ecx & 0xFFFFu);
+  // Only memory the machine really has can serve as the procedure stack.
+  const uint32_t present = machine().memory().size();
+  if (base >= present) return true;  // taken, but useless: every allocation fails
+  const uint64_t end = std::min<uint64_t>(static_cast<uint64_t>(base) + size, present);
+  set_procedure_stack(base, static_cast<uint32_t>(end - 1));
+  return true;
+}
+
+void give_memory_block_back() {
+  pc::Regs32 r = host_request(0x0502);
+  r.esi = hooks.memory_handle >> 16;
+  r.edi = hooks.memory_handle & 0xFFFFu;
+  machine().host_call(r);
+  hooks.memory_taken = false;
+}
+
+void install_divide_handler() {
+  pc::Regs32 get = host_request(0x0204);
+  get.ebx = 0;
+  machine().host_call(get);
+  hooks.old_divide_selector = static_cast<uint16_t>(get.ecx);
+  hooks.old_divide_offset = get.edx;
+  pc::Regs32 set = host_request(0x0205);
+  set.ebx = 0;
+  set.ecx = kCodeSelector;
+  set.edx = kDivideHandlerOffset;
+  machine().host_call(set);
+  hooks.divide_installed = true;
+}
+
+void restore_divide_handler() {
+  pc::Regs32 set = host_request(0x0205);
+  set.ebx = 0;
+  set.ecx = hooks.old_divide_selector;
+  set.edx = hooks.old_divide_offset;
+  machine().host_call(set);
+  hooks.divide_installed = false;
+}
+
+// Timer channel 0, reload 65535: 34h selects mode 2, 36h mode 3.
+void program_timer_channel0(uint8_t control) {
+  machine().out8(0x43, control);
+  machine().out8(0x40, 0xFF);
+  machine().out8(0x40, 0xFF);
+}
+
+bool coprocessor_present() {
+  pc::Regs r;
+  real_interrupt(0x11, r);
+  return (r.ax & 0x0002) != 0;
+}
+
+void write_coprocessor_message() {
+  rt_write_text("This program requires a math coprocessor."_rt, 0);
+  rt_write_newline(0);
+  rt_write_char(' ', 0);
+}
+
+void reset_error_state() {
+  errors = ErrorState{};
+  hooks = Hooks{};
+}
+
+void initialise_library() {
+  reset_reals();
+  seed_random_from_ticks();
+  reset_channels();
+  reset_files();
+  reset_video();
+}
+
+// Step 8 and restart: the main block runs until it returns or unwinds.
+void run_main_block(const std::function<void()>& main_block) {
+  for (;;) {
+    reset_procedure_stack();
+    try {
+      main_block();
+      return;
+    } catch (const Unwind& unwind) {
+      if (!unwind.restart) return;
+      errors.restarted = true;
+    }
+  }
+}
+
+// Start-up steps 1 to 8. Returns false when the report must be skipped
+// (no coprocessor).
+bool start_and_run(const std::function<void()>& main_block) {
+  reset_error_state();
+  reset_interrupt_state();
+  reset_dos_blocks();
+  set_procedure_stack(0, 0);
+  if (!take_memory_block()) {
+    errors.last_error = kErrorMemory;
+    return true;
+  }
+  install_divide_handler();
+  initialise_library();
+  program_timer_channel0(0x34);
+  hooks.timer_set = true;
+  if (!coprocessor_present()) {
+    write_coprocessor_message();
+    return false;
+  }
+  clear_real_flags();
+  run_main_block(main_block);
+  return true;
+}
+
+void report_error(uint8_t number) {
+  pc::Regs mode;
+  mode.ax = 0x0F00;
+  real_interrupt(0x10, mode);
+  if ((mode.al() & 0x7F) != 3) {
+    pc::Regs set;
+    set.ax = 0x0003;
+    real_interrupt(0x10, set);
+  }
+  rt_write_char(7, 0);
+  rt_write_char(13, 0);
+  rt_write_char(10, 0);
+  rt_write_text("RUN-TIME ERROR "_rt, 0);
+  rt_write_int(number, 0);
+  if (number >= 1 && number <= 15) rt_write_text(kErrorTexts[number], 0);
+  else rt_write_char(' ', 0);
+  rt_write_newline(0);
+}
+
+void undo_hooks() {
+  if (hooks.divide_installed) restore_divide_handler();
+  if (break_handlers_installed()) restore_break_handlers();
+  if (hooks.timer_set) {
+    program_timer_channel0(0x36);
+    hooks.timer_set = false;
+  }
+  if (hooks.memory_taken) give_memory_block_back();
+}
+
+// Exit sequence steps 1 to 4; returns the exit code when DOS does not end
+// the process itself.
+int exit_sequence(bool with_report) {
+  errors.ending = true;
+  int exit_code = 0;
+  const uint8_t pending = errors.last_error;
+  if (with_report && pending != 0) {
+    exit_code = pending;
+    try {
+      report_error(pending);
+    } catch (const Unwind&) {
+      // a failing console while reporting: the report simply ends there
+    }
+  }
+  try {
+    undo_hooks();
+  } catch (const Unwind&) {
+  }
+  pc::Regs end;
+  end.ax = static_cast<uint16_t>(0x4C00 | (exit_code & 0xFF));
+  dos_call(end);
+  return exit_code;
+}
+
+}  // namespace
+
+pc::Machine& machine() {
+  if (running_machine == nullptr) throw std::logic_error("run-time library used outside rt_run");
+  return *running_machine;
+}
+
+bool exit_sequence_running() { return errors.ending; }
+
+}  // namespace rt_internal
+
+int rt_run(pc::Machine& machine, const std::function<void()>& main_block) {
+  using namespace rt_internal;
+  MachineBinding binding(machine);
+  try {
+    bool with_report = true;
+    try {
+      with_report = start_and_run(main_block);
+    } catch (const Unwind&) {
+      // a fatal error during start-up itself: straight to the exit sequence
+    }
+    return exit_sequence(with_report);
+  } catch (const pc::Terminate& end) {
+    errors.ending = false;
+    return end.exit_code;
+  }
+}
+
+void rt_raise_error(int32_t number) {
+  using namespace rt_internal;
+  errors.last_error = static_cast<uint8_t>(number);
+  const bool known = number >= 1 && number <= 15;
+  const bool fatal = !known || ((errors.fatal_mask >> (number - 1)) & 1u) != 0;
+  if (fatal && !errors.ending) throw Unwind{false};
+}
+
+void rt_set_error_trap(int32_t mask) {
+  rt_internal::errors.fatal_mask = static_cast<uint16_t>(static_cast<uint32_t>(mask) & 0xFFFFu);
+}
+
+int32_t rt_take_error() {
+  const int32_t number = rt_internal::errors.last_error;
+  rt_internal::errors.last_error = 0;
+  return number;
+}
+
+void rt_stop() { throw rt_internal::Unwind{false}; }
+
+void rt_restart() { throw rt_internal::Unwind{true}; }
+
+int32_t rt_restarted() { return rt_internal::errors.restarted ? -1 : 0; }
+
+namespace {
+// The processor faults on both: a zero divisor and a quotient that does not fit.
+bool division_faults(int32_t dividend, int32_t divisor) {
+  return divisor == 0 || (dividend == INT32_MIN && divisor == -1);
+}
+}  // namespace
+
+int32_t rt_div(int32_t dividend, int32_t divisor) {
+  if (division_faults(dividend, divisor)) {
+    rt_raise_error(rt_internal::kErrorDivide);
+    return 0x7FFFFFFF;
+  }
+  return dividend / divisor;
+}
+
+int32_t rt_mod(int32_t dividend, int32_t divisor) {
+  if (division_faults(dividend, divisor)) {
+    rt_raise_error(rt_internal::kErrorDivide);
+    return 0;
+  }
+  return dividend % divisor;
+}

@@ -1,0 +1,78 @@
+// A program run for the start-up, interrupt, memory and real tests: a main
+// block runs through rt_run on an emulated PC whose host collects the
+// console, the speaker and the beeps, and has no input beyond keys pushed
+// before the run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
+#include "rtlib/rt.h"
+
+namespace rtcore_test {
+
+class RecordingHost : public pc::Host {
+ public:
+  uint64_t now_us() override { return now_us_; }
+  void advance_us(uint64_t us) override { now_us_ += us; }
+  void frame(pc::Machine&, pc::FrameKind) override {}
+  void wait_for_input(pc::Machine&) override { throw pc::PowerOff{124}; }
+  void poll_input(pc::Machine&) override {}
+  void speaker(double frequency_hz) override { speaker_log.push_back(frequency_hz); }
+  void beep() override { ++beeps; }
+  void console_out(uint8_t character) override { console += static_cast<char>(character); }
+
+  std::string console;
+  std::vector<double> speaker_log;
+  int beeps = 0;
+
+ private:
+  uint64_t now_us_ = 0;
+};
+
+class CoreTest : public ::testing::Test {
+ protected:
+  // A machine equipped differently from the default one.
+  void equip(const pc::MachineConfig& config) {
+    pc_.reset();
+    pc_ = std::make_unique<pc::PC>(config, host_);
+  }
+
+  int run(const std::function<void()>& main_block) { return rt_run(pc_->machine(), main_block); }
+
+  pc::Machine& machine() { return pc_->machine(); }
+
+  RecordingHost host_;
+  std::unique_ptr<pc::PC> pc_ = std::make_unique<pc::PC>(pc::MachineConfig{}, host_);
+};
+
+// The run-time error report as the console shows it.
+inline std::string report(int number, const std::string& text) {
+  return "\x07\r\nRUN-TIME ERROR " + std::to_string(number) + text + " \r\n";
+}
+
+// Everything written to the ring buffer (channel 8) since it was emptied.
+inline std::string ring_text() {
+  std::string out;
+  for (int i = 0; i < 300; ++i) {
+    const int32_t c = rt_read_byte(8);
+    if (c == 0x1A) break;
+    out += static_cast<char>(c);
+  }
+  return out;
+}
+
+inline void ring_load(const std::string& text) {
+  rt_reset_output(8);
+  for (char c : text) rt_write_char(static_cast<uint8_t>(c), 8);
+}
+
+}  // namespace rtcore_test

@@ -1,0 +1,194 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core_fixture.h"
+#include "platform/machine.h"
+#include "rtlib/rt.h"
+#include "rtlib/rt_internal.h"
+
+namespace rtcore_test {
+namespace {
+
+using InterruptTest = CoreTest;
+using rt_internal::kDataSegment;
+using rt_internal::kPspSegment;
+
+TEST_F(InterruptTest, RegisterBlockIsOneRecordWithTheStartValues) {
+  run([] {
+    RegisterBlock* first = rt_register_block();
+    EXPECT_EQ(rt_register_block(), first);
+    EXPECT_EQ(first->data_segment, kDataSegment);
+    EXPECT_EQ(first->ds, kPspSegment);
+    EXPECT_EQ(first->es, kPspSegment);
+    EXPECT_EQ(first->carry, 0);
+  });
+}
+
+TEST_F(InterruptTest, RealModeCallKeepsHighHalvesAndResetsCarry) {
+  run([] {
+    RegisterBlock* r = rt_register_block();
+    r->ax = 0x3E00;  // close handle FFFFh: refused
+    r->bx = 0xFFFF;
+    rt_interrupt(0x21);
+    EXPECT_EQ(r->carry, -1);
+    EXPECT_EQ(r->ax & 0xFFFF, 6);
+
+    r->ax = static_cast<int32_t>(0xABCD3000u);  // DOS version
+    r->bx = static_cast<int32_t>(0x12345678u);
+    r->si = static_cast<int32_t>(0x7FFF0000u);
+    rt_interrupt(0x21);
+    EXPECT_EQ(r->carry, 0);
+    EXPECT_EQ(r->flags & pc::kFlagCarry, 0);
+    EXPECT_EQ(static_cast<uint32_t>(r->ax), 0xABCD0005u);
+    EXPECT_EQ(static_cast<uint32_t>(r->bx), 0x12340000u);
+    EXPECT_EQ(static_cast<uint32_t>(r->si), 0x7FFF0000u);
+    EXPECT_EQ(static_cast<int16_t>(r->ax), 5);  // read as the signed low half
+
+    r->ax = static_cast<int32_t>(0x55553533u);  // vector 33h into ES:BX
+    r->es = static_cast<int32_t>(0x66660000u);
+    rt_interrupt(0x21);
+    EXPECT_EQ(static_cast<uint32_t>(r->es) >> 16, 0x6666u);
+  });
+}
+
+TEST_F(InterruptTest, HostCallUsesFull32BitRegisters) {
+  run([] {
+    RegisterBlock* r = rt_register_block();
+    r->ax = 0x0204;  // protected-mode vector 0: the library's divide handler
+    r->bx = 0;
+    r->dx = -1;
+    rt_interrupt(0x31);
+    EXPECT_EQ(r->carry, 0);
+    EXPECT_NE(r->dx, -1);
+    EXPECT_EQ(static_cast<uint32_t>(r->dx) >> 16, 0u);  // the whole EDX came back
+
+    r->ax = static_cast<int32_t>(0x7FFF0999u);  // no such function
+    rt_interrupt(0x31);
+    EXPECT_EQ(r->carry, -1);
+    EXPECT_EQ(r->ax & 0xFFFF, 0x8001);
+  });
+}
+
+TEST_F(InterruptTest, KeyWaitingStaysTrueUntilTheKeyIsRead) {
+  pc_->push_key(0x1E, 'a');
+  run([] {
+    EXPECT_EQ(rt_key_waiting(), -1);
+    EXPECT_EQ(rt_key_waiting(), -1);
+    RegisterBlock* r = rt_register_block();
+    r->ax = 0x0000;
+    rt_interrupt(0x16);
+    EXPECT_EQ(r->ax & 0xFFFF, 0x1E61);
+    EXPECT_EQ(rt_key_waiting(), 0);
+  });
+}
+
+TEST_F(InterruptTest, BreakHandlingReplacesAndRestoresBothVectors) {
+  run([] {
+    const int32_t old_23 = rt_peek(0, 0x8C) | rt_peek(0, 0x8D) << 8 | rt_peek(0, 0x8E) << 16;
+    const int32_t old_1b = rt_peek(0, 0x6C) | rt_peek(0, 0x6D) << 8 | rt_peek(0, 0x6E) << 16;
+    rt_set_break_handling(true);
+    rt_set_break_handling(true);  // saving twice must keep the first saved handlers
+    const int32_t ours = rt_peek(0, 0x8C) | rt_peek(0, 0x8D) << 8 | rt_peek(0, 0x8E) << 16;
+    EXPECT_NE(ours, old_23);
+    EXPECT_EQ(rt_peek(0, 0x6C) | rt_peek(0, 0x6D) << 8 | rt_peek(0, 0x6E) << 16, ours);
+    EXPECT_EQ(rt_take_break(), 0);
+    rt_set_break_handling(false);
+    EXPECT_EQ(rt_peek(0, 0x8C) | rt_peek(0, 0x8D) << 8 | rt_peek(0, 0x8E) << 16, old_23);
+    EXPECT_EQ(rt_peek(0, 0x6C) | rt_peek(0, 0x6D) << 8 | rt_peek(0, 0x6E) << 16, old_1b);
+  });
+}
+
+TEST_F(InterruptTest, StartProgramIsRefusedWithoutRunTimeError) {
+  EXPECT_EQ(run([] {
+              rt_start_program("OTHER.EXE"_rt);
+              const RegisterBlock* r = rt_register_block();
+              EXPECT_EQ(r->carry, -1);
+              EXPECT_EQ(r->error_code, 2);
+              EXPECT_EQ(r->last_interrupt, 0x21);
+              EXPECT_EQ(r->last_function, 0x4B);
+            }),
+            0);
+}
+
+TEST_F(InterruptTest, PeekPokeAndOverlappingMoves) {
+  run([] {
+    const std::string start = "ABCDEFGH";
+    auto load = [&] {
+      for (int i = 0; i < 8; ++i) rt_poke(start[static_cast<size_t>(i)], 0x3000, i);
+    };
+    auto text = [] {
+      std::string s;
+      for (int i = 0; i < 8; ++i) s += static_cast<char>(rt_peek(0x3000, i));
+      return s;
+    };
+    load();
+    EXPECT_EQ(rt_peek(0x2FFF, 0x0010), 'A');  // the same real-mode address
+    rt_move(6, 0x3000, 0, 0x3000, 2);
+    EXPECT_EQ(text(), "ABABCDEF");
+    load();
+    rt_move(6, 0x3000, 2, 0x3000, 0);
+    EXPECT_EQ(text(), "CDEFGHGH");
+    load();
+    rt_move(-5, 0x3000, 0, 0x3000, 1);
+    EXPECT_EQ(text(), start);
+    // Through a device window (text video memory) the copy goes byte by byte.
+    rt_move(8, 0x3000, 0, 0xB800, 0x0100);
+    rt_move(4, 0xB800, 0x0100, 0xB800, 0x0102);
+    std::string shown;
+    for (int i = 0; i < 6; ++i) shown += static_cast<char>(rt_peek(0xB800, 0x0100 + i));
+    EXPECT_EQ(shown, "ABABCD");
+  });
+}
+
+TEST_F(InterruptTest, PortsReachTheMachine) {
+  run([] {
+    rt_port_out(0, 0x43, 0xB6);  // channel 2, mode 3
+    rt_port_out(0, 0x42, 0x34);
+    rt_port_out(0, 0x42, 0x12);
+    rt_port_out(0, 0x43, 0xE8);  // read-back status of channel 2
+    EXPECT_EQ(rt_port_in(0, 0x42) & 0x3F, 0x36);
+    EXPECT_LE(rt_port_in(0, 0x61), 0xFF);
+    rt_interrupts(0);
+    rt_interrupts(1);
+  });
+}
+
+TEST_F(InterruptTest, ToneSoundsAndWaitsItsTicksAcrossMidnight) {
+  uint32_t start = 0, end = 0;
+  auto ticks = [] {
+    RegisterBlock* r = rt_register_block();
+    r->ax = 0;
+    rt_interrupt(0x1A);
+    return (static_cast<uint32_t>(r->cx) & 0xFFFF) << 16 | (static_cast<uint32_t>(r->dx) & 0xFFFF);
+  };
+  run([&] {
+    start = ticks();
+    rt_tone(1193, 5, 1);
+    end = ticks();
+  });
+  EXPECT_GE(end - start, 5u);
+  EXPECT_LE(end - start, 7u);
+  const auto sounded = std::find_if(host_.speaker_log.begin(), host_.speaker_log.end(),
+                                    [](double hz) { return std::fabs(hz - 1193182.0 / 1193) < 0.5; });
+  EXPECT_NE(sounded, host_.speaker_log.end());
+  ASSERT_FALSE(host_.speaker_log.empty());
+  EXPECT_EQ(host_.speaker_log.back(), 0.0);
+
+  run([&] {
+    RegisterBlock* r = rt_register_block();
+    r->ax = 0x0100;  // set the count two ticks before midnight
+    r->cx = 0x0018;
+    r->dx = 0x00AE;
+    rt_interrupt(0x1A);
+    rt_tone(0, 4, 0);
+    end = ticks();
+  });
+  EXPECT_GE(end, 2u);
+  EXPECT_LE(end, 4u);
+}
+
+}  // namespace
+}  // namespace rtcore_test

@@ -1,0 +1,227 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core_fixture.h"
+#include "platform/machine.h"
+#include "rtlib/rt.h"
+#include "rtlib/rt_internal.h"
+
+namespace rtcore_test {
+namespace {
+
+using StartupTest = CoreTest;
+
+TEST_F(StartupTest, NormalEndIsSilentWithExitCodeZero) {
+  bool ran = false;
+  EXPECT_EQ(run([&] { ran = true; }), 0);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(host_.console, "");
+}
+
+TEST_F(StartupTest, EveryErrorIsFatalByDefaultWithItsReportAndCode) {
+  const std::vector<std::string> texts = {
+      ": DIV BY 0",  ": OUT OF MEMORY", ": I/O",         ": BAD OPCODE",  ": BAD INTRINSIC",
+      ": DIV BY 0.0", ": OVERFLOW",      ": UNDERFLOW",   ": FIX OVERFLOW", ": SQRT < 0.0",
+      ": LOG <= 0.0", ": EXP OVERFLOW",  ": OVERFLOW",    ": ATAN2(0.0,0.0)", ": VIDEO MODE"};
+  for (int n = 1; n <= 15; ++n) {
+    host_.console.clear();
+    bool continued = false;
+    EXPECT_EQ(run([&] {
+                rt_raise_error(n);
+                continued = true;
+              }),
+              n);
+    EXPECT_FALSE(continued) << n;
+    EXPECT_EQ(host_.console, report(n, texts[static_cast<size_t>(n - 1)])) << n;
+  }
+}
+
+TEST_F(StartupTest, TrappedErrorIsTakenOnceAndNotReported) {
+  EXPECT_EQ(run([] {
+              rt_set_error_trap(0);
+              EXPECT_EQ(rt_open_file("NO_SUCH.FIL"_rt, 0), 0xFFFF);
+              EXPECT_EQ(rt_take_error(), 3);
+              EXPECT_EQ(rt_take_error(), 0);
+            }),
+            0);
+  EXPECT_EQ(host_.console, "");
+}
+
+TEST_F(StartupTest, UntakenErrorIsReportedAtTheNormalEnd) {
+  EXPECT_EQ(run([] {
+              rt_set_error_trap(0);
+              rt_raise_error(10);
+            }),
+            10);
+  EXPECT_EQ(host_.console, report(10, ": SQRT < 0.0"));
+}
+
+TEST_F(StartupTest, MaskBitSelectsWhichErrorsAreFatal) {
+  std::vector<int> returned;
+  EXPECT_EQ(run([&] {
+              rt_set_error_trap(0x0004);  // only error 3 fatal
+              for (int n : {1, 2, 5, 15, 3, 4}) {
+                rt_raise_error(n);
+                returned.push_back(n);
+              }
+            }),
+            3);
+  EXPECT_EQ(returned, (std::vector<int>{1, 2, 5, 15}));
+  EXPECT_EQ(host_.console, report(3, ": I/O"));
+}
+
+TEST_F(StartupTest, NumbersOutsideTheTableAreAlwaysFatal) {
+  EXPECT_EQ(run([] {
+              rt_set_error_trap(0);
+              rt_raise_error(16);
+              ADD_FAILURE() << "error 16 returned";
+            }),
+            16);
+  EXPECT_EQ(host_.console, "\x07\r\nRUN-TIME ERROR 16 \r\n");
+}
+
+TEST_F(StartupTest, StopEndsAtOnceAndStillReportsAPendingError) {
+  EXPECT_EQ(run([] { rt_stop(); }), 0);
+  EXPECT_EQ(host_.console, "");
+  EXPECT_EQ(run([] {
+              rt_set_error_trap(0);
+              rt_raise_error(15);
+              rt_stop();
+            }),
+            15);
+  EXPECT_EQ(host_.console, report(15, ": VIDEO MODE"));
+}
+
+TEST_F(StartupTest, RestartRunsTheMainBlockAgainWithTheStackReset) {
+  std::vector<int32_t> restarted;
+  std::vector<Address> tops;
+  EXPECT_EQ(run([&] {
+              restarted.push_back(rt_restarted());
+              tops.push_back(rt_get_top());
+              rt_alloc_bytes(1000);
+              if (restarted.size() < 3) rt_restart();
+            }),
+            0);
+  EXPECT_EQ(restarted, (std::vector<int32_t>{0, -1, -1}));
+  ASSERT_EQ(tops.size(), 3u);
+  EXPECT_EQ(tops[1], tops[0]);
+  EXPECT_EQ(tops[2], tops[0]);
+  // A later run starts without the restart flag.
+  run([&] { EXPECT_EQ(rt_restarted(), 0); });
+}
+
+TEST_F(StartupTest, WithoutCoprocessorTheProgramNeverRuns) {
+  pc::MachineConfig config;
+  config.fpu = false;
+  equip(config);
+  bool ran = false;
+  EXPECT_EQ(run([&] { ran = true; }), 0);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(host_.console, "This program requires a math coprocessor.\r\n ");
+}
+
+TEST_F(StartupTest, RefusedMemoryBlockReportsErrorTwoBeforeTheProgram) {
+  pc::MachineConfig config;
+  config.extended_memory_bytes = 0;
+  equip(config);
+  bool ran = false;
+  EXPECT_EQ(run([&] { ran = true; }), 2);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(host_.console, report(2, ": OUT OF MEMORY"));
+}
+
+TEST_F(StartupTest, ReportLeavesGraphicsModeForTextMode3) {
+  EXPECT_EQ(run([] {
+              rt_set_video_mode(0x101);
+              rt_raise_error(9);
+            }),
+            9);
+  EXPECT_EQ(machine().memory().read8(0x449), 3);
+  EXPECT_EQ(host_.console, report(9, ": FIX OVERFLOW"));
+}
+
+// Status of timer channel 0 through the read-back command: its mode.
+int timer0_mode(pc::Machine& m) {
+  m.out8(0x43, 0xE2);  // read-back, status only, counter 0
+  return (m.in8(0x40) >> 1) & 7;
+}
+
+TEST_F(StartupTest, ExitSequenceUndoesEveryHook) {
+  pc::Machine& m = machine();
+  pc::Regs32 before;
+  before.eax = 0x0204;  // divide vector
+  m.host_call(before);
+  const uint16_t old_23_offset = m.memory().read16(0x23 * 4);
+  const uint16_t old_23_segment = m.memory().read16(0x23 * 4 + 2);
+
+  run([&] {
+    EXPECT_EQ(timer0_mode(m), 2);
+    pc::Regs32 during;
+    during.eax = 0x0204;
+    m.host_call(during);
+    EXPECT_NE(during.edx, before.edx);  // the library's handler is in place
+    rt_set_break_handling(true);
+    rt_raise_error(7);
+  });
+
+  EXPECT_EQ(timer0_mode(m), 3);
+  pc::Regs32 after;
+  after.eax = 0x0204;
+  m.host_call(after);
+  EXPECT_EQ(after.ecx & 0xFFFF, before.ecx & 0xFFFF);
+  EXPECT_EQ(after.edx, before.edx);
+  EXPECT_EQ(m.memory().read16(0x23 * 4), old_23_offset);
+  EXPECT_EQ(m.memory().read16(0x23 * 4 + 2), old_23_segment);
+  // The memory block went back: a second program gets it again.
+  Address first_base = 0;
+  run([&] { first_base = rt_get_top(); });
+  Address second_base = 1;
+  run([&] { second_base = rt_get_top(); });
+  EXPECT_EQ(first_base, second_base);
+}
+
+TEST_F(StartupTest, DivisionFaultsRaiseErrorOne) {
+  EXPECT_EQ(run([] { rt_div(1, 0); }), 1);
+  EXPECT_EQ(host_.console, report(1, ": DIV BY 0"));
+
+  struct Case {
+    int32_t dividend, divisor, quotient, remainder;
+    bool faults;
+  };
+  const std::vector<Case> cases = {
+      {7, 0, 0x7FFFFFFF, 0, true},          {-7, 0, 0x7FFFFFFF, 0, true},
+      {INT32_MIN, -1, 0x7FFFFFFF, 0, true}, {-7, 2, -3, -1, false},
+      {7, -2, -3, 1, false},                {INT32_MIN, 1, INT32_MIN, 0, false},
+      {INT32_MIN, 2, -1073741824, 0, false}};
+  EXPECT_EQ(run([&] {
+              rt_set_error_trap(0);
+              for (const Case& c : cases) {
+                EXPECT_EQ(rt_div(c.dividend, c.divisor), c.quotient) << c.dividend << "/" << c.divisor;
+                EXPECT_EQ(rt_take_error(), c.faults ? 1 : 0);
+                EXPECT_EQ(rt_mod(c.dividend, c.divisor), c.remainder) << c.dividend << "%" << c.divisor;
+                EXPECT_EQ(rt_take_error(), c.faults ? 1 : 0);
+              }
+            }),
+            0);
+}
+
+TEST_F(StartupTest, ProgramsOwnTerminateEndsTheRunWithItsCode) {
+  EXPECT_EQ(run([] {
+              RegisterBlock* r = rt_register_block();
+              r->ax = 0x4C2A;
+              rt_interrupt(0x21);
+              ADD_FAILURE() << "DOS terminate returned";
+            }),
+            0x2A);
+}
+
+TEST_F(StartupTest, PowerOffPassesThrough) {
+  EXPECT_THROW(run([] { throw pc::PowerOff{5}; }), pc::PowerOff);
+  // The library runs the next machine normally.
+  equip(pc::MachineConfig{});
+  EXPECT_EQ(run([] {}), 0);
+}
+
+}  // namespace
+}  // namespace rtcore_test
