@@ -18,9 +18,9 @@
 // the viewers' shadow mark.
 //
 // To use your own picture instead see docs/texture.md (in short: any image
-// converted to a 640 x 480, 256-colour BMP3 file, for instance with
-// ImageMagick's convert in.png -resize 640x480! -colors 256 -type palette
-// BMP3:TEXTURE.BMP).
+// converted to a 640 x 480, 256-colour, uncompressed BMP3 file, for
+// instance with ImageMagick's convert in.png -resize 640x480! -colors 256
+// -type palette -compress none BMP3:TEXTURE.BMP).
 #include <algorithm>
 #include <array>
 #include <cstdint>
