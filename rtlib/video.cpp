@@ -256,6 +256,9 @@ void read_vesa_geometry(uint16_t mode) {
   video.bytes_per_pixel = (memory().read8(block + 0x19) + 3) / 8;
 }
 
+// A copy to the screen is what the host shows as one frame.
+void present() { machine().frame_presented(); }
+
 }  // namespace
 
 uint16_t current_mode() { return video.mode; }
@@ -390,7 +393,7 @@ void rt_put_image(Address source, int32_t rows, int32_t columns, int32_t y, int3
   int64_t cols = columns, rws = rows, left = x, top = y;
   int64_t src = source;
   const int64_t source_line = int64_t{source_row_length} * s;
-  if (cols * b <= 0 || rws <= 0) return;
+  if (cols * b <= 0 || rws <= 0) return present();
 
   // Clipped to the screen: nothing outside it is ever stored.
   if (left < 0) {
@@ -405,7 +408,7 @@ void rt_put_image(Address source, int32_t rows, int32_t columns, int32_t y, int3
   }
   cols = std::min<int64_t>(cols, int64_t{video.screen_width} - left);
   rws = std::min<int64_t>(rws, int64_t{video.screen_height} - top);
-  if (cols <= 0 || rws <= 0) return;
+  if (cols <= 0 || rws <= 0) return present();
 
   const uint64_t row_bytes = static_cast<uint64_t>(cols * b);
   const uint64_t source_bytes = static_cast<uint64_t>(cols * s);
@@ -428,6 +431,7 @@ void rt_put_image(Address source, int32_t rows, int32_t columns, int32_t y, int3
     }
     copy_to_video(row, pixel_offset(left, top + r), row_bytes);
   }
+  present();
 }
 
 void rt_locate(int32_t row, int32_t column) {

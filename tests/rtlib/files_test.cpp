@@ -118,26 +118,28 @@ TEST_F(FileTest, NamesStopAtCommaAndSkipLeadingBlanks) {
   });
 }
 
+// A program text of these characters, the last one marked.
+std::vector<uint8_t> marked(const std::string& text) {
+  std::vector<uint8_t> bytes(text.begin(), text.end());
+  bytes.back() = static_cast<uint8_t>(bytes.back() | 0x80);
+  return bytes;
+}
+
+RtText as_text(const std::vector<uint8_t>& bytes) { return {bytes.data(), static_cast<uint32_t>(bytes.size())}; }
+
 TEST_F(FileTest, NameLongerThanTheBudgetFailsWithPathNotFound) {
   const std::string prefix(79, 'N');  // the file a truncated name would open
   put_file(prefix, "p");
-  const std::string name = prefix + "X";
-  std::vector<uint8_t> text(name.begin(), name.end());
-  text.back() |= 0x80;
-  std::vector<uint8_t> exact(prefix.begin(), prefix.end());
-  exact.back() |= 0x80;
-  std::vector<uint8_t> blanks(2, ' ');
-  blanks.insert(blanks.end(), prefix.begin(), prefix.end());
-  blanks.back() |= 0x80;
+  const std::vector<uint8_t> longer = marked(prefix + "X"), blanks = marked("  " + prefix), exact = marked(prefix);
   run([&] {
     rt_set_error_trap(0);
-    EXPECT_EQ(rt_open_file(RtText{text.data(), static_cast<uint32_t>(text.size())}, 0), 65535);
+    EXPECT_EQ(rt_open_file(as_text(longer), 0), 65535);
     EXPECT_EQ(rt_take_error(), 3);
     EXPECT_EQ(rt_register_block()->error_code, 3);
     // Blanks count against the same budget.
-    EXPECT_EQ(rt_open_file(RtText{blanks.data(), static_cast<uint32_t>(blanks.size())}, 0), 65535);
+    EXPECT_EQ(rt_open_file(as_text(blanks), 0), 65535);
     EXPECT_EQ(rt_take_error(), 3);
-    EXPECT_NE(rt_open_file(RtText{exact.data(), static_cast<uint32_t>(exact.size())}, 0), 65535);
+    EXPECT_NE(rt_open_file(as_text(exact), 0), 65535);
     EXPECT_EQ(rt_take_error(), 0);
   });
 }
