@@ -334,7 +334,9 @@ double rt_arcsin(double x) {
 
 double rt_arccos(double x) {
   using namespace rt_internal;
-  const double r = to_double(static_cast<long double>(kHalfPi) - arcsine_extended(x));
+  // The arcsine is rounded first: against the 64-bit arcsine the double
+  // constant would leave arccos(1) at -6.1e-17, outside [0, pi].
+  const double r = kHalfPi - to_double(arcsine_extended(x));
   if (is_tiny(r)) flag(kRealUnderflow);
   check(kRangeFlags, kErrorOverflow);
   return r;

@@ -298,7 +298,9 @@ int rt_run(pc::Machine& machine, const std::function<void()>& main_block) {
     } catch (const Unwind&) {
       // a fatal error during start-up itself: straight to the exit sequence
     }
-    return exit_sequence(with_report);
+    const int exit_code = exit_sequence(with_report);
+    errors.ending = false;
+    return exit_code;
   } catch (const pc::Terminate& end) {
     errors.ending = false;
     return end.exit_code;

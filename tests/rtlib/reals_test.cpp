@@ -153,6 +153,8 @@ TEST_F(RealTest, InverseAndExponentialFunctions) {
     EXPECT_NEAR(rt_arcsin(0.5), M_PI / 6, 1.2e-16);
     EXPECT_NEAR(rt_arccos(0.0), M_PI / 2, 2.3e-16);
     EXPECT_NEAR(rt_arcsin(1.0), M_PI / 2, 2.3e-16);
+    EXPECT_EQ(rt_arccos(1.0), 0.0);
+    EXPECT_EQ(rt_arccos(-1.0), M_PI);
     EXPECT_NEAR(rt_atan2(1.0, -1.0), 3 * M_PI / 4, 1e-15);
     EXPECT_EQ(rt_atan2(0.0, 0.0), 0.0);  // finite: no error
     EXPECT_NEAR(rt_ln(M_E), 1.0, 1e-16);
