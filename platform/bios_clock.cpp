@@ -69,17 +69,15 @@ uint64_t ticks_in_us(uint64_t us) {
 // 46Ch..470h: the tick dword and the midnight flag, computed when read.
 class BiosClock::TickWindow : public MemoryWindow {
  public:
-  TickWindow(BiosClock& clock, Memory& memory) : clock_(clock), memory_(memory) {}
+  explicit TickWindow(BiosClock& clock) : clock_(clock) {}
 
   uint8_t read8(uint32_t address) override {
     if (address == bda::kMidnight) return clock_.midnight_flag();
-    if (address < bda::kTicks || address > bda::kMidnight) return memory_.read8(address);
     if (address == bda::kTicks) clock_.machine_.host().advance_us(kTickPollAdvance_us);
     return static_cast<uint8_t>(clock_.ticks_today() >> (8 * (address - bda::kTicks)));
   }
   void write8(uint32_t address, uint8_t value) override {
     if (address == bda::kMidnight) return clock_.set_midnight_flag(value);
-    if (address < bda::kTicks || address > bda::kMidnight) return memory_.write8(address, value);
     const unsigned shift = 8 * (address - bda::kTicks);
     const uint32_t ticks = clock_.ticks_today();
     clock_.set_ticks((ticks & ~(0xFFu << shift)) | (static_cast<uint32_t>(value) << shift));
@@ -101,10 +99,9 @@ class BiosClock::TickWindow : public MemoryWindow {
 
  private:
   BiosClock& clock_;
-  Memory& memory_;
 };
 
-BiosClock::BiosClock(Machine& machine) : machine_(machine), window_(std::make_unique<TickWindow>(*this, machine.memory())) {
+BiosClock::BiosClock(Machine& machine) : machine_(machine), window_(std::make_unique<TickWindow>(*this)) {
   machine_.memory().map_window(bda::kTicks, bda::kMidnight, window_.get());
   machine_.serve(0x1A, [this](Regs& regs) { serve(regs); });
 }

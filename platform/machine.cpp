@@ -32,12 +32,24 @@ MemoryWindow* Memory::window_at(uint32_t address) const {
   return nullptr;
 }
 
+bool Memory::straddles_window(uint32_t address, uint32_t length) const {
+  if (address >= kRealModeBytes) return false;
+  const uint64_t last = static_cast<uint64_t>(address) + length - 1;
+  for (const Mapping& m : windows_) {
+    const bool touches = address <= m.last && last >= m.first;
+    const bool inside = address >= m.first && last <= m.last;
+    if (touches && !inside) return true;
+  }
+  return false;
+}
+
 uint8_t Memory::read8(uint32_t address) const {
   if (MemoryWindow* w = window_at(address)) return w->read8(address);
   return address < ram_.size() ? ram_[address] : 0xFF;
 }
 
 uint16_t Memory::read16(uint32_t address) const {
+  if (straddles_window(address, 2)) return static_cast<uint16_t>(read8(address) | (read8(address + 1) << 8));
   if (MemoryWindow* w = window_at(address)) return w->read16(address);
   if (address <= ram_.size() - 2 && ram_.size() >= 2) {
     uint16_t v;
@@ -48,6 +60,8 @@ uint16_t Memory::read16(uint32_t address) const {
 }
 
 uint32_t Memory::read32(uint32_t address) const {
+  if (straddles_window(address, 4))
+    return static_cast<uint32_t>(read16(address)) | (static_cast<uint32_t>(read16(address + 2)) << 16);
   if (MemoryWindow* w = window_at(address)) return w->read32(address);
   if (ram_.size() >= 4 && address <= ram_.size() - 4) {
     uint32_t v;
@@ -63,6 +77,11 @@ void Memory::write8(uint32_t address, uint8_t value) {
 }
 
 void Memory::write16(uint32_t address, uint16_t value) {
+  if (straddles_window(address, 2)) {
+    write8(address, static_cast<uint8_t>(value));
+    write8(address + 1, static_cast<uint8_t>(value >> 8));
+    return;
+  }
   if (MemoryWindow* w = window_at(address)) return w->write16(address, value);
   if (ram_.size() >= 2 && address <= ram_.size() - 2) {
     std::memcpy(&ram_[address], &value, 2);
@@ -73,6 +92,11 @@ void Memory::write16(uint32_t address, uint16_t value) {
 }
 
 void Memory::write32(uint32_t address, uint32_t value) {
+  if (straddles_window(address, 4)) {
+    write16(address, static_cast<uint16_t>(value));
+    write16(address + 2, static_cast<uint16_t>(value >> 16));
+    return;
+  }
   if (MemoryWindow* w = window_at(address)) return w->write32(address, value);
   if (ram_.size() >= 4 && address <= ram_.size() - 4) {
     std::memcpy(&ram_[address], &value, 4);

@@ -111,6 +111,9 @@ class Memory {
 
  private:
   MemoryWindow* window_at(uint32_t address) const;
+  // True when [address, address + length) reaches over a window's edge:
+  // such an access is split into bytes, each served by its owner.
+  bool straddles_window(uint32_t address, uint32_t length) const;
   std::vector<uint8_t> ram_;
   struct Mapping { uint32_t first, last; MemoryWindow* window; };
   std::vector<Mapping> windows_;

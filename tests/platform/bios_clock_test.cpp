@@ -48,6 +48,8 @@ TEST(BiosClock, TicksRunAt18Point2HzInServiceAndDataArea) {
     EXPECT_EQ((static_cast<uint32_t>(r.cx) << 16) | r.dx, ticks) << us;
     EXPECT_EQ(rig.memory().read32(pc::bda::kTicks), ticks) << us;
     EXPECT_EQ(rig.memory().read8(pc::bda::kTicks + 1), static_cast<uint8_t>(ticks >> 8)) << us;
+    // A word read that starts just below the count still sees it.
+    EXPECT_EQ(rig.memory().read16(pc::bda::kTicks - 1) >> 8, ticks & 0xFF) << us;
   }
 }
 
