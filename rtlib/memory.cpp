@@ -67,8 +67,9 @@ uint64_t tree_bytes(const ArrayShape& shape) {
   constexpr uint64_t kHuge = uint64_t{1} << 40;
   uint64_t blocks = 1, total = 0;
   for (size_t level = 0; level < shape.dimensions; ++level) {
-    blocks *= static_cast<uint64_t>(shape.counts[level]);
-    if (blocks > kHuge) return kHuge;
+    const auto count = static_cast<uint64_t>(shape.counts[level]);
+    if (count != 0 && blocks > kHuge / count) return kHuge;  // tested before it can wrap
+    blocks *= count;
     total += blocks * shape.width(level);
     if (total > kHuge) return kHuge;
   }

@@ -59,6 +59,10 @@ TEST_F(MemoryTest, BlocksFollowDepthFirstInSlotOrder) {
     EXPECT_EQ(rt_load_ref(first + 8), first + 12 + 2 * 20);
     EXPECT_EQ(second, first + 12 + 3 * 20);
     EXPECT_EQ(rt_get_top(), second + 12 + 3 * 20);
+
+    // An empty outer block has no sub-trees, however long they would be.
+    const Address empty = rt_alloc_array(1, {0, 0x7FFFFFFF});
+    EXPECT_EQ(rt_get_top(), empty);
   });
 }
 
@@ -93,6 +97,7 @@ TEST_F(MemoryTest, BadRequestsRaiseErrorsAndTakeNothing) {
     check(rt_alloc_array(1, {4, -1}), 2, "negative count");
     check(rt_alloc_array(8, {0x20000000, 2}), 2, "wrapping size");
     check(rt_alloc_array(1, {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}), 2, "huge tree");
+    check(rt_alloc_array(1, {0x7FFFFFFF, 511, 0x7FFFFFFF}), 2, "tree beyond 64 bits");
     check(rt_alloc_bytes(-1), 2, "negative bytes");
     check(rt_alloc_bytes(0x7FFFFFFF), 2, "more than there is");
   });
