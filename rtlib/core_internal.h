@@ -10,8 +10,8 @@
 namespace rt_internal {
 
 // --- interrupts.cpp ---
-void reset_interrupt_state();    // RegisterBlock start values, break state, interrupt flag
-void restore_break_handlers();   // exit sequence: the saved 23h/1Bh handlers back, if replaced
+void reset_interrupt_state();   // RegisterBlock start values, break state, interrupt flag
+void restore_break_handlers();  // exit sequence: the saved 23h/1Bh handlers back, if replaced
 bool break_handlers_installed();
 bool interrupts_enabled();
 // Ticks since midnight (interrupt 1Ah, 00h).
@@ -27,9 +27,5 @@ void reset_dos_blocks();
 
 // --- reals.cpp ---
 void clear_real_flags();  // start-up step 7 only
-
-// --- startup.cpp ---
-// True while the exit sequence runs: a fatal error then only records.
-bool exit_sequence_running();
 
 }  // namespace rt_internal

@@ -49,13 +49,17 @@ RegisterBlock registers{};
 BreakState breaks;
 bool interrupt_flag = true;
 
-uint32_t low16(int32_t v) { return static_cast<uint32_t>(v) & 0xFFFFu; }
+uint32_t low16(int32_t v) {
+  return static_cast<uint32_t>(v) & 0xFFFFu;
+}
 
 int32_t with_low16(int32_t field, uint16_t value) {
   return static_cast<int32_t>((static_cast<uint32_t>(field) & 0xFFFF0000u) | value);
 }
 
-uint32_t call_record() { return pc::linear(kDataSegment, kRealModeCallOffset); }
+uint32_t call_record() {
+  return pc::linear(kDataSegment, kRealModeCallOffset);
+}
 
 void write_call_record(const pc::Regs& r) {
   pc::Memory& mem = machine().memory();
@@ -214,7 +218,9 @@ void reset_interrupt_state() {
   interrupt_flag = true;
 }
 
-bool break_handlers_installed() { return breaks.installed; }
+bool break_handlers_installed() {
+  return breaks.installed;
+}
 
 void restore_break_handlers() {
   if (!breaks.installed) return;
@@ -223,7 +229,9 @@ void restore_break_handlers() {
   breaks.installed = false;
 }
 
-bool interrupts_enabled() { return interrupt_flag; }
+bool interrupts_enabled() {
+  return interrupt_flag;
+}
 
 }  // namespace rt_internal
 
@@ -234,8 +242,10 @@ RegisterBlock* rt_register_block() {
 
 void rt_interrupt(int32_t number) {
   const auto n = static_cast<uint8_t>(static_cast<uint32_t>(number) & 0xFFu);
-  if (n == 0x31) rt_internal::protected_mode_call();
-  else rt_internal::real_mode_call(n);
+  if (n == 0x31)
+    rt_internal::protected_mode_call();
+  else
+    rt_internal::real_mode_call(n);
 }
 
 int32_t rt_key_waiting() {
@@ -301,8 +311,10 @@ void rt_start_program(RtText name) {
 void rt_port_out(int32_t width, int32_t port, int32_t value) {
   const auto p = static_cast<uint16_t>(rt_internal::low16(port));
   const auto v = static_cast<uint32_t>(value);
-  if (width == 0) rt_internal::machine().out8(p, static_cast<uint8_t>(v));
-  else rt_internal::machine().out16(p, static_cast<uint16_t>(v));
+  if (width == 0)
+    rt_internal::machine().out8(p, static_cast<uint8_t>(v));
+  else
+    rt_internal::machine().out16(p, static_cast<uint16_t>(v));
 }
 
 int32_t rt_port_in(int32_t width, int32_t port) {
@@ -342,7 +354,9 @@ void rt_move(int32_t count, int32_t source_segment, int32_t source_offset, int32
   }
 }
 
-void rt_interrupts(int32_t enable) { rt_internal::interrupt_flag = enable != 0; }
+void rt_interrupts(int32_t enable) {
+  rt_internal::interrupt_flag = enable != 0;
+}
 
 void rt_tone(int32_t divisor, int32_t ticks, int32_t sound) {
   using namespace rt_internal;

@@ -40,12 +40,18 @@ struct DosBlock {
 ProcedureStack stack;
 std::vector<DosBlock> dos_blocks;
 
-uint64_t round_up4(uint64_t v) { return (v + 3) & ~uint64_t{3}; }
+uint64_t round_up4(uint64_t v) {
+  return (v + 3) & ~uint64_t{3};
+}
 
 // A request fits when its new top stays below stack_limit.
-bool fits(uint64_t new_top) { return stack.usable && new_top < stack.limit; }
+bool fits(uint64_t new_top) {
+  return stack.usable && new_top < stack.limit;
+}
 
-pc::Memory& memory() { return machine().memory(); }
+pc::Memory& memory() {
+  return machine().memory();
+}
 
 void store_reference(Address slot, Address target, uint32_t slot_width) {
   memory().write32(slot, target);
@@ -57,9 +63,7 @@ struct ArrayShape {
   size_t dimensions;
   uint32_t element_width;    // slots of the last level
   uint32_t reference_width;  // slots of the levels above
-  uint32_t width(size_t level) const {
-    return level + 1 == dimensions ? element_width : reference_width;
-  }
+  uint32_t width(size_t level) const { return level + 1 == dimensions ? element_width : reference_width; }
 };
 
 // Bytes the whole tree takes, saturated far above any memory size.
@@ -124,10 +128,18 @@ void set_procedure_stack(Address base, Address limit) {
   stack.usable = limit > base;
 }
 
-void reset_procedure_stack() { stack.top = stack.base; }
-Address stack_base() { return stack.base; }
-Address stack_limit() { return stack.limit; }
-void reset_dos_blocks() { dos_blocks.clear(); }
+void reset_procedure_stack() {
+  stack.top = stack.base;
+}
+Address stack_base() {
+  return stack.base;
+}
+Address stack_limit() {
+  return stack.limit;
+}
+void reset_dos_blocks() {
+  dos_blocks.clear();
+}
 
 }  // namespace rt_internal
 
@@ -171,7 +183,9 @@ int32_t rt_free_space() {
   return free > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(free);
 }
 
-Address rt_get_top() { return rt_internal::stack.top; }
+Address rt_get_top() {
+  return rt_internal::stack.top;
+}
 
 void rt_set_top(Address top) {
   using namespace rt_internal;
@@ -237,13 +251,17 @@ void rt_dos_free(int32_t segment) {
   }
 }
 
-pc::Memory& rt_memory() { return rt_internal::machine().memory(); }
+pc::Memory& rt_memory() {
+  return rt_internal::machine().memory();
+}
 
 uint8_t* rt_host_bytes(Address address, uint32_t length) {
   return rt_internal::machine().memory().span(address, length);
 }
 
-Address rt_load_ref(Address slot) { return rt_internal::read_word32(slot); }
+Address rt_load_ref(Address slot) {
+  return rt_internal::read_word32(slot);
+}
 
 int32_t rt_peek_int(Address address) {
   return static_cast<int32_t>(rt_internal::read_word32(address));

@@ -47,9 +47,8 @@ constexpr long double kLn2 = 0.693147180559945309417232121458176568L;
 constexpr long double kLog10Of2 = 0.301029995663981195213738894724493027L;
 constexpr long double kLog2OfE = 1.442695040888963407359924681001892137L;
 // 0.5 x 10^-k: the rounding added before the digits are taken.
-constexpr double kRounding[16] = {0.5,     0.5e-1,  0.5e-2,  0.5e-3,  0.5e-4,  0.5e-5,
-                                  0.5e-6,  0.5e-7,  0.5e-8,  0.5e-9,  0.5e-10, 0.5e-11,
-                                  0.5e-12, 0.5e-13, 0.5e-14, 0.5e-15};
+constexpr double kRounding[16] = {0.5,    0.5e-1, 0.5e-2,  0.5e-3,  0.5e-4,  0.5e-5,  0.5e-6,  0.5e-7,
+                                  0.5e-8, 0.5e-9, 0.5e-10, 0.5e-11, 0.5e-12, 0.5e-13, 0.5e-14, 0.5e-15};
 constexpr uint32_t kSignificantDigits = 15;
 constexpr int32_t kEndOfFileByte = 0x1A;
 
@@ -72,7 +71,9 @@ uint8_t real_exception_flags = 0;
 RealFormat format;
 RandomState random_state;
 
-void flag(uint8_t f) { real_exception_flags = static_cast<uint8_t>(real_exception_flags | f); }
+void flag(uint8_t f) {
+  real_exception_flags = static_cast<uint8_t>(real_exception_flags | f);
+}
 
 void check(uint8_t tested, int32_t error) {
   if ((real_exception_flags & tested) != 0) rt_raise_error(error);
@@ -83,7 +84,9 @@ bool is_signalling(double x) {
   return std::isnan(x) && (bits & (uint64_t{1} << 51)) == 0;
 }
 
-bool is_tiny(double r) { return r != 0.0 && std::fabs(r) < DBL_MIN; }
+bool is_tiny(double r) {
+  return r != 0.0 && std::fabs(r) < DBL_MIN;
+}
 
 // Rounds to a double as storing from the coprocessor does: a value beyond
 // the double range becomes an infinity (a plain cast would be undefined).
@@ -107,7 +110,9 @@ long double round_even(long double v) {
 }
 
 // Operand checks shared by the two-operand operations.
-bool invalid_operands(double a, double b) { return is_signalling(a) || is_signalling(b); }
+bool invalid_operands(double a, double b) {
+  return is_signalling(a) || is_signalling(b);
+}
 
 double sine_like(double x, double (*function)(double)) {
   if (std::fabs(x) >= kTrigLimit) {  // the coprocessor cannot reduce it
@@ -154,7 +159,9 @@ double logarithm(double x, long double factor) {
 
 // --- writing reals ---
 
-void put(char c, Channel channel) { rt_write_char(static_cast<uint8_t>(c), channel); }
+void put(char c, Channel channel) {
+  rt_write_char(static_cast<uint8_t>(c), channel);
+}
 
 // Fixed format of a magnitude v with width w and d decimals.
 void write_fixed(long double v, bool negative, int32_t w, uint32_t d, Channel channel) {
@@ -217,7 +224,9 @@ int32_t scale(long double& v, long double step, int32_t exponent_step) {
 
 // --- reading reals ---
 
-bool is_digit(int32_t c) { return c >= '0' && c <= '9'; }
+bool is_digit(int32_t c) {
+  return c >= '0' && c <= '9';
+}
 
 // Saturating decimal accumulation of an exponent.
 void add_exponent_digit(int64_t& e, int32_t c) {
@@ -231,7 +240,9 @@ uint32_t reduce(uint32_t s, uint32_t m) {
   return s;
 }
 
-uint32_t tick_seed() { return (bios_ticks() & 0xFFFFu) | 0x0004u; }
+uint32_t tick_seed() {
+  return (bios_ticks() & 0xFFFFu) | 0x0004u;
+}
 
 }  // namespace
 
@@ -240,15 +251,23 @@ void reset_reals() {
   random_state = RandomState{};
 }
 
-void clear_real_flags() { real_exception_flags = 0; }
+void clear_real_flags() {
+  real_exception_flags = 0;
+}
 
-void seed_random_from_ticks() { random_state.s1 = tick_seed(); }
+void seed_random_from_ticks() {
+  random_state.s1 = tick_seed();
+}
 
 }  // namespace rt_internal
 
-uint8_t rt_real_flags() { return rt_internal::real_exception_flags; }
+uint8_t rt_real_flags() {
+  return rt_internal::real_exception_flags;
+}
 
-double rt_int_to_real(int32_t value) { return static_cast<double>(value); }
+double rt_int_to_real(int32_t value) {
+  return static_cast<double>(value);
+}
 
 int32_t rt_real_to_int(double value) {
   using namespace rt_internal;
@@ -265,13 +284,17 @@ int32_t rt_real_to_int(double value) {
 double rt_real_add(double a, double b) {
   using namespace rt_internal;
   const double r = a + b;
-  if (invalid_operands(a, b) || (std::isnan(r) && !std::isnan(a) && !std::isnan(b))) flag(kRealInvalid);
-  else if (std::isinf(r) && std::isfinite(a) && std::isfinite(b)) flag(kRealOverflow);
+  if (invalid_operands(a, b) || (std::isnan(r) && !std::isnan(a) && !std::isnan(b)))
+    flag(kRealInvalid);
+  else if (std::isinf(r) && std::isfinite(a) && std::isfinite(b))
+    flag(kRealOverflow);
   // A tiny sum of two doubles is always exact: no underflow.
   return r;
 }
 
-double rt_real_sub(double a, double b) { return rt_real_add(a, -b); }
+double rt_real_sub(double a, double b) {
+  return rt_real_add(a, -b);
+}
 
 double rt_real_mul(double a, double b) {
   using namespace rt_internal;
@@ -320,9 +343,15 @@ double rt_sqrt(double x) {
   return r;
 }
 
-double rt_sin(double x) { return rt_internal::sine_like(x, [](double v) { return std::sin(v); }); }
-double rt_cos(double x) { return rt_internal::sine_like(x, [](double v) { return std::cos(v); }); }
-double rt_tan(double x) { return rt_internal::sine_like(x, [](double v) { return std::tan(v); }); }
+double rt_sin(double x) {
+  return rt_internal::sine_like(x, [](double v) { return std::sin(v); });
+}
+double rt_cos(double x) {
+  return rt_internal::sine_like(x, [](double v) { return std::cos(v); });
+}
+double rt_tan(double x) {
+  return rt_internal::sine_like(x, [](double v) { return std::tan(v); });
+}
 
 double rt_arcsin(double x) {
   using namespace rt_internal;
@@ -351,8 +380,12 @@ double rt_atan2(double y, double x) {
   return r;
 }
 
-double rt_ln(double x) { return rt_internal::logarithm(x, rt_internal::kLn2); }
-double rt_log10(double x) { return rt_internal::logarithm(x, rt_internal::kLog10Of2); }
+double rt_ln(double x) {
+  return rt_internal::logarithm(x, rt_internal::kLn2);
+}
+double rt_log10(double x) {
+  return rt_internal::logarithm(x, rt_internal::kLog10Of2);
+}
 
 double rt_exp(double x) {
   using namespace rt_internal;
@@ -375,8 +408,10 @@ double rt_exp(double x) {
       const long double p = (std::exp2(f) - 1.0L) + 1.0L;
       r = to_double(std::ldexp(p, static_cast<int>(i)));
     }
-    if (std::isinf(r)) flag(kRealOverflow);
-    else if (r == 0.0 || is_tiny(r)) flag(kRealUnderflow);
+    if (std::isinf(r))
+      flag(kRealOverflow);
+    else if (r == 0.0 || is_tiny(r))
+      flag(kRealUnderflow);
   }
   check(kRangeFlags, kErrorExp);
   return r;
@@ -389,7 +424,9 @@ double rt_real_rem(double a, double b) {
   return std::fmod(a, b);  // exact, sign of a
 }
 
-double rt_real_abs(double x) { return std::fabs(x); }
+double rt_real_abs(double x) {
+  return std::fabs(x);
+}
 
 void rt_write_real(double value, Channel channel) {
   using namespace rt_internal;

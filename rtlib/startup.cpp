@@ -33,10 +33,21 @@ constexpr int32_t kErrorMemory = 2;
 
 constexpr std::array<RtText, 16> kErrorTexts = {
     " "_rt,  // 0: no error, never reported
-    ": DIV BY 0 "_rt,      ": OUT OF MEMORY "_rt, ": I/O "_rt,         ": BAD OPCODE "_rt,
-    ": BAD INTRINSIC "_rt, ": DIV BY 0.0 "_rt,    ": OVERFLOW "_rt,    ": UNDERFLOW "_rt,
-    ": FIX OVERFLOW "_rt,  ": SQRT < 0.0 "_rt,    ": LOG <= 0.0 "_rt,  ": EXP OVERFLOW "_rt,
-    ": OVERFLOW "_rt,      ": ATAN2(0.0,0.0) "_rt, ": VIDEO MODE "_rt,
+    ": DIV BY 0 "_rt,
+    ": OUT OF MEMORY "_rt,
+    ": I/O "_rt,
+    ": BAD OPCODE "_rt,
+    ": BAD INTRINSIC "_rt,
+    ": DIV BY 0.0 "_rt,
+    ": OVERFLOW "_rt,
+    ": UNDERFLOW "_rt,
+    ": FIX OVERFLOW "_rt,
+    ": SQRT < 0.0 "_rt,
+    ": LOG <= 0.0 "_rt,
+    ": EXP OVERFLOW "_rt,
+    ": OVERFLOW "_rt,
+    ": ATAN2(0.0,0.0) "_rt,
+    ": VIDEO MODE "_rt,
 };
 
 // Where the library's divide handler sits for the protected-mode host. The
@@ -238,8 +249,10 @@ void report_error(uint8_t number) {
   rt_write_char(10, 0);
   rt_write_text("RUN-TIME ERROR "_rt, 0);
   rt_write_int(number, 0);
-  if (number >= 1 && number <= 15) rt_write_text(kErrorTexts[number], 0);
-  else rt_write_char(' ', 0);
+  if (number >= 1 && number <= 15)
+    rt_write_text(kErrorTexts[number], 0);
+  else
+    rt_write_char(' ', 0);
   rt_write_newline(0);
 }
 
@@ -284,8 +297,6 @@ pc::Machine& machine() {
   return *running_machine;
 }
 
-bool exit_sequence_running() { return errors.ending; }
-
 }  // namespace rt_internal
 
 int rt_run(pc::Machine& machine, const std::function<void()>& main_block) {
@@ -325,11 +336,17 @@ int32_t rt_take_error() {
   return number;
 }
 
-void rt_stop() { throw rt_internal::Unwind{false}; }
+void rt_stop() {
+  throw rt_internal::Unwind{false};
+}
 
-void rt_restart() { throw rt_internal::Unwind{true}; }
+void rt_restart() {
+  throw rt_internal::Unwind{true};
+}
 
-int32_t rt_restarted() { return rt_internal::errors.restarted ? -1 : 0; }
+int32_t rt_restarted() {
+  return rt_internal::errors.restarted ? -1 : 0;
+}
 
 namespace {
 // The processor faults on both: a zero divisor and a quotient that does not fit.

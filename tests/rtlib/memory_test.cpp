@@ -12,7 +12,9 @@ namespace {
 
 using MemoryTest = CoreTest;
 
-uint32_t high_half(Address slot) { return static_cast<uint32_t>(rt_peek_int(slot + 4)); }
+uint32_t high_half(Address slot) {
+  return static_cast<uint32_t>(rt_peek_int(slot + 4));
+}
 
 TEST_F(MemoryTest, OneDimensionalArrayIsAHeaderAndOneContiguousBlock) {
   run([] {

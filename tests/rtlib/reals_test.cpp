@@ -21,10 +21,16 @@ TEST_F(RealTest, RealToIntRoundsTiesToEvenInsideTheRange) {
     double value;
     int32_t result;
   };
-  const std::vector<Case> cases = {{2.5, 2},         {3.5, 4},          {-2.5, -2},
-                                   {-0.5, 0},        {0.5, 0},          {1.5, 2},
-                                   {-1.4999, -1},    {2147483647.4, INT32_MAX},
-                                   {-2147483648.5, INT32_MIN}, {1e-300, 0}};
+  const std::vector<Case> cases = {{2.5, 2},
+                                   {3.5, 4},
+                                   {-2.5, -2},
+                                   {-0.5, 0},
+                                   {0.5, 0},
+                                   {1.5, 2},
+                                   {-1.4999, -1},
+                                   {2147483647.4, INT32_MAX},
+                                   {-2147483648.5, INT32_MIN},
+                                   {1e-300, 0}};
   EXPECT_EQ(run([&] {
               for (const Case& c : cases) EXPECT_EQ(rt_real_to_int(c.value), c.result) << c.value;
             }),
@@ -176,9 +182,12 @@ TEST_F(RealTest, InverseAndExponentialFunctions) {
     int32_t error;
   };
   const std::vector<Case> cases = {
-      {"ln 0", [] { return rt_ln(0.0); }, 11},        {"ln -1", [] { return rt_ln(-1.0); }, 11},
-      {"log10 0", [] { return rt_log10(0.0); }, 11},  {"exp 1000", [] { return rt_exp(1000.0); }, 12},
-      {"exp -1000", [] { return rt_exp(-1000.0); }, 12}, {"atan2 nan", [] { return rt_atan2(kNaN, 1.0); }, 14},
+      {"ln 0", [] { return rt_ln(0.0); }, 11},
+      {"ln -1", [] { return rt_ln(-1.0); }, 11},
+      {"log10 0", [] { return rt_log10(0.0); }, 11},
+      {"exp 1000", [] { return rt_exp(1000.0); }, 12},
+      {"exp -1000", [] { return rt_exp(-1000.0); }, 12},
+      {"atan2 nan", [] { return rt_atan2(kNaN, 1.0); }, 14},
       {"arcsin tiny", [] { return rt_arcsin(1e-310); }, 7},
   };
   for (const Case& c : cases) {
@@ -238,9 +247,18 @@ TEST_F(RealTest, ReadsRealsAsTheDigitsSay) {
     double value;
   };
   const std::vector<Case> cases = {
-      {"  3.25 ", 3.25},   {"x-12.5e2,", -1250.0}, {"--7;", 7.0},    {"1_000.5 ", 1000.5},
-      {"2E-3 ", 0.002},    {"5e x -2 ", 0.05},     {".5 ", 0.5},     {"", 0.0},
-      {"abc", 0.0},        {"-", 0.0},             {"1e400 ", kInf}, {"0.1 ", 0.1},
+      {"  3.25 ", 3.25},
+      {"x-12.5e2,", -1250.0},
+      {"--7;", 7.0},
+      {"1_000.5 ", 1000.5},
+      {"2E-3 ", 0.002},
+      {"5e x -2 ", 0.05},
+      {".5 ", 0.5},
+      {"", 0.0},
+      {"abc", 0.0},
+      {"-", 0.0},
+      {"1e400 ", kInf},
+      {"0.1 ", 0.1},
       {"123456789012345678901234567890 ", 1.2345678901234568e29},
   };
   run([&] {
@@ -289,7 +307,7 @@ TEST_F(RealTest, MicrosecondClockFollowsTheTimer) {
     const uint32_t t1 = rt_microseconds();
     EXPECT_GE(t1 - t0, 990u);
     EXPECT_LE(t1 - t0, 1040u);  // each timer read moves virtual time on a little
-    host_.advance_us(200000);  // across several ticks
+    host_.advance_us(200000);   // across several ticks
     const uint32_t t2 = rt_microseconds();
     EXPECT_GE(t2 - t1, 199900u);
     EXPECT_LE(t2 - t1, 200100u);

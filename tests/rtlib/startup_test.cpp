@@ -21,9 +21,9 @@ TEST_F(StartupTest, NormalEndIsSilentWithExitCodeZero) {
 
 TEST_F(StartupTest, EveryErrorIsFatalByDefaultWithItsReportAndCode) {
   const std::vector<std::string> texts = {
-      ": DIV BY 0",  ": OUT OF MEMORY", ": I/O",         ": BAD OPCODE",  ": BAD INTRINSIC",
-      ": DIV BY 0.0", ": OVERFLOW",      ": UNDERFLOW",   ": FIX OVERFLOW", ": SQRT < 0.0",
-      ": LOG <= 0.0", ": EXP OVERFLOW",  ": OVERFLOW",    ": ATAN2(0.0,0.0)", ": VIDEO MODE"};
+      ": DIV BY 0",   ": OUT OF MEMORY", ": I/O",       ": BAD OPCODE",     ": BAD INTRINSIC",
+      ": DIV BY 0.0", ": OVERFLOW",      ": UNDERFLOW", ": FIX OVERFLOW",   ": SQRT < 0.0",
+      ": LOG <= 0.0", ": EXP OVERFLOW",  ": OVERFLOW",  ": ATAN2(0.0,0.0)", ": VIDEO MODE"};
   for (int n = 1; n <= 15; ++n) {
     host_.console.clear();
     bool continued = false;
@@ -189,11 +189,13 @@ TEST_F(StartupTest, DivisionFaultsRaiseErrorOne) {
     int32_t dividend, divisor, quotient, remainder;
     bool faults;
   };
-  const std::vector<Case> cases = {
-      {7, 0, 0x7FFFFFFF, 0, true},          {-7, 0, 0x7FFFFFFF, 0, true},
-      {INT32_MIN, -1, 0x7FFFFFFF, 0, true}, {-7, 2, -3, -1, false},
-      {7, -2, -3, 1, false},                {INT32_MIN, 1, INT32_MIN, 0, false},
-      {INT32_MIN, 2, -1073741824, 0, false}};
+  const std::vector<Case> cases = {{7, 0, 0x7FFFFFFF, 0, true},
+                                   {-7, 0, 0x7FFFFFFF, 0, true},
+                                   {INT32_MIN, -1, 0x7FFFFFFF, 0, true},
+                                   {-7, 2, -3, -1, false},
+                                   {7, -2, -3, 1, false},
+                                   {INT32_MIN, 1, INT32_MIN, 0, false},
+                                   {INT32_MIN, 2, -1073741824, 0, false}};
   EXPECT_EQ(run([&] {
               rt_set_error_trap(0);
               for (const Case& c : cases) {
