@@ -37,6 +37,23 @@ struct Resolved {
   HostPath host;
 };
 
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// DOS device names stand for the devices in every directory, with any
+// extension: they never become host files.
+std::optional<DosDevice> device_named(const std::optional<std::string>& name) {
+  if (!name) return std::nullopt;
+  const std::optional<std::vector<std::string>> parts = split_dos_path(*name);
+  if (!parts || parts->empty()) return std::nullopt;
+  std::string base = parts->back().substr(0, parts->back().find('.'));
+  for (char& c : base) c = upper(c);
+  if (base == "CON") return DosDevice::Console;
+  if (base == "NUL") return DosDevice::Null;
+  if (base == "PRN" || base == "LPT1" || base == "LPT2" || base == "LPT3") return DosDevice::Printer;
+  if (base == "AUX" || base == "COM1" || base == "COM2" || base == "COM3" || base == "COM4") return DosDevice::Aux;
+  return std::nullopt;
+}
+
 Resolved resolve(const std::optional<std::string>& name) {
   if (!name) return {kDosPathNotFound, {}};
   const std::optional<std::vector<std::string>> parts = split_dos_path(*name);
@@ -84,12 +101,26 @@ std::optional<std::string> DosFiles::name_at(const Regs& regs) const {
   return std::nullopt;
 }
 
-void DosFiles::open_host(Regs& regs, int flags, bool readable, bool writable) {
-  const Resolved target = resolve(name_at(regs));
-  if (target.error != 0) return dos_fail(regs, target.error);
-  if (!target.host.exists && (flags & O_CREAT) == 0) return dos_fail(regs, kDosFileNotFound);
+int DosFiles::free_handle() const {
   int number = kFirstFileHandle;
   while (number < kDosHandles && handles_[static_cast<size_t>(number)].kind != Kind::Closed) ++number;
+  return number;
+}
+
+void DosFiles::open_host(Regs& regs, int flags, bool readable, bool writable) {
+  const std::optional<std::string> name = name_at(regs);
+  const int number = free_handle();
+  if (const std::optional<DosDevice> device = device_named(name)) {
+    if (number == kDosHandles) return dos_fail(regs, kDosTooManyFiles);
+    static constexpr Kind kKinds[] = {Kind::Console, Kind::Null, Kind::Printer, Kind::Aux};
+    const Kind kind = kKinds[static_cast<int>(*device)];
+    handles_[static_cast<size_t>(number)] = {kind, -1, readable && kind != Kind::Printer, writable};
+    regs.ax = static_cast<uint16_t>(number);
+    return dos_ok(regs);
+  }
+  const Resolved target = resolve(name);
+  if (target.error != 0) return dos_fail(regs, target.error);
+  if (!target.host.exists && (flags & O_CREAT) == 0) return dos_fail(regs, kDosFileNotFound);
   if (number == kDosHandles) return dos_fail(regs, kDosTooManyFiles);
 
   // Non-blocking so that a FIFO cannot hold the machine; only regular files pass.
@@ -189,7 +220,9 @@ void DosFiles::write(Regs& regs) {
 }
 
 void DosFiles::remove(Regs& regs) {
-  const Resolved target = resolve(name_at(regs));
+  const std::optional<std::string> name = name_at(regs);
+  if (device_named(name)) return dos_fail(regs, kDosAccessDenied);
+  const Resolved target = resolve(name);
   if (target.error != 0) return dos_fail(regs, target.error);
   if (!target.host.exists) return dos_fail(regs, kDosFileNotFound);
   struct stat st;
@@ -228,7 +261,9 @@ void DosFiles::seek(Regs& regs) {
 
 void DosFiles::attributes(Regs& regs) {
   if (regs.al() > 1) return dos_fail(regs, kDosInvalidFunction);
-  const Resolved target = resolve(name_at(regs));
+  const std::optional<std::string> name = name_at(regs);
+  if (device_named(name)) return dos_fail(regs, kDosFileNotFound);
+  const Resolved target = resolve(name);
   if (target.error != 0) return dos_fail(regs, target.error);
   if (!target.host.exists) return dos_fail(regs, kDosFileNotFound);
   struct stat st;

@@ -13,6 +13,9 @@
 //   43h  AL = 0: CX = attributes (01h read-only, 10h directory, 20h
 //        archive); AL = 1: set the read-only bit from CX
 //
+// The device names CON, NUL, PRN (LPT1..3) and AUX (COM1..4), with any
+// extension in any directory, open those devices instead of host files.
+//
 // Handles: 0 standard input, 1 standard output, 2 standard error (all the
 // console), 3 auxiliary (reads end at once, writes are discarded), 4 printer
 // (writes discarded); files get the first free handle from 5 up to 19.
@@ -33,6 +36,7 @@
 namespace pc {
 
 constexpr int kDosHandles = 20;
+enum class DosDevice { Console, Null, Printer, Aux };
 constexpr uint32_t kDosNameLimit = 128;  // bytes searched for the terminating zero
 
 class DosFiles {
@@ -43,7 +47,7 @@ class DosFiles {
   DosFiles& operator=(const DosFiles&) = delete;
 
  private:
-  enum class Kind { Closed, Console, Aux, Printer, File };
+  enum class Kind { Closed, Console, Null, Aux, Printer, File };
   struct Handle {
     Kind kind = Kind::Closed;
     int fd = -1;
@@ -61,6 +65,7 @@ class DosFiles {
   void attributes(Regs& regs);
 
   Handle* handle(uint16_t number);
+  int free_handle() const;
   std::optional<std::string> name_at(const Regs& regs) const;
   void open_host(Regs& regs, int flags, bool readable, bool writable);
 

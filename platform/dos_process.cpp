@@ -12,10 +12,18 @@ constexpr uint16_t kTopOfMemory = 0xA000;
 DosProcess::DosProcess(Machine& machine, Dos& dos, DosMemory& memory) : machine_(machine), memory_(memory) {
   define_functions(dos);
   machine_.serve(0x20, [](Regs&) { throw Terminate{0}; });
-  machine_.serve(0x23, [](Regs&) { throw Terminate{0}; });
+  machine_.serve(0x23, [this](Regs&) { ctrl_c(); });
   const Service refuse_disk = [](Regs& r) { dos_fail(r, kDiskNotReady); };
   machine_.serve(0x25, refuse_disk);
   machine_.serve(0x26, refuse_disk);
+}
+
+// DOS's own Ctrl-C handler ends the program. A program that pointed the
+// vector elsewhere has taken Ctrl-C over: its handler returns and the
+// program goes on.
+void DosProcess::ctrl_c() {
+  const bda::FarPointer v = bda::get_vector(machine_.memory(), 0x23);
+  if (v.segment == bda::kRomSegment && v.offset == bda::kRomIretOffset) throw Terminate{0};
 }
 
 void DosProcess::power_on() {

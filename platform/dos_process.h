@@ -16,7 +16,8 @@
 //   4Dh        AX = 0 (no child process has run)
 //   51h, 62h   BX = the program's prefix segment
 //   int 20h    terminate with exit code 0
-//   int 23h    Ctrl-C: the default handler terminates with exit code 0
+//   int 23h    Ctrl-C: while the vector is DOS's own, terminate with exit
+//              code 0; a program that set the vector keeps running
 //   int 25h/26h absolute disk read/write: refused (CF, AX = 8002h: not ready)
 #pragma once
 
@@ -37,6 +38,7 @@ class DosProcess {
 
  private:
   void define_functions(Dos& dos);
+  void ctrl_c();
   void allocate(Regs& regs);
   void free(Regs& regs);
   void resize(Regs& regs);

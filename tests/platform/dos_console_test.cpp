@@ -70,6 +70,18 @@ TEST(DosConsole, ReadWithEchoAndCtrlCTerminates) {
   EXPECT_EQ(rig.host.console, "a^C\r\n");
 }
 
+TEST(DosConsole, CtrlCWithTheVectorTakenOverReadsOn) {
+  Rig rig;
+  pc::Regs set;
+  set.ax = 0x2523;
+  set.ds = 0x1000;
+  set.dx = 0x0040;
+  rig.call(0x21, set);
+  rig.type_when_waiting({{0x2E, 0x03}, {0x1E, 'a'}});
+  EXPECT_EQ(rig.call_ax(0x21, 0x0800).al(), 'a');
+  EXPECT_EQ(rig.host.console, "^C\r\n");
+}
+
 struct LineRig {
   Rig rig;
   static constexpr uint32_t kRecord = pc::linear(kDs, 0x200);

@@ -214,6 +214,18 @@ TEST_F(DosFiles, StandardHandlesReachTheConsole) {
   EXPECT_EQ(buffer(1), "\n");
 }
 
+TEST_F(DosFiles, DeviceNamesOpenDevicesNotFiles) {
+  const uint16_t nul = named(0x3C00, "NUL").ax;
+  rig.put_string(kBuffer, "gone");
+  EXPECT_EQ(on_handle(0x4000, nul, 4).ax, 4);
+  EXPECT_EQ(on_handle(0x3F00, nul, 4).ax, 0);
+  const uint16_t con = named(0x3D01, "C:\\SUB\\con.txt").ax;
+  EXPECT_EQ(on_handle(0x4000, con, 2).ax, 2);
+  EXPECT_EQ(rig.host.console, "go");
+  named(0x3C00, "prn");
+  EXPECT_TRUE(std::filesystem::is_empty("."));
+}
+
 TEST_F(DosFiles, DeleteAndAttributes) {
   make_file("gone.txt", "x");
   std::filesystem::create_directory("dir");
