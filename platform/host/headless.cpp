@@ -1,0 +1,28 @@
+#include "platform/host/headless.h"
+
+namespace pchost {
+
+HeadlessHost::HeadlessHost(Session& session, FrameTime frame_time, std::FILE* console)
+    : session_(session), frame_time_(frame_time), console_(console) {}
+
+void HeadlessHost::frame(pc::Machine&, pc::FrameKind kind) {
+  // A present ends a frame of frame_time; retrace frames come from polling,
+  // which has moved the time on already.
+  if (kind == pc::FrameKind::Present) {
+    remainder_ += frame_time_.numerator_us;
+    now_us_ += remainder_ / frame_time_.denominator;
+    remainder_ %= frame_time_.denominator;
+  }
+  session_.frame(kind);
+}
+
+void HeadlessHost::wait_for_input(pc::Machine&) {
+  if (!session_.apply_next_group()) throw ScriptExhausted{};
+}
+
+void HeadlessHost::speaker(double frequency_hz) {
+  if (frequency_hz > 0.0 && frequency_hz_ <= 0.0) ++tones_;
+  frequency_hz_ = frequency_hz;
+}
+
+}  // namespace pchost

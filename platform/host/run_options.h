@@ -1,0 +1,57 @@
+// What a run of a program on the emulated PC is told: window or headless,
+// input script, frame limit, screenshots, machine equipment, virtual time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/script.h"
+#include "platform/machine.h"
+
+namespace pchost {
+
+// Frames to screenshot: numbers and ranges, or every frame.
+struct ShotList {
+  bool all = false;
+  struct Range { uint64_t first, last; };
+  std::vector<Range> ranges;
+
+  bool contains(uint64_t frame) const;
+  bool empty() const { return !all && ranges.empty(); }
+};
+
+// "1,5,10-20" or "all"; nullopt when malformed (frames count from 1).
+std::optional<ShotList> parse_shot_list(std::string_view text);
+
+// Virtual time per frame as an exact fraction of microseconds, so that a
+// headless run repeats exactly (1000/60 ms = 50000/3 us).
+struct FrameTime {
+  uint64_t numerator_us = 50000;
+  uint64_t denominator = 3;
+};
+
+// "16.5", "20", "1000/60" (milliseconds); nullopt when malformed, zero or
+// above an hour.
+std::optional<FrameTime> parse_frame_ms(std::string_view text);
+
+struct RunOptions {
+  std::string title = "torus";   // window title: the program's name
+  bool headless = false;
+  Script script;                 // already parsed
+  std::optional<uint64_t> frames;  // stop after this frame
+  ShotList shots;
+  std::string out_dir = ".";
+  bool no_mouse = false;
+  bool no_fpu = false;
+  std::optional<uint32_t> memory_bytes;  // default: the machine's default
+  FrameTime frame_time;
+  bool bench = false;
+  bool integer_scaling = true;   // window: whole multiples of the screen size
+
+  pc::MachineConfig machine_config() const;
+};
+
+}  // namespace pchost

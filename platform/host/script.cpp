@@ -1,0 +1,126 @@
+#include "platform/host/script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+namespace pchost {
+
+namespace {
+
+constexpr uint32_t kMaxRepeat = 65535;
+
+std::vector<std::string_view> split_words(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    const size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+// A decimal or 0x-hex integer with an optional sign, within [min, max].
+std::optional<int64_t> parse_integer(std::string_view word, int64_t min, int64_t max) {
+  bool negative = false;
+  if (!word.empty() && (word[0] == '-' || word[0] == '+')) {
+    negative = word[0] == '-';
+    word.remove_prefix(1);
+  }
+  int base = 10;
+  if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+    base = 16;
+    word.remove_prefix(2);
+  }
+  if (word.empty()) return std::nullopt;
+  uint64_t magnitude = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), magnitude, base);
+  if (error != std::errc() || end != word.data() + word.size()) return std::nullopt;
+  if (magnitude > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+  const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+  if (value < min || value > max) return std::nullopt;
+  return value;
+}
+
+void expect_arguments(const std::vector<std::string_view>& words, size_t count, int line, const char* usage) {
+  if (words.size() != count + 2) throw ScriptError(line, std::string("expected '") + usage + "'");
+}
+
+int64_t integer_argument(std::string_view word, int64_t min, int64_t max, int line, const char* what) {
+  const auto value = parse_integer(word, min, max);
+  if (!value)
+    throw ScriptError(line, std::string(what) + " '" + std::string(word) + "' is not a number in " +
+                                std::to_string(min) + ".." + std::to_string(max));
+  return *value;
+}
+
+ScriptEvent parse_event(const std::vector<std::string_view>& words, int line) {
+  ScriptEvent event;
+  event.line = line;
+  const std::string_view at = words[0];
+  if (at.size() < 2 || at[0] != '@')
+    throw ScriptError(line, "expected '@FRAME COMMAND ...', found '" + std::string(at) + "'");
+  const auto frame = parse_integer(at.substr(1), 0, INT64_MAX);
+  if (!frame || at[1] == '-' || at[1] == '+')
+    throw ScriptError(line, "bad frame number '" + std::string(at.substr(1)) + "'");
+  event.frame = static_cast<uint64_t>(*frame);
+  if (words.size() < 2) throw ScriptError(line, "missing command after '" + std::string(at) + "'");
+
+  const std::string_view command = words[1];
+  if (command == "key") {
+    if (words.size() != 3 && words.size() != 4) throw ScriptError(line, "expected 'key NAME [xN]'");
+    const auto key = keystroke_by_name(words[2]);
+    if (!key) throw ScriptError(line, "unknown key name '" + std::string(words[2]) + "'");
+    event.type = ScriptEvent::Type::Key;
+    event.key = *key;
+    if (words.size() == 4) {
+      const std::string_view repeat = words[3];
+      if (repeat.size() < 2 || repeat[0] != 'x' || repeat[1] < '0' || repeat[1] > '9')
+        throw ScriptError(line, "expected a repeat count 'xN', found '" + std::string(repeat) + "'");
+      event.repeat = static_cast<uint32_t>(integer_argument(repeat.substr(1), 1, kMaxRepeat, line, "repeat count"));
+    }
+  } else if (command == "keycode") {
+    expect_arguments(words, 2, line, "keycode SCAN CHAR");
+    event.type = ScriptEvent::Type::Key;
+    event.key.scan = static_cast<uint8_t>(integer_argument(words[2], 0, 255, line, "scan code"));
+    event.key.character = static_cast<uint8_t>(integer_argument(words[3], 0, 255, line, "character code"));
+  } else if (command == "move") {
+    expect_arguments(words, 2, line, "move DX DY");
+    event.type = ScriptEvent::Type::Move;
+    event.dx = static_cast<int32_t>(integer_argument(words[2], INT32_MIN, INT32_MAX, line, "motion"));
+    event.dy = static_cast<int32_t>(integer_argument(words[3], INT32_MIN, INT32_MAX, line, "motion"));
+  } else if (command == "buttons") {
+    expect_arguments(words, 1, line, "buttons MASK");
+    event.type = ScriptEvent::Type::Buttons;
+    event.buttons = static_cast<uint32_t>(integer_argument(words[2], 0, 7, line, "button mask"));
+  } else {
+    throw ScriptError(line, "unknown command '" + std::string(command) + "' (key, keycode, move, buttons)");
+  }
+  return event;
+}
+
+}  // namespace
+
+Script parse_script(std::string_view text) {
+  Script script;
+  int line = 0;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    ++line;
+    std::string_view content = text.substr(start, end - start);
+    if (const size_t hash = content.find('#'); hash != std::string_view::npos) content = content.substr(0, hash);
+    const auto words = split_words(content);
+    if (!words.empty()) script.push_back(parse_event(words, line));
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+  std::stable_sort(script.begin(), script.end(),
+                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+  return script;
+}
+
+}  // namespace pchost

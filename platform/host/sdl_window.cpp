@@ -1,0 +1,441 @@
+#include "platform/host/sdl_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/host/console_mirror.h"
+#include "platform/host/screenshot.h"
+#include "platform/host/sdl_audio.h"
+#include "platform/pc.h"
+
+namespace pchost {
+
+namespace {
+
+constexpr int kLogicalWidth = 640;
+constexpr int kLogicalHeight = 480;
+constexpr uint64_t kPresentEveryUs = 16000;
+constexpr uint64_t kPumpEveryUs = 1000;
+constexpr uint64_t kCursorBlinkUs = 267000;  // about 16 of 60 refreshes on, 16 off
+
+volatile std::sig_atomic_t g_interrupted = 0;
+extern "C" void on_sigint(int) { g_interrupted = 1; }
+
+struct ScancodeKey {
+  SDL_Scancode scancode;
+  PhysicalKey key;
+};
+
+// Host key positions to PC keys (set-1 make codes; E0 keys marked).
+constexpr std::array kScancodeKeys = {
+    ScancodeKey{SDL_SCANCODE_ESCAPE, {0x01, false}},     ScancodeKey{SDL_SCANCODE_1, {0x02, false}},
+    ScancodeKey{SDL_SCANCODE_2, {0x03, false}},          ScancodeKey{SDL_SCANCODE_3, {0x04, false}},
+    ScancodeKey{SDL_SCANCODE_4, {0x05, false}},          ScancodeKey{SDL_SCANCODE_5, {0x06, false}},
+    ScancodeKey{SDL_SCANCODE_6, {0x07, false}},          ScancodeKey{SDL_SCANCODE_7, {0x08, false}},
+    ScancodeKey{SDL_SCANCODE_8, {0x09, false}},          ScancodeKey{SDL_SCANCODE_9, {0x0A, false}},
+    ScancodeKey{SDL_SCANCODE_0, {0x0B, false}},          ScancodeKey{SDL_SCANCODE_MINUS, {0x0C, false}},
+    ScancodeKey{SDL_SCANCODE_EQUALS, {0x0D, false}},     ScancodeKey{SDL_SCANCODE_BACKSPACE, {0x0E, false}},
+    ScancodeKey{SDL_SCANCODE_TAB, {0x0F, false}},        ScancodeKey{SDL_SCANCODE_Q, {0x10, false}},
+    ScancodeKey{SDL_SCANCODE_W, {0x11, false}},          ScancodeKey{SDL_SCANCODE_E, {0x12, false}},
+    ScancodeKey{SDL_SCANCODE_R, {0x13, false}},          ScancodeKey{SDL_SCANCODE_T, {0x14, false}},
+    ScancodeKey{SDL_SCANCODE_Y, {0x15, false}},          ScancodeKey{SDL_SCANCODE_U, {0x16, false}},
+    ScancodeKey{SDL_SCANCODE_I, {0x17, false}},          ScancodeKey{SDL_SCANCODE_O, {0x18, false}},
+    ScancodeKey{SDL_SCANCODE_P, {0x19, false}},          ScancodeKey{SDL_SCANCODE_LEFTBRACKET, {0x1A, false}},
+    ScancodeKey{SDL_SCANCODE_RIGHTBRACKET, {0x1B, false}}, ScancodeKey{SDL_SCANCODE_RETURN, {0x1C, false}},
+    ScancodeKey{SDL_SCANCODE_LCTRL, {0x1D, false}},      ScancodeKey{SDL_SCANCODE_A, {0x1E, false}},
+    ScancodeKey{SDL_SCANCODE_S, {0x1F, false}},          ScancodeKey{SDL_SCANCODE_D, {0x20, false}},
+    ScancodeKey{SDL_SCANCODE_F, {0x21, false}},          ScancodeKey{SDL_SCANCODE_G, {0x22, false}},
+    ScancodeKey{SDL_SCANCODE_H, {0x23, false}},          ScancodeKey{SDL_SCANCODE_J, {0x24, false}},
+    ScancodeKey{SDL_SCANCODE_K, {0x25, false}},          ScancodeKey{SDL_SCANCODE_L, {0x26, false}},
+    ScancodeKey{SDL_SCANCODE_SEMICOLON, {0x27, false}},  ScancodeKey{SDL_SCANCODE_APOSTROPHE, {0x28, false}},
+    ScancodeKey{SDL_SCANCODE_GRAVE, {0x29, false}},      ScancodeKey{SDL_SCANCODE_LSHIFT, {0x2A, false}},
+    ScancodeKey{SDL_SCANCODE_BACKSLASH, {0x2B, false}},  ScancodeKey{SDL_SCANCODE_NONUSHASH, {0x2B, false}},
+    ScancodeKey{SDL_SCANCODE_Z, {0x2C, false}},          ScancodeKey{SDL_SCANCODE_X, {0x2D, false}},
+    ScancodeKey{SDL_SCANCODE_C, {0x2E, false}},          ScancodeKey{SDL_SCANCODE_V, {0x2F, false}},
+    ScancodeKey{SDL_SCANCODE_B, {0x30, false}},          ScancodeKey{SDL_SCANCODE_N, {0x31, false}},
+    ScancodeKey{SDL_SCANCODE_M, {0x32, false}},          ScancodeKey{SDL_SCANCODE_COMMA, {0x33, false}},
+    ScancodeKey{SDL_SCANCODE_PERIOD, {0x34, false}},     ScancodeKey{SDL_SCANCODE_SLASH, {0x35, false}},
+    ScancodeKey{SDL_SCANCODE_RSHIFT, {0x36, false}},     ScancodeKey{SDL_SCANCODE_KP_MULTIPLY, {0x37, false}},
+    ScancodeKey{SDL_SCANCODE_LALT, {0x38, false}},       ScancodeKey{SDL_SCANCODE_SPACE, {0x39, false}},
+    ScancodeKey{SDL_SCANCODE_CAPSLOCK, {0x3A, false}},   ScancodeKey{SDL_SCANCODE_F1, {0x3B, false}},
+    ScancodeKey{SDL_SCANCODE_F2, {0x3C, false}},         ScancodeKey{SDL_SCANCODE_F3, {0x3D, false}},
+    ScancodeKey{SDL_SCANCODE_F4, {0x3E, false}},         ScancodeKey{SDL_SCANCODE_F5, {0x3F, false}},
+    ScancodeKey{SDL_SCANCODE_F6, {0x40, false}},         ScancodeKey{SDL_SCANCODE_F7, {0x41, false}},
+    ScancodeKey{SDL_SCANCODE_F8, {0x42, false}},         ScancodeKey{SDL_SCANCODE_F9, {0x43, false}},
+    ScancodeKey{SDL_SCANCODE_F10, {0x44, false}},        ScancodeKey{SDL_SCANCODE_NUMLOCKCLEAR, {0x45, false}},
+    ScancodeKey{SDL_SCANCODE_SCROLLLOCK, {0x46, false}}, ScancodeKey{SDL_SCANCODE_KP_7, {0x47, false}},
+    ScancodeKey{SDL_SCANCODE_KP_8, {0x48, false}},       ScancodeKey{SDL_SCANCODE_KP_9, {0x49, false}},
+    ScancodeKey{SDL_SCANCODE_KP_MINUS, {0x4A, false}},   ScancodeKey{SDL_SCANCODE_KP_4, {0x4B, false}},
+    ScancodeKey{SDL_SCANCODE_KP_5, {0x4C, false}},       ScancodeKey{SDL_SCANCODE_KP_6, {0x4D, false}},
+    ScancodeKey{SDL_SCANCODE_KP_PLUS, {0x4E, false}},    ScancodeKey{SDL_SCANCODE_KP_1, {0x4F, false}},
+    ScancodeKey{SDL_SCANCODE_KP_2, {0x50, false}},       ScancodeKey{SDL_SCANCODE_KP_3, {0x51, false}},
+    ScancodeKey{SDL_SCANCODE_KP_0, {0x52, false}},       ScancodeKey{SDL_SCANCODE_KP_PERIOD, {0x53, false}},
+    ScancodeKey{SDL_SCANCODE_NONUSBACKSLASH, {0x56, false}}, ScancodeKey{SDL_SCANCODE_F11, {0x57, false}},
+    ScancodeKey{SDL_SCANCODE_F12, {0x58, false}},        ScancodeKey{SDL_SCANCODE_KP_ENTER, {0x1C, true}},
+    ScancodeKey{SDL_SCANCODE_RCTRL, {0x1D, true}},       ScancodeKey{SDL_SCANCODE_KP_DIVIDE, {0x35, true}},
+    ScancodeKey{SDL_SCANCODE_RALT, {0x38, true}},        ScancodeKey{SDL_SCANCODE_HOME, {0x47, true}},
+    ScancodeKey{SDL_SCANCODE_UP, {0x48, true}},          ScancodeKey{SDL_SCANCODE_PAGEUP, {0x49, true}},
+    ScancodeKey{SDL_SCANCODE_LEFT, {0x4B, true}},        ScancodeKey{SDL_SCANCODE_RIGHT, {0x4D, true}},
+    ScancodeKey{SDL_SCANCODE_END, {0x4F, true}},         ScancodeKey{SDL_SCANCODE_DOWN, {0x50, true}},
+    ScancodeKey{SDL_SCANCODE_PAGEDOWN, {0x51, true}},    ScancodeKey{SDL_SCANCODE_INSERT, {0x52, true}},
+    ScancodeKey{SDL_SCANCODE_DELETE, {0x53, true}},
+};
+
+KeyState key_state(Uint16 mod) {
+  KeyState state;
+  if (mod & KMOD_ALT)
+    state.modifier = Modifier::Alt;
+  else if (mod & KMOD_CTRL)
+    state.modifier = Modifier::Ctrl;
+  else if (mod & KMOD_SHIFT)
+    state.modifier = Modifier::Shift;
+  state.caps_lock = (mod & KMOD_CAPS) != 0;
+  state.num_lock = (mod & KMOD_NUM) != 0;
+  return state;
+}
+
+class SdlWindowHost final : public RunnerHost {
+ public:
+  SdlWindowHost(Session& session, const RunOptions& options);
+  ~SdlWindowHost() override;
+  SdlWindowHost(const SdlWindowHost&) = delete;
+  SdlWindowHost& operator=(const SdlWindowHost&) = delete;
+
+  void attach(pc::PC& pc) override {
+    pc_ = &pc;
+    session_.attach(pc);
+  }
+  void finish() override { console_.finish(); }
+
+  uint64_t now_us() override {
+    tick();
+    return elapsed_us();
+  }
+  void advance_us(uint64_t) override {}
+  void frame(pc::Machine&, pc::FrameKind kind) override {
+    tick();
+    session_.frame(kind);
+  }
+  void wait_for_input(pc::Machine&) override;
+  void poll_input(pc::Machine&) override { tick(); }
+  void speaker(double frequency_hz) override {
+    tick();
+    if (audio_) audio_->tone(frequency_hz);
+  }
+  void beep() override {
+    tick();
+    if (audio_) audio_->beep();
+  }
+  void console_out(uint8_t character) override { console_.put(character); }
+
+ private:
+  uint64_t elapsed_us() const {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count());
+  }
+  void tick();
+  void check_quit();
+  void pump_events();
+  void handle(const SDL_Event& event);
+  bool handle_host_key(const SDL_KeyboardEvent& key);
+  void feed_key(const SDL_KeyboardEvent& key);
+  void set_captured(bool captured);
+  void set_paused(bool paused);
+  void update_title();
+  void present();
+  void save_capture();
+
+  Session& session_;
+  const RunOptions& options_;
+  pc::PC* pc_ = nullptr;
+  ConsoleMirror console_{stdout};
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int texture_width_ = 0, texture_height_ = 0;
+  std::unique_ptr<SdlAudio> audio_;
+  pc::Screen screen_;
+  std::vector<uint32_t> argb_;
+  uint64_t last_present_us_ = 0;
+  uint64_t last_pump_us_ = 0;
+  bool presented_once_ = false;
+  bool quit_ = false;
+  bool captured_ = false;
+  bool paused_ = false;
+  bool fullscreen_ = false;
+  unsigned buttons_ = 0;
+  struct sigaction previous_sigint_ {};
+};
+
+SdlWindowHost::SdlWindowHost(Session& session, const RunOptions& options) : session_(session), options_(options) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    throw WindowUnavailable(std::string("cannot open a window: ") + SDL_GetError() +
+                            " (no display? run headless: torus_run PROGRAM --headless)");
+
+  // The largest whole multiple of 640 x 480 that leaves room on the display.
+  int scale = 1;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    while (kLogicalWidth * (scale + 1) <= usable.w * 9 / 10 && kLogicalHeight * (scale + 1) <= usable.h * 9 / 10)
+      ++scale;
+  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kLogicalWidth * scale, kLogicalHeight * scale,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (window_ != nullptr && renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    const std::string reason = SDL_GetError();
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    SDL_Quit();
+    throw WindowUnavailable("cannot open a window: " + reason);
+  }
+  SDL_SetWindowMinimumSize(window_, kLogicalWidth / 2, kLogicalHeight / 2);
+  audio_ = std::make_unique<SdlAudio>();
+
+  struct sigaction action {};
+  action.sa_handler = on_sigint;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &previous_sigint_);
+  g_interrupted = 0;
+  update_title();
+}
+
+SdlWindowHost::~SdlWindowHost() {
+  sigaction(SIGINT, &previous_sigint_, nullptr);
+  audio_.reset();
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+void SdlWindowHost::check_quit() {
+  if (g_interrupted) quit_ = true;
+  if (quit_) throw pc::PowerOff{0};
+}
+
+// At every host call: events about once a millisecond, the picture about
+// once per display refresh; while paused, nothing else runs.
+void SdlWindowHost::tick() {
+  check_quit();
+  uint64_t now = elapsed_us();
+  if (now - last_pump_us_ >= kPumpEveryUs || last_pump_us_ == 0) pump_events();
+  while (paused_) {
+    SDL_WaitEventTimeout(nullptr, 50);
+    pump_events();
+    present();
+  }
+  now = elapsed_us();
+  if (!presented_once_ || now - last_present_us_ >= kPresentEveryUs) present();
+}
+
+void SdlWindowHost::wait_for_input(pc::Machine&) {
+  check_quit();
+  SDL_WaitEventTimeout(nullptr, 10);
+  pump_events();
+  tick();
+}
+
+void SdlWindowHost::pump_events() {
+  last_pump_us_ = std::max<uint64_t>(elapsed_us(), 1);
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handle(event);
+  check_quit();
+}
+
+void SdlWindowHost::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) set_captured(false);
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        presented_once_ = false;
+      break;
+    case SDL_KEYDOWN:
+      if (!handle_host_key(event.key) && !paused_) feed_key(event.key);
+      break;
+    case SDL_MOUSEMOTION:
+      if (pc_ != nullptr && !paused_) pc_->add_mouse_motion(event.motion.xrel, event.motion.yrel);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      unsigned bit = 0;
+      if (event.button.button == SDL_BUTTON_LEFT) bit = 1;
+      if (event.button.button == SDL_BUTTON_RIGHT) bit = 2;
+      if (event.button.button == SDL_BUTTON_MIDDLE && down) set_captured(false);
+      if (bit != 0) {
+        buttons_ = down ? (buttons_ | bit) : (buttons_ & ~bit);
+        if (pc_ != nullptr) pc_->set_mouse_buttons(buttons_);
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+// The window's own keys; true when the key was one of them.
+bool SdlWindowHost::handle_host_key(const SDL_KeyboardEvent& key) {
+  const SDL_Scancode code = key.keysym.scancode;
+  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+  if (alt && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER)) {
+    if (key.repeat == 0) {
+      fullscreen_ = !fullscreen_;
+      SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      presented_once_ = false;
+    }
+    return true;
+  }
+  if (alt && code == SDL_SCANCODE_PAUSE) {
+    if (key.repeat == 0) set_paused(!paused_);
+    return true;
+  }
+  if (ctrl && code == SDL_SCANCODE_F5) {
+    if (key.repeat == 0) save_capture();
+    return true;
+  }
+  if (ctrl && code == SDL_SCANCODE_F10) {
+    if (key.repeat == 0) set_captured(!captured_);
+    return true;
+  }
+  if (ctrl && code == SDL_SCANCODE_F9) {
+    quit_ = true;
+    return true;
+  }
+  return code == SDL_SCANCODE_PAUSE;  // Pause alone would hang a real PC; ignore it
+}
+
+void SdlWindowHost::feed_key(const SDL_KeyboardEvent& key) {
+  if (pc_ == nullptr) return;
+  const auto physical = pc_key_at(key.keysym.scancode);
+  if (!physical) return;
+  const auto stroke = bios_keystroke(*physical, key_state(key.keysym.mod));
+  if (stroke) pc_->push_key(stroke->scan, stroke->character);  // a full buffer beeps
+}
+
+void SdlWindowHost::set_captured(bool captured) {
+  if (captured == captured_) return;
+  captured_ = captured;
+  SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+  update_title();
+}
+
+void SdlWindowHost::set_paused(bool paused) {
+  paused_ = paused;
+  if (paused && audio_) audio_->tone(0.0);
+  update_title();
+}
+
+void SdlWindowHost::update_title() {
+  std::string title = options_.title;
+  if (paused_)
+    title += " - paused: Alt+Pause resumes";
+  else if (captured_)
+    title += " - mouse captured: Ctrl+F10 or middle click releases";
+  else
+    title += " - Ctrl+F10 captures the mouse";
+  SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void SdlWindowHost::present() {
+  last_present_us_ = elapsed_us();
+  presented_once_ = true;
+  if (pc_ == nullptr) return;
+  const bool cursor_on = (last_present_us_ / kCursorBlinkUs) % 2 == 0;
+  pc_->render(screen_, cursor_on);
+  const int w = screen_.width, h = screen_.height;
+  if (w <= 0 || h <= 0 || screen_.pixels.size() != static_cast<size_t>(w) * static_cast<size_t>(h)) return;
+
+  if (texture_ == nullptr || w != texture_width_ || h != texture_height_) {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    texture_width_ = w;
+    texture_height_ = h;
+    if (texture_ == nullptr) return;
+  }
+  std::array<uint32_t, 256> colours;
+  for (size_t i = 0; i < 256; ++i) {
+    const pc::Rgb c = screen_.palette[i];
+    colours[i] = 0xFF000000u | (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
+  }
+  argb_.resize(screen_.pixels.size());
+  for (size_t i = 0; i < argb_.size(); ++i) argb_[i] = colours[screen_.pixels[i]];
+  SDL_UpdateTexture(texture_, nullptr, argb_.data(), w * 4);
+
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+  const Placement p = place_picture(out_w, out_h, w, h, options_.integer_scaling);
+  const SDL_Rect dst{p.x, p.y, p.width, p.height};
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlWindowHost::save_capture() {
+  if (pc_ == nullptr) return;
+  std::error_code ec;
+  std::filesystem::create_directories("capture", ec);
+  std::string path;
+  for (int n = 1; n < 100000; ++n) {
+    char name[64];
+    std::snprintf(name, sizeof name, "capture/%s-%04d.png", options_.title.c_str(), n);
+    if (!std::filesystem::exists(name, ec)) {
+      path = name;
+      break;
+    }
+  }
+  if (path.empty()) return;
+  pc::Screen screen;
+  pc_->render(screen, false);
+  std::string error;
+  if (write_indexed_png(path, screen, error))
+    std::fprintf(stderr, "screenshot: %s\n", path.c_str());
+  else
+    std::fprintf(stderr, "screenshot: %s\n", error.c_str());
+}
+
+}  // namespace
+
+std::unique_ptr<RunnerHost> make_window_host(Session& session, const RunOptions& options) {
+  return std::make_unique<SdlWindowHost>(session, options);
+}
+
+Placement place_picture(int area_width, int area_height, int picture_width, int picture_height, bool integer) {
+  if (area_width <= 0 || area_height <= 0 || picture_width <= 0 || picture_height <= 0) return {};
+  const int whole = std::min(area_width / picture_width, area_height / picture_height);
+  int w, h;
+  if (integer && whole >= 1) {
+    w = picture_width * whole;
+    h = picture_height * whole;
+  } else if (static_cast<int64_t>(area_width) * picture_height <= static_cast<int64_t>(area_height) * picture_width) {
+    w = area_width;
+    h = static_cast<int>(static_cast<int64_t>(area_width) * picture_height / picture_width);
+  } else {
+    h = area_height;
+    w = static_cast<int>(static_cast<int64_t>(area_height) * picture_width / picture_height);
+  }
+  return {(area_width - w) / 2, (area_height - h) / 2, w, h};
+}
+
+std::optional<PhysicalKey> pc_key_at(int sdl_scancode) {
+  for (const ScancodeKey& entry : kScancodeKeys)
+    if (entry.scancode == sdl_scancode) return entry.key;
+  return std::nullopt;
+}
+
+}  // namespace pchost

@@ -1,0 +1,51 @@
+// The window backend: the emulated PC in an SDL2 window for people.
+//
+//   picture     the current video mode through the DAC, integer-scaled with
+//               the aspect kept, letterboxed, nearest filtering, refreshed
+//               about every 16 ms at host calls (the program is never held
+//               back by the display)
+//   keyboard    host key positions -> PC scan codes and characters (keys.h),
+//               with key repeat, into the BIOS buffer
+//   mouse       motion (1 count per pixel, relative while captured) and the
+//               left/right buttons into the mouse driver
+//   host keys   Alt+Enter fullscreen, Ctrl+F5 screenshot into capture/,
+//               Ctrl+F10 capture/release the mouse (middle click releases),
+//               Ctrl+F9 quit, Alt+Pause pause; they never reach the PC
+//   sound       BEL beeps and the speaker tone
+//   ending      window closed, Ctrl+F9 or SIGINT: pc::PowerOff{0} at the
+//               next host call
+//
+// This header is free of SDL; SDL lives in sdl_window.cpp and sdl_audio.cpp.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/host/keys.h"
+#include "platform/host/run_options.h"
+#include "platform/host/session.h"
+
+namespace pchost {
+
+// SDL could not give us a window (no display, no video driver).
+struct WindowUnavailable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Throws WindowUnavailable.
+std::unique_ptr<RunnerHost> make_window_host(Session& session, const RunOptions& options);
+
+// Where a picture goes in the drawable area: centred, the aspect kept, by
+// whole multiples when `integer` and the picture fits at least once.
+struct Placement {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Placement&) const = default;
+};
+Placement place_picture(int area_width, int area_height, int picture_width, int picture_height, bool integer);
+
+// The PC key at an SDL scancode position (SDL_Scancode value); nothing for
+// keys a PC keyboard does not have.
+std::optional<PhysicalKey> pc_key_at(int sdl_scancode);
+
+}  // namespace pchost

@@ -1,0 +1,76 @@
+#include "platform/host/session.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/host/screenshot.h"
+
+namespace pchost {
+
+Session::Session(const RunOptions& options) : options_(options) {}
+
+void Session::start() { apply_through(0); }
+
+void Session::frame(pc::FrameKind) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!first_frame_) first_frame_ = now;
+  last_frame_ = now;
+  const uint64_t n = ++frame_count_;
+  if (options_.shots.contains(n)) write_shot(n);
+  if (options_.frames && n >= *options_.frames) throw pc::PowerOff{0};
+  apply_through(n);
+}
+
+bool Session::apply_next_group() {
+  if (script_exhausted()) return false;
+  apply_through(options_.script[next_].frame);
+  return true;
+}
+
+void Session::apply_through(uint64_t frame) {
+  const Script& script = options_.script;
+  while (next_ < script.size() && script[next_].frame <= frame) apply(script[next_++]);
+}
+
+void Session::apply(const ScriptEvent& event) {
+  if (pc_ == nullptr) return;
+  switch (event.type) {
+    case ScriptEvent::Type::Key: {
+      uint32_t dropped = 0;
+      for (uint32_t i = 0; i < event.repeat; ++i)
+        if (!pc_->push_key(event.key.scan, event.key.character)) ++dropped;
+      if (dropped > 0)
+        std::fprintf(stderr, "warning: keyboard buffer full: %u keystroke(s) of script line %d dropped\n",
+                     dropped, event.line);
+      break;
+    }
+    case ScriptEvent::Type::Move: pc_->add_mouse_motion(event.dx, event.dy); break;
+    case ScriptEvent::Type::Buttons: pc_->set_mouse_buttons(event.buttons); break;
+  }
+}
+
+void Session::write_shot(uint64_t frame) {
+  if (pc_ == nullptr) return;
+  if (!out_dir_ready_) {
+    std::error_code ec;
+    std::filesystem::create_directories(options_.out_dir, ec);
+    out_dir_ready_ = true;
+  }
+  pc::Screen screen;
+  pc_->render(screen, false);
+  std::string error;
+  if (!write_indexed_png(shot_path(options_.out_dir, frame), screen, error))
+    std::fprintf(stderr, "screenshot of frame %llu: %s\n", static_cast<unsigned long long>(frame), error.c_str());
+}
+
+std::string Session::bench_line() const {
+  double seconds = 0.0;
+  if (first_frame_ && last_frame_) seconds = std::chrono::duration<double>(*last_frame_ - *first_frame_).count();
+  const double fps = (frame_count_ > 1 && seconds > 0.0) ? static_cast<double>(frame_count_ - 1) / seconds : 0.0;
+  char line[128];
+  std::snprintf(line, sizeof line, "frames=%llu seconds=%.3f fps=%.1f",
+                static_cast<unsigned long long>(frame_count_), seconds, fps);
+  return line;
+}
+
+}  // namespace pchost

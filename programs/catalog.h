@@ -1,0 +1,30 @@
+// The five programs and their names. Each program is one function that runs
+// it on a machine and returns its DOS exit code; a program whose source is
+// not in the build yet is listed with no entry.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace pc {
+class Machine;
+}
+
+int torus_texture(pc::Machine& machine);
+int torus_gouraud(pc::Machine& machine);
+int torus_material(pc::Machine& machine);
+int torus_lightbutton(pc::Machine& machine);
+int torus_wire(pc::Machine& machine);
+
+using ProgramEntry = int (*)(pc::Machine&);
+
+struct CatalogEntry {
+  std::string_view name;        // torus_texture
+  std::string_view short_name;  // texture
+  ProgramEntry entry;           // nullptr: not built yet
+};
+
+std::span<const CatalogEntry> program_catalog();
+
+// By full or short name; nullptr for a name that is not a program.
+const CatalogEntry* find_program(std::string_view name);

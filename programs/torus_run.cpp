@@ -1,0 +1,186 @@
+// torus_run PROGRAM [options]: runs one of the programs on the emulated PC,
+// in a window or headless, with scripted input, screenshots and a frame
+// limit. Bad arguments or a bad script line: a message naming the option or
+// the line, exit code 2.
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "platform/host/runner.h"
+#include "programs/catalog.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr uint64_t kMaxMemoryBytes = uint64_t{1} << 30;
+constexpr uint64_t kMaxFrames = uint64_t{1} << 48;
+
+const char* const kUsage =
+    "usage: torus_run PROGRAM [options]\n"
+    "  PROGRAM            torus_texture, torus_gouraud, torus_material, torus_lightbutton,\n"
+    "                     torus_wire (or texture, gouraud, material, lightbutton, wire)\n"
+    "  --headless         no window; virtual time; input only from the script\n"
+    "  --script FILE      input events, one per line: @FRAME key|keycode|move|buttons ...\n"
+    "  --frames N         stop the machine after frame N (exit code 0)\n"
+    "  --shots LIST       frames to screenshot, e.g. 1,5,10-20 or all\n"
+    "  --out DIR          where screenshots go (default .)\n"
+    "  --no-mouse         the PC has no mouse driver\n"
+    "  --no-fpu           the PC has no coprocessor\n"
+    "  --memory BYTES     memory the protected-mode host offers\n"
+    "  --frame-ms MS      headless: virtual time per frame (default 1000/60)\n"
+    "  --bench            print frames=N seconds=S fps=F at the end\n"
+    "  --fit              window: scale the picture to fill the window, not by whole multiples\n";
+
+struct UsageError {
+  std::string message;
+};
+
+std::optional<uint64_t> parse_count(std::string_view text) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string program_names() {
+  std::string names;
+  for (const CatalogEntry& entry : program_catalog()) {
+    if (!names.empty()) names += ", ";
+    names += entry.name;
+  }
+  return names;
+}
+
+pchost::Script read_script(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw UsageError{"--script: cannot read '" + path + "'"};
+  std::ostringstream text;
+  text << in.rdbuf();
+  try {
+    return pchost::parse_script(text.str());
+  } catch (const pchost::ScriptError& e) {
+    throw UsageError{"script '" + path + "' " + e.what()};
+  }
+}
+
+struct Command {
+  const CatalogEntry* program = nullptr;
+  pchost::RunOptions options;
+  bool help = false;
+};
+
+Command parse_command_line(int argc, char** argv) {
+  Command command;
+  pchost::RunOptions& options = command.options;
+  std::optional<std::string> script_path;
+  bool out_given = false;
+
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg.size() < 2 || arg.substr(0, 2) != "--") {
+      if (command.program != nullptr) throw UsageError{"more than one PROGRAM: '" + std::string(arg) + "'"};
+      command.program = find_program(arg);
+      if (command.program == nullptr)
+        throw UsageError{"unknown program '" + std::string(arg) + "' (one of " + program_names() + ")"};
+      continue;
+    }
+    std::string name(arg);
+    std::optional<std::string> inline_value;
+    if (const size_t eq = name.find('='); eq != std::string::npos) {
+      inline_value = name.substr(eq + 1);
+      name.resize(eq);
+    }
+    auto flag = [&] {
+      if (inline_value) throw UsageError{name + " takes no value"};
+    };
+    auto value = [&]() -> std::string {
+      if (inline_value) return *inline_value;
+      if (i + 1 >= argc) throw UsageError{name + " needs a value"};
+      return argv[++i];
+    };
+
+    if (name == "--help") {
+      flag();
+      command.help = true;
+    } else if (name == "--headless") {
+      flag();
+      options.headless = true;
+    } else if (name == "--script") {
+      script_path = value();
+    } else if (name == "--frames") {
+      const std::string v = value();
+      const auto n = parse_count(v);
+      if (!n || *n < 1 || *n > kMaxFrames) throw UsageError{"--frames: expected a frame number of 1 or more, got '" + v + "'"};
+      options.frames = *n;
+    } else if (name == "--shots") {
+      const std::string v = value();
+      const auto shots = pchost::parse_shot_list(v);
+      if (!shots) throw UsageError{"--shots: expected frame numbers and ranges like 1,5,10-20 or all, got '" + v + "'"};
+      options.shots = *shots;
+    } else if (name == "--out") {
+      options.out_dir = value();
+      if (options.out_dir.empty()) throw UsageError{"--out: expected a directory"};
+      out_given = true;
+    } else if (name == "--no-mouse") {
+      flag();
+      options.no_mouse = true;
+    } else if (name == "--no-fpu") {
+      flag();
+      options.no_fpu = true;
+    } else if (name == "--memory") {
+      const std::string v = value();
+      const auto bytes = parse_count(v);
+      if (!bytes || *bytes > kMaxMemoryBytes)
+        throw UsageError{"--memory: expected a number of bytes up to " + std::to_string(kMaxMemoryBytes) + ", got '" + v + "'"};
+      options.memory_bytes = static_cast<uint32_t>(*bytes);
+    } else if (name == "--frame-ms") {
+      const std::string v = value();
+      const auto time = pchost::parse_frame_ms(v);
+      if (!time) throw UsageError{"--frame-ms: expected milliseconds above 0 (e.g. 16.667 or 1000/60), got '" + v + "'"};
+      options.frame_time = *time;
+    } else if (name == "--bench") {
+      flag();
+      options.bench = true;
+    } else if (name == "--fit") {
+      flag();
+      options.integer_scaling = false;
+    } else {
+      throw UsageError{"unknown option '" + name + "'"};
+    }
+  }
+  if (command.help) return command;
+  if (command.program == nullptr) throw UsageError{"missing PROGRAM (one of " + program_names() + ")"};
+  if (command.program->entry == nullptr) throw UsageError{std::string(command.program->name) + " is not built yet"};
+  if (script_path) options.script = read_script(*script_path);
+  if (out_given) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.out_dir, ec);
+    if (ec || !std::filesystem::is_directory(options.out_dir))
+      throw UsageError{"--out: cannot create directory '" + options.out_dir + "'" + (ec ? ": " + ec.message() : "")};
+  }
+  options.title = std::string(command.program->name);
+  return command;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Command command;
+  try {
+    command = parse_command_line(argc, argv);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "torus_run: %s\n(torus_run --help lists the options)\n", e.message.c_str());
+    return kExitUsage;
+  }
+  if (command.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  return pchost::run_program(command.program->entry, command.options);
+}

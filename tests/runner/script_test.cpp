@@ -1,0 +1,182 @@
+// Key names, PC keystrokes and the input-script format.
+#include <gtest/gtest.h>
+
+#include "platform/host/keys.h"
+#include "platform/host/run_options.h"
+#include "platform/host/script.h"
+
+using pchost::KeyStroke;
+using pchost::Modifier;
+using pchost::ScriptEvent;
+
+TEST(KeyNames, GiveThePcScanCodeAndCharacter) {
+  struct Case {
+    const char* name;
+    uint8_t scan, character;
+  };
+  const Case cases[] = {
+      {"Esc", 0x01, 0x1B},   {"Enter", 0x1C, 0x0D}, {"Space", 0x39, 0x20}, {"Tab", 0x0F, 0x09},
+      {"Backspace", 0x0E, 0x08}, {"Left", 0x4B, 0},  {"Right", 0x4D, 0},    {"Up", 0x48, 0},
+      {"Down", 0x50, 0},     {"Home", 0x47, 0},     {"End", 0x4F, 0},      {"PgUp", 0x49, 0},
+      {"PgDn", 0x51, 0},     {"Ins", 0x52, 0},      {"Del", 0x53, 0},      {"F1", 0x3B, 0},
+      {"F10", 0x44, 0},      {"F11", 0x85, 0},      {"F12", 0x86, 0},      {"esc", 0x01, 0x1B},
+      {"+", 0x0D, 0x2B},     {"=", 0x0D, 0x3D},     {"-", 0x0C, 0x2D},     {"_", 0x0C, 0x5F},
+      {"g", 0x22, 0x67},     {"G", 0x22, 0x47},     {"m", 0x32, 0x6D},     {"M", 0x32, 0x4D},
+      {"1", 0x02, 0x31},     {"!", 0x02, 0x21},     {"*", 0x09, 0x2A},     {"/", 0x35, 0x2F},
+      {"\\", 0x2B, 0x5C},    {"~", 0x29, 0x7E},     {".", 0x34, 0x2E},     {"\"", 0x28, 0x22},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto stroke = pchost::keystroke_by_name(c.name);
+    ASSERT_TRUE(stroke.has_value());
+    EXPECT_EQ(stroke->scan, c.scan);
+    EXPECT_EQ(stroke->character, c.character);
+  }
+}
+
+TEST(KeyNames, EveryPrintableCharacterHasAKeyThatTypesIt) {
+  for (int c = 0x20; c <= 0x7E; ++c) {
+    const auto stroke = pchost::keystroke_by_name(std::string(1, static_cast<char>(c)));
+    ASSERT_TRUE(stroke.has_value()) << "character " << c;
+    EXPECT_EQ(stroke->character, c);
+  }
+}
+
+TEST(KeyNames, RejectsWhatIsNoKey) {
+  for (const char* name : {"", "F13", "F0", "Escape", "xx", "\x7F", "\t", "\xE9"})
+    EXPECT_FALSE(pchost::keystroke_by_name(name).has_value()) << name;
+}
+
+TEST(PcKeyboard, ModifiersAndLocksChangeTheKeystroke) {
+  struct Case {
+    uint8_t make;
+    bool extended;
+    pchost::KeyState state;
+    std::optional<KeyStroke> expected;
+  };
+  const Case cases[] = {
+      {0x1E, false, {Modifier::None, false, false}, KeyStroke{0x1E, 'a'}},
+      {0x1E, false, {Modifier::Shift, false, false}, KeyStroke{0x1E, 'A'}},
+      {0x1E, false, {Modifier::None, true, false}, KeyStroke{0x1E, 'A'}},   // caps lock
+      {0x1E, false, {Modifier::Shift, true, false}, KeyStroke{0x1E, 'a'}},  // shift undoes it
+      {0x1E, false, {Modifier::Ctrl, false, false}, KeyStroke{0x1E, 0x01}},
+      {0x1E, false, {Modifier::Alt, false, false}, KeyStroke{0x1E, 0x00}},
+      {0x02, false, {Modifier::None, true, false}, KeyStroke{0x02, '1'}},  // caps: digits stay
+      {0x02, false, {Modifier::Alt, false, false}, KeyStroke{0x78, 0x00}},
+      {0x3B, false, {Modifier::Shift, false, false}, KeyStroke{0x54, 0x00}},
+      {0x58, false, {Modifier::Ctrl, false, false}, KeyStroke{0x8A, 0x00}},
+      {0x4E, false, {Modifier::None, false, false}, KeyStroke{0x4E, '+'}},  // keypad +
+      {0x4A, false, {Modifier::None, false, true}, KeyStroke{0x4A, '-'}},   // keypad -
+      {0x48, false, {Modifier::None, false, false}, KeyStroke{0x48, 0x00}},  // keypad 8: Up
+      {0x48, false, {Modifier::None, false, true}, KeyStroke{0x48, '8'}},    // with num lock
+      {0x48, false, {Modifier::Shift, false, true}, KeyStroke{0x48, 0x00}},  // shift undoes it
+      {0x48, true, {Modifier::None, false, true}, KeyStroke{0x48, 0x00}},    // grey Up ignores num lock
+      {0x4B, true, {Modifier::Ctrl, false, false}, KeyStroke{0x73, 0x00}},
+      {0x1C, true, {Modifier::None, false, false}, KeyStroke{0x1C, 0x0D}},  // keypad Enter
+      {0x0F, false, {Modifier::Shift, false, false}, KeyStroke{0x0F, 0x00}},
+      {0x2A, false, {Modifier::None, false, false}, std::nullopt},  // Shift itself
+      {0x4C, false, {Modifier::None, false, false}, std::nullopt},  // keypad 5 without num lock
+      {0x02, false, {Modifier::Ctrl, false, false}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << "make " << int(c.make) << (c.extended ? " E0" : ""));
+    EXPECT_EQ(pchost::bios_keystroke({c.make, c.extended}, c.state), c.expected);
+  }
+}
+
+TEST(Script, ParsesEveryCommand) {
+  const auto script = pchost::parse_script(
+      "# a comment line\n"
+      "\n"
+      "@0 key Enter\n"
+      "@3 key + x4   # four pluses\n"
+      "@3 keycode 0x22 71\n"
+      "\t@12 move -5 0x10\r\n"
+      "@12 buttons 3\n");
+  ASSERT_EQ(script.size(), 5u);
+  EXPECT_EQ(script[0].frame, 0u);
+  EXPECT_EQ(script[0].key, (KeyStroke{0x1C, 0x0D}));
+  EXPECT_EQ(script[0].line, 3);
+  EXPECT_EQ(script[1].key, (KeyStroke{0x0D, 0x2B}));
+  EXPECT_EQ(script[1].repeat, 4u);
+  EXPECT_EQ(script[2].key, (KeyStroke{0x22, 71}));
+  EXPECT_EQ(script[2].repeat, 1u);
+  EXPECT_EQ(script[3].type, ScriptEvent::Type::Move);
+  EXPECT_EQ(script[3].dx, -5);
+  EXPECT_EQ(script[3].dy, 16);
+  EXPECT_EQ(script[4].type, ScriptEvent::Type::Buttons);
+  EXPECT_EQ(script[4].buttons, 3u);
+}
+
+TEST(Script, OrdersByFrameKeepingFileOrderWithinAFrame) {
+  const auto script = pchost::parse_script("@5 key a\n@2 key b\n@5 key c\n@2 key d\n");
+  std::string order;
+  for (const ScriptEvent& e : script) order += static_cast<char>(e.key.character);
+  EXPECT_EQ(order, "bdac");
+}
+
+TEST(Script, ABadLineIsReportedWithItsNumber) {
+  struct Case {
+    const char* text;
+    int line;
+  };
+  const Case cases[] = {
+      {"@1 key a\nkey a\n", 2},            // no frame
+      {"@x key a\n", 1},                   // frame not a number
+      {"@-1 key a\n", 1},                  // negative frame
+      {"@1\n", 1},                         // no command
+      {"\n\n@1 press a\n", 3},             // unknown command
+      {"@1 key Escape\n", 1},              // unknown key name
+      {"@1 key\n", 1},                     // no key name
+      {"@1 key a x0\n", 1},                // repeat of zero
+      {"@1 key a 3\n", 1},                 // repeat without x
+      {"@1 key a x3 x3\n", 1},             // too many words
+      {"@1 keycode 256 0\n", 1},           // scan code out of range
+      {"@1 keycode 0x1C\n", 1},            // missing character
+      {"@1 keycode 0xZZ 0\n", 1},          // bad hex
+      {"@1 move 1\n", 1},                  // missing DY
+      {"@1 move 1 2147483648\n", 1},       // beyond 32 bits
+      {"@1 buttons 8\n", 1},               // no such button
+      {"# ok\n@2 buttons -1\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      pchost::parse_script(c.text);
+      ADD_FAILURE() << "no error";
+    } catch (const pchost::ScriptError& e) {
+      EXPECT_EQ(e.line, c.line);
+      EXPECT_NE(std::string(e.what()).find("line " + std::to_string(c.line)), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(ShotList, ParsesNumbersRangesAndAll) {
+  const auto list = pchost::parse_shot_list("1,5,10-20");
+  ASSERT_TRUE(list.has_value());
+  for (uint64_t f : {1, 5, 10, 15, 20}) EXPECT_TRUE(list->contains(f)) << f;
+  for (uint64_t f : {0, 2, 4, 6, 9, 21}) EXPECT_FALSE(list->contains(f)) << f;
+  const auto all = pchost::parse_shot_list("all");
+  ASSERT_TRUE(all.has_value());
+  EXPECT_TRUE(all->contains(123456));
+  for (const char* bad : {"", "0", "1,", ",1", "5-3", "1-", "a", "1;2", "-4", "1,,2", "2-x"})
+    EXPECT_FALSE(pchost::parse_shot_list(bad).has_value()) << bad;
+}
+
+TEST(FrameMs, IsKeptAsAnExactFraction) {
+  struct Case {
+    const char* text;
+    uint64_t numerator_us, denominator;
+  };
+  // Values as (numerator / denominator) microseconds.
+  const Case cases[] = {{"20", 20000000, 1000}, {"16.5", 16500000, 1000}, {"0.001", 1000, 1000},
+                        {"1000/60", 1000000, 60}, {"16.666667", 16666667, 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto t = pchost::parse_frame_ms(c.text);
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->numerator_us * c.denominator, c.numerator_us * t->denominator);
+  }
+  for (const char* bad : {"", "0", "0.0", "-1", "1e3", "1.", ".5", "1/0", "0/5", "1.0000001", "x", "3600001"})
+    EXPECT_FALSE(pchost::parse_frame_ms(bad).has_value()) << bad;
+}

@@ -1,0 +1,263 @@
+// The window backend: where the picture goes, which PC key a host key
+// position is, input through SDL events (dummy video driver), and the real
+// window under X, grabbed from outside.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pattern_program.h"
+#include "platform/host/runner.h"
+#include "platform/host/sdl_window.h"
+#include "png_read.h"
+
+namespace fs = std::filesystem;
+using pchost::Placement;
+
+TEST(WindowPlacement, KeepsTheAspectByWholeMultiplesAndCentres) {
+  struct Case {
+    int area_w, area_h, pic_w, pic_h;
+    bool integer;
+    Placement expected;
+  };
+  const Case cases[] = {
+      {640, 480, 640, 480, true, {0, 0, 640, 480}},
+      {1280, 960, 640, 480, true, {0, 0, 1280, 960}},
+      {1300, 1000, 640, 480, true, {10, 20, 1280, 960}},    // borders around 2x
+      {1920, 1080, 640, 480, true, {320, 60, 1280, 960}},   // 2x, not 2.25x
+      {1920, 1080, 640, 480, false, {240, 0, 1440, 1080}},  // fit, aspect kept
+      {1280, 960, 640, 400, true, {0, 80, 1280, 800}},      // text screen: letterbox
+      {500, 300, 640, 480, true, {50, 0, 400, 300}},        // smaller than 1x: fit
+      {640, 480, 320, 200, true, {0, 40, 640, 400}},
+      {0, 480, 640, 480, true, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.area_w << "x" << c.area_h << " " << c.pic_w << "x" << c.pic_h);
+    EXPECT_EQ(pchost::place_picture(c.area_w, c.area_h, c.pic_w, c.pic_h, c.integer), c.expected);
+  }
+}
+
+TEST(WindowKeys, HostKeyPositionsAreThePcKeys) {
+  struct Case {
+    SDL_Scancode code;
+    uint8_t make;
+    bool extended;
+  };
+  const Case cases[] = {{SDL_SCANCODE_ESCAPE, 0x01, false}, {SDL_SCANCODE_EQUALS, 0x0D, false},
+                        {SDL_SCANCODE_MINUS, 0x0C, false},  {SDL_SCANCODE_G, 0x22, false},
+                        {SDL_SCANCODE_M, 0x32, false},      {SDL_SCANCODE_KP_PLUS, 0x4E, false},
+                        {SDL_SCANCODE_KP_MINUS, 0x4A, false}, {SDL_SCANCODE_UP, 0x48, true},
+                        {SDL_SCANCODE_KP_8, 0x48, false},   {SDL_SCANCODE_RETURN, 0x1C, false},
+                        {SDL_SCANCODE_KP_ENTER, 0x1C, true}, {SDL_SCANCODE_F12, 0x58, false},
+                        {SDL_SCANCODE_NONUSBACKSLASH, 0x56, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.code));
+    const auto key = pchost::pc_key_at(c.code);
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->make, c.make);
+    EXPECT_EQ(key->extended, c.extended);
+  }
+  EXPECT_FALSE(pchost::pc_key_at(SDL_SCANCODE_APPLICATION).has_value());
+  // Every PC key the window maps gives the keystroke the script gives for it.
+  EXPECT_EQ(pchost::bios_keystroke(*pchost::pc_key_at(SDL_SCANCODE_EQUALS), {pchost::Modifier::Shift}),
+            pchost::keystroke_by_name("+"));
+}
+
+namespace {
+
+struct DummyVideo {
+  DummyVideo() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+};
+
+void push_key(SDL_Scancode code, Uint16 mod) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.scancode = code;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+}
+
+uint16_t read_key(pc::Machine& m) {
+  pc::Regs r;
+  r.ax = 0;
+  m.interrupt(0x16, r);
+  return r.ax;
+}
+
+bool key_waiting(pc::Machine& m) {
+  pc::Regs r;
+  r.ax = 0x0100;
+  m.interrupt(0x16, r);
+  return !r.zero();
+}
+
+}  // namespace
+
+TEST(WindowInput, KeysAndMouseReachThePcButHostKeysDoNot) {
+  DummyVideo dummy;
+  std::vector<uint16_t> keys;
+  int16_t dx = 0, dy = 0;
+  uint16_t buttons = 0;
+  bool ran_past_quit = false;
+  pchost::RunOptions options;
+  options.title = "window-input-test";
+  const int code = pchost::run_program(
+      [&](pc::Machine& m) {
+        push_key(SDL_SCANCODE_G, KMOD_LSHIFT);
+        push_key(SDL_SCANCODE_F10, KMOD_LCTRL);   // capture: taken by the window
+        push_key(SDL_SCANCODE_RETURN, KMOD_LALT);  // fullscreen: taken by the window
+        push_key(SDL_SCANCODE_UP, KMOD_NONE);
+        push_key(SDL_SCANCODE_KP_MINUS, KMOD_NUM);
+        push_key(SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);  // a modifier alone types nothing
+        keys.push_back(read_key(m));
+        keys.push_back(read_key(m));
+        keys.push_back(read_key(m));
+        if (key_waiting(m)) keys.push_back(read_key(m));
+
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.xrel = 5;
+        motion.motion.yrel = -3;
+        SDL_PushEvent(&motion);
+        SDL_Event button{};
+        button.type = SDL_MOUSEBUTTONDOWN;
+        button.button.button = SDL_BUTTON_LEFT;
+        button.button.state = SDL_PRESSED;
+        SDL_PushEvent(&button);
+        m.host().wait_for_input(m);
+        pc::Regs r;
+        r.ax = 0x000B;
+        m.interrupt(0x33, r);
+        dx = static_cast<int16_t>(r.cx);
+        dy = static_cast<int16_t>(r.dx);
+        r.ax = 0x0003;
+        m.interrupt(0x33, r);
+        buttons = r.bx;
+
+        push_key(SDL_SCANCODE_F9, KMOD_LCTRL);  // quit
+        for (int i = 0; i < 1000; ++i) m.host().wait_for_input(m);
+        ran_past_quit = true;
+        return 5;
+      },
+      options);
+  if (code == pchost::kExitNoWindow) GTEST_SKIP() << "SDL's dummy video driver is not available";
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(ran_past_quit);
+  EXPECT_EQ(keys, (std::vector<uint16_t>{0x2247, 0x4800, 0x4A2D}));
+  EXPECT_EQ(dx, 5);
+  EXPECT_EQ(dy, -3);
+  EXPECT_EQ(buttons, 1);
+}
+
+TEST(WindowInput, NoWindowIsExit255WithAPlainMessage) {
+  setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
+  testing::internal::CaptureStderr();
+  bool ran = false;
+  const int code = pchost::run_program(
+      [&](pc::Machine&) {
+        ran = true;
+        return 0;
+      },
+      pchost::RunOptions{});
+  const std::string err = testing::internal::GetCapturedStderr();
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  EXPECT_EQ(code, 255);
+  EXPECT_FALSE(ran);
+  EXPECT_NE(err.find("cannot open a window"), std::string::npos) << err;
+}
+
+// The pattern program in a real X window (Xvfb when there is xvfb-run),
+// grabbed from outside with ImageMagick and compared with what it drew.
+TEST(RealWindow, ShowsThePatternProgramsPicture) {
+  const bool have_xvfb = std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+  const bool have_display = std::getenv("DISPLAY") != nullptr && *std::getenv("DISPLAY") != '\0';
+  if (!have_xvfb && !have_display) GTEST_SKIP() << "no X display and no xvfb-run";
+  if (std::system("command -v import >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "ImageMagick's import or xwininfo is missing";
+
+  const fs::path dir = fs::temp_directory_path() / ("runner_window_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    std::ofstream script(dir / "grab.sh");
+    script << "#!/bin/sh\n"
+              "cd \"$1\" || exit 90\n"
+              "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \"$2\" >app.log 2>&1 &\n"
+              "pid=$!\n"
+              "id=''\n"
+              "i=0\n"
+              "while [ $i -lt 600 ] && [ -z \"$id\" ]; do\n"
+              "  id=$(xwininfo -root -tree 2>/dev/null | grep '\"pattern' | awk '{print $1}' | head -n 1)\n"
+              "  [ -n \"$id\" ] && ! xwininfo -id \"$id\" 2>/dev/null | grep -q IsViewable && id=''\n"
+              "  [ -z \"$id\" ] && sleep 0.1\n"
+              "  i=$((i + 1))\n"
+              "done\n"
+              "[ -n \"$id\" ] || { kill -INT $pid; wait $pid; exit 91; }\n"
+              "sleep 1\n"
+              "for n in 1 2 3 4 5; do import -window \"$id\" grab-$n.png 2>>grab.log; sleep 1; done\n"
+              "kill -INT $pid\n"
+              "wait $pid\n"
+              "echo $? >app.exit\n";
+  }
+  std::string command = "sh '" + (dir / "grab.sh").string() + "' '" + dir.string() + "' '" PATTERN_WINDOW "'";
+  if (have_xvfb) command = "xvfb-run -a -s '-screen 0 1024x768x24' " + command;
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << command;
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "no window appeared: " << command;
+
+  std::ifstream exit_file(dir / "app.exit");
+  int app_exit = -1;
+  exit_file >> app_exit;
+  EXPECT_EQ(app_exit, 0) << "Ctrl+C (SIGINT) should end the program cleanly";
+
+  // Any grab that shows the whole pattern passes; report the last one.
+  std::string last_problem = "no grab could be read";
+  bool shown = false;
+  for (int n = 1; n <= 5 && !shown; ++n) {
+    testpng::Rgb grab;
+    if (!testpng::read_rgb((dir / ("grab-" + std::to_string(n) + ".png")).string(), grab)) continue;
+    const Placement p = pchost::place_picture(grab.width, grab.height, pattern::kWidth, pattern::kHeight, true);
+    const int scale = p.width / pattern::kWidth;
+    if (scale < 1) {
+      last_problem = "window too small: " + std::to_string(grab.width) + "x" + std::to_string(grab.height);
+      continue;
+    }
+    auto shown_at = [&](int x, int y) { return grab.at(p.x + x * scale + scale / 2, p.y + y * scale + scale / 2); };
+    shown = true;
+    for (int y = 20; y < pattern::kHeight && shown; y += 23) {
+      for (int x = 3; x < pattern::kWidth && shown; x += 37) {
+        const pc::Rgb want6 = pattern::dac(pattern::pixel(x, y));
+        const pc::Rgb got = shown_at(x, y);
+        if (got.r != pc::dac_to_8bit(want6.r) || got.g != pc::dac_to_8bit(want6.g) || got.b != pc::dac_to_8bit(want6.b)) {
+          last_problem = "grab " + std::to_string(n) + " at " + std::to_string(x) + "," + std::to_string(y) + " shows " +
+                         std::to_string(got.r) + "," + std::to_string(got.g) + "," + std::to_string(got.b);
+          shown = false;
+        }
+      }
+    }
+    const pc::Rgb text6 = pattern::dac(pattern::kTextColour);
+    bool text_seen = false;
+    for (int y = 0; y < 16 && !text_seen; ++y)
+      for (int x = 0; x < 16 && !text_seen; ++x) {
+        const pc::Rgb got = shown_at(x, y);
+        text_seen = got.r == pc::dac_to_8bit(text6.r) && got.g == pc::dac_to_8bit(text6.g) &&
+                    got.b == pc::dac_to_8bit(text6.b);
+      }
+    if (shown && !text_seen) {
+      last_problem = "grab " + std::to_string(n) + " shows no text";
+      shown = false;
+    }
+  }
+  EXPECT_TRUE(shown) << last_problem << " (files in " << dir << ")";
+  if (shown) fs::remove_all(dir);
+}
