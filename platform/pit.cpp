@@ -172,7 +172,7 @@ void Pit::write_port(uint16_t port, uint8_t value) {
 
 void Pit::update_speaker() {
   const Counter& c = counters_[2];
-  const bool on = (port61_ & (kGate2 | kSpeakerData)) == (kGate2 | kSpeakerData) && c.mode == 3 && !c.null_count;
+  const bool on = (port61_ & (kGate2 | kSpeakerData)) == (kGate2 | kSpeakerData) && !c.null_count;
   const double hz = on ? kPitHz / static_cast<double>(c.reload) : 0.0;
   if (hz == speaker_hz_) return;
   speaker_hz_ = hz;

@@ -14,7 +14,7 @@
 // Modes 0 and 4 count down once and wrap; modes 2 (rate generator) and 3
 // (square wave, falling by 2) repeat from the reload value; a reload of 0
 // means 65536. A new count starts when its last byte is written. With gate
-// and speaker data on and counter 2 in mode 3 the host sounds
+// and speaker data on and a count loaded in counter 2 the host sounds
 // 1193182 / reload Hz; otherwise the speaker is off. Reading a count (or
 // latching it) moves headless virtual time on by 1 us, so a busy-polled
 // delay ends.

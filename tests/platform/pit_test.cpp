@@ -54,8 +54,14 @@ TEST(Pit, SpeakerSoundsOnlyWithGateAndDataOn) {
   m.out8(0x61, m.in8(0x61) | 0x03);
   ASSERT_EQ(rig.host.tones.size(), 1u);
   EXPECT_NEAR(rig.host.tones.back(), 1193182.0 / 1193, 1e-9);
+  m.out8(0x43, 0xB6);  // a new divisor while sounding: silent until it is complete
+  m.out8(0x42, 0x00);
+  m.out8(0x42, 0x00);  // 0 = 65536
+  ASSERT_EQ(rig.host.tones.size(), 3u);
+  EXPECT_EQ(rig.host.tones[1], 0.0);
+  EXPECT_NEAR(rig.host.tones[2], 1193182.0 / 65536, 1e-9);
   m.out8(0x61, m.in8(0x61) & 0xFC);
-  ASSERT_EQ(rig.host.tones.size(), 2u);
+  ASSERT_EQ(rig.host.tones.size(), 4u);
   EXPECT_EQ(rig.host.tones.back(), 0.0);
 }
 
