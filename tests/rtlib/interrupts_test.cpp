@@ -6,6 +6,7 @@
 
 #include "core_fixture.h"
 #include "platform/machine.h"
+#include "rtlib/core_internal.h"
 #include "rtlib/rt.h"
 #include "rtlib/rt_internal.h"
 
@@ -151,8 +152,11 @@ TEST_F(InterruptTest, PortsReachTheMachine) {
     rt_port_out(0, 0x43, 0xE8);  // read-back status of channel 2
     EXPECT_EQ(rt_port_in(0, 0x42) & 0x3F, 0x36);
     EXPECT_LE(rt_port_in(0, 0x61), 0xFF);
+    EXPECT_TRUE(rt_internal::interrupts_enabled());
     rt_interrupts(0);
-    rt_interrupts(1);
+    EXPECT_FALSE(rt_internal::interrupts_enabled());
+    rt_interrupts(2);
+    EXPECT_TRUE(rt_internal::interrupts_enabled());
   });
 }
 

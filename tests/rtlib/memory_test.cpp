@@ -5,6 +5,7 @@
 
 #include "core_fixture.h"
 #include "platform/machine.h"
+#include "rtlib/core_internal.h"
 #include "rtlib/rt.h"
 
 namespace rtcore_test {
@@ -111,7 +112,9 @@ TEST_F(MemoryTest, TopNeverReachesTheLimit) {
     const Address top = rt_get_top();
     const int32_t free = rt_free_space();
     ASSERT_GT(free, 8);
-    EXPECT_EQ(rt_alloc_bytes(free), 0u);  // new top would equal the limit
+    EXPECT_EQ(top + static_cast<uint32_t>(free), rt_internal::stack_limit());
+    EXPECT_EQ(rt_internal::stack_limit() % 4096, 4095u);  // the last byte of whole pages
+    EXPECT_EQ(rt_alloc_bytes(free), 0u);                  // new top would equal the limit
     EXPECT_EQ(rt_take_error(), 2);
     EXPECT_EQ(rt_alloc_bytes(free - 2), 0u);  // rounded up, it would pass it
     EXPECT_EQ(rt_take_error(), 2);

@@ -4,6 +4,7 @@
 
 #include "core_fixture.h"
 #include "platform/machine.h"
+#include "rtlib/core_internal.h"
 #include "rtlib/rt.h"
 #include "rtlib/rt_internal.h"
 
@@ -99,6 +100,7 @@ TEST_F(StartupTest, RestartRunsTheMainBlockAgainWithTheStackReset) {
   EXPECT_EQ(run([&] {
               restarted.push_back(rt_restarted());
               tops.push_back(rt_get_top());
+              EXPECT_EQ(rt_get_top(), rt_internal::stack_base());
               rt_alloc_bytes(1000);
               if (restarted.size() < 3) rt_restart();
             }),
