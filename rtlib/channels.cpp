@@ -30,7 +30,7 @@ constexpr int32_t kErrorIo = 3;
 constexpr uint32_t kLineCapacity = 128;  // characters including the CR
 
 struct ConsoleLine {
-  bool held = false;     // a line is in the buffer and its CR not yet read
+  bool held = false;      // a line is in the buffer and its CR not yet read
   uint32_t position = 0;  // next character of the line
 };
 
@@ -49,7 +49,9 @@ RingBuffer ring;
 PushBack push_back;
 TextWindow window{0, 0, 79, 24, 0, 0};
 
-pc::Memory& memory() { return machine().memory(); }
+pc::Memory& memory() {
+  return machine().memory();
+}
 
 pc::Regs video_call(uint16_t ax) {
   pc::Regs r;
@@ -76,11 +78,15 @@ void dos_request(uint8_t function, uint8_t al, uint16_t dx) {
 
 void do_nothing(uint8_t) {}
 void write_nothing(uint8_t, uint8_t) {}
-uint8_t read_nothing(uint8_t) { return kEndOfFile; }
+uint8_t read_nothing(uint8_t) {
+  return kEndOfFile;
+}
 
 // --- 0: DOS console ---
 
-uint32_t console_line_address() { return linear(kDataSegment, kConsoleLineOffset); }
+uint32_t console_line_address() {
+  return linear(kDataSegment, kConsoleLineOffset);
+}
 
 void console_reset_read(uint8_t) {
   console.held = false;
@@ -139,19 +145,33 @@ uint8_t keyboard_read(uint8_t) {
   return r.al();
 }
 
-void keyboard_write(uint8_t, uint8_t c) { teletype(c, 0, 7); }
+void keyboard_write(uint8_t, uint8_t c) {
+  teletype(c, 0, 7);
+}
 
 // --- 2: DOS printer ---
 
-void dos_printer_write(uint8_t, uint8_t c) { dos_request(0x05, 0, c); }
+void dos_printer_write(uint8_t, uint8_t c) {
+  dos_request(0x05, 0, c);
+}
 
 // --- 3: file ---
 
-void file_device_reset_read(uint8_t) { file_reset_read(); }
-void file_device_reset_write(uint8_t) { file_reset_write(); }
-uint8_t file_device_read(uint8_t) { return file_read(); }
-void file_device_write(uint8_t, uint8_t c) { file_write(c); }
-void file_device_flush(uint8_t) { file_flush(); }
+void file_device_reset_read(uint8_t) {
+  file_reset_read();
+}
+void file_device_reset_write(uint8_t) {
+  file_reset_write();
+}
+uint8_t file_device_read(uint8_t) {
+  return file_read();
+}
+void file_device_write(uint8_t, uint8_t c) {
+  file_write(c);
+}
+void file_device_flush(uint8_t) {
+  file_flush();
+}
 
 // --- 4: serial port ---
 
@@ -213,7 +233,9 @@ void set_window_cursor(uint8_t page, Cursor c) {
   real_interrupt(0x10, r);
 }
 
-uint32_t colour() { return rt_video_state().colour; }
+uint32_t colour() {
+  return rt_video_state().colour;
+}
 
 uint8_t blank_attribute(uint16_t mode) {
   const uint32_t c = colour();
@@ -272,8 +294,7 @@ void put_window_character(uint8_t page, Cursor at, uint8_t c) {
 }
 
 bool inside_window(Cursor c) {
-  return c.column >= window.left && c.column <= window.right && c.row >= window.top &&
-         c.row <= window.bottom;
+  return c.column >= window.left && c.column <= window.right && c.row >= window.top && c.row <= window.bottom;
 }
 
 void window_line_feed(Cursor& c) {
@@ -357,8 +378,12 @@ void window_reset_write(uint8_t) {
 
 // --- 8: ring buffer ---
 
-void ring_reset_read(uint8_t) { ring.read = ring.oldest; }
-void ring_reset_write(uint8_t) { ring.read = ring.write = ring.oldest = 0; }
+void ring_reset_read(uint8_t) {
+  ring.read = ring.oldest;
+}
+void ring_reset_write(uint8_t) {
+  ring.read = ring.write = ring.oldest = 0;
+}
 
 uint8_t ring_read(uint8_t) {
   if (ring.read == ring.write) return kEndOfFile;
@@ -385,8 +410,7 @@ constexpr std::array<Device, 9> kDevices{{
     {console_reset_read, do_nothing, console_read, console_write, do_nothing},
     {keyboard_reset_read, do_nothing, keyboard_read, keyboard_write, do_nothing},
     {do_nothing, do_nothing, read_nothing, dos_printer_write, do_nothing},
-    {file_device_reset_read, file_device_reset_write, file_device_read, file_device_write,
-     file_device_flush},
+    {file_device_reset_read, file_device_reset_write, file_device_read, file_device_write, file_device_flush},
     {do_nothing, do_nothing, serial_read, serial_write, do_nothing},
     {do_nothing, do_nothing, read_nothing, bios_printer_write, do_nothing},
     {do_nothing, window_reset_write, window_read, window_write, do_nothing},
@@ -403,13 +427,17 @@ const Device* device_of(Channel channel) {
   return &kDevices[type];
 }
 
-uint8_t unit_of(Channel channel) { return static_cast<uint8_t>(channel >> 8); }
+uint8_t unit_of(Channel channel) {
+  return static_cast<uint8_t>(channel >> 8);
+}
 
 void put(uint8_t c, Channel channel) {
   if (const Device* d = device_of(channel)) d->write(unit_of(channel), c);
 }
 
-bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool is_digit(uint8_t c) {
+  return c >= '0' && c <= '9';
+}
 
 int hex_digit(uint8_t c) {
   if (is_digit(c)) return c - '0';
@@ -431,7 +459,9 @@ void reset_channels() {
 
 using namespace rt_internal;
 
-void rt_write_char(int32_t character, Channel channel) { put(static_cast<uint8_t>(character), channel); }
+void rt_write_char(int32_t character, Channel channel) {
+  put(static_cast<uint8_t>(character), channel);
+}
 
 void rt_write_newline(Channel channel) {
   put(0x0D, channel);
@@ -539,7 +569,9 @@ uint32_t rt_read_hex(Channel channel) {
   return value;
 }
 
-void rt_push_back() { push_back.pending = true; }
+void rt_push_back() {
+  push_back.pending = true;
+}
 
 void rt_reset_input(Channel channel) {
   if (const Device* d = device_of(channel)) d->reset_read(unit_of(channel));
@@ -564,7 +596,9 @@ void rt_define_window(int32_t left, int32_t top, int32_t right, int32_t bottom, 
   set_window_cursor(active_page(), {window.top, window.left});
 }
 
-const TextWindow& rt_text_window() { return window; }
+const TextWindow& rt_text_window() {
+  return window;
+}
 
 void rt_recolour(int32_t attribute, int32_t first_row, int32_t first_column, int32_t last_row,
                  int32_t last_column) {

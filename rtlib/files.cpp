@@ -46,9 +46,13 @@ struct FileChannel {
 
 FileChannel files;
 
-pc::Memory& memory() { return machine().memory(); }
+pc::Memory& memory() {
+  return machine().memory();
+}
 
-void record_error(uint16_t dos_code) { rt_register_block()->error_code = dos_code; }
+void record_error(uint16_t dos_code) {
+  rt_register_block()->error_code = dos_code;
+}
 
 void fail(uint16_t dos_code) {
   record_error(dos_code);
@@ -183,7 +187,8 @@ void transfer_sectors(bool write, int32_t drive, uint32_t first_sector, int32_t 
     const uint32_t sector = first_sector + static_cast<uint32_t>(i);
     if (write) {
       for (uint32_t k = 0; k < kSectorBytes; ++k)
-        memory().write8(sector_data + k, at + k <= 0xFFFFFFFFu ? memory().read8(static_cast<uint32_t>(at + k)) : 0xFF);
+        memory().write8(sector_data + k,
+                        at + k <= 0xFFFFFFFFu ? memory().read8(static_cast<uint32_t>(at + k)) : 0xFF);
     }
     if (const uint16_t code = sector_transfer(write ? 0x26 : 0x25, drive, sector)) {
       fail(code);
@@ -196,7 +201,9 @@ void transfer_sectors(bool write, int32_t drive, uint32_t first_sector, int32_t 
   }
 }
 
-bool ends_name(uint8_t c) { return c == 0 || c == 0x0D || c == ','; }
+bool ends_name(uint8_t c) {
+  return c == 0 || c == 0x0D || c == ',';
+}
 
 }  // namespace
 
@@ -231,7 +238,9 @@ void file_reset_write() {
   if (files.output_mode == 'O') files.output_count = 0;
 }
 
-uint8_t file_read() { return files.input_mode == 'I' ? read_buffered() : read_unbuffered(); }
+uint8_t file_read() {
+  return files.input_mode == 'I' ? read_buffered() : read_unbuffered();
+}
 
 void file_write(uint8_t byte) {
   if (files.output_mode != 'O') {
@@ -261,7 +270,9 @@ void file_flush() {
   }
 }
 
-void reset_files() { files = FileChannel{}; }
+void reset_files() {
+  files = FileChannel{};
+}
 
 }  // namespace rt_internal
 

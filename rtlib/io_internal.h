@@ -37,7 +37,7 @@ void file_flush();
 bool convert_file_name(RtText name);
 
 // --- video.cpp: screen services ---
-uint16_t current_mode();          // VideoState mode
+uint16_t current_mode();           // VideoState mode
 bool is_text_mode(uint16_t mode);  // BIOS modes up to 3, and 7
 uint8_t active_page();
 void set_bios_cursor(uint8_t row, uint8_t column);  // int 10h 02h on the active page

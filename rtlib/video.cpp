@@ -33,7 +33,9 @@ constexpr uint32_t kMaxCellHeight = 32;
 
 VideoState video{};
 
-pc::Memory& memory() { return machine().memory(); }
+pc::Memory& memory() {
+  return machine().memory();
+}
 
 pc::Regs video_call(uint16_t ax) {
   pc::Regs r;
@@ -52,7 +54,9 @@ void set_window_position(uint8_t window, uint32_t bank) {
 
 // A bank the window can be moved to: a 16-bit bank whose window position
 // fits the 16-bit position register.
-bool bank_reachable(uint64_t bank) { return (bank << video.bank_shift) <= 0xFFFFu; }
+bool bank_reachable(uint64_t bank) {
+  return (bank << video.bank_shift) <= 0xFFFFu;
+}
 
 bool select_write_bank(uint64_t bank) {
   if (!bank_reachable(bank)) return false;
@@ -78,7 +82,8 @@ bool select_read_bank(uint64_t bank) {
 }
 
 void store_byte(uint64_t offset, uint8_t value) {
-  if (select_write_bank(offset >> 16)) memory().write8(kWindowBase + static_cast<uint32_t>(offset & 0xFFFF), value);
+  if (select_write_bank(offset >> 16))
+    memory().write8(kWindowBase + static_cast<uint32_t>(offset & 0xFFFF), value);
 }
 
 uint8_t fetch_byte(uint64_t offset) {
@@ -86,7 +91,9 @@ uint8_t fetch_byte(uint64_t offset) {
   return memory().read8(kWindowBase + static_cast<uint32_t>(offset & 0xFFFF));
 }
 
-uint16_t load16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t load16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t load32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -126,7 +133,9 @@ void copy_to_video(const uint8_t* src, uint64_t offset, uint64_t n) {
 
 // --- pixels ---
 
-bool is_planar(uint16_t mode) { return (mode >= 0x0D && mode <= 0x12) || mode == 0x6A; }
+bool is_planar(uint16_t mode) {
+  return (mode >= 0x0D && mode <= 0x12) || mode == 0x6A;
+}
 
 struct Area {
   int64_t width, height;
@@ -136,16 +145,30 @@ struct Area {
 Area drawable_area() {
   if (video.bytes_per_pixel != 0 || video.mode >= 0x100) return {video.screen_width, video.screen_height};
   switch (video.mode) {
-    case 0x04: case 0x05: case 0x0D: case 0x13: return {320, 200};
-    case 0x06: case 0x0E: return {640, 200};
-    case 0x0F: case 0x10: return {640, 350};
-    case 0x11: case 0x12: return {640, 480};
-    case 0x6A: return {800, 600};
-    default: return {0x10000, 0x10000};
+    case 0x04:
+    case 0x05:
+    case 0x0D:
+    case 0x13:
+      return {320, 200};
+    case 0x06:
+    case 0x0E:
+      return {640, 200};
+    case 0x0F:
+    case 0x10:
+      return {640, 350};
+    case 0x11:
+    case 0x12:
+      return {640, 480};
+    case 0x6A:
+      return {800, 600};
+    default:
+      return {0x10000, 0x10000};
   }
 }
 
-bool inside(Area area, int64_t x, int64_t y) { return x >= 0 && y >= 0 && x < area.width && y < area.height; }
+bool inside(Area area, int64_t x, int64_t y) {
+  return x >= 0 && y >= 0 && x < area.width && y < area.height;
+}
 
 uint64_t pixel_offset(int64_t x, int64_t y) {
   return static_cast<uint64_t>(y) * static_cast<uint32_t>(video.bytes_per_line) +
@@ -163,7 +186,8 @@ void store_pixel_bytes(uint64_t offset, uint32_t colour) {
     if (select_write_bank(offset >> 16))
       memory().write32(kWindowBase + static_cast<uint32_t>(offset & 0xFFFF), colour);
   } else {
-    for (int32_t i = 0; i < b; ++i) store_byte(offset + static_cast<uint32_t>(i), static_cast<uint8_t>(colour >> (8 * i)));
+    for (int32_t i = 0; i < b; ++i)
+      store_byte(offset + static_cast<uint32_t>(i), static_cast<uint8_t>(colour >> (8 * i)));
   }
 }
 
@@ -174,9 +198,10 @@ void graphics_controller(uint8_t index, uint8_t value) {
 
 void planar_pixel(int64_t x, int64_t y, uint32_t colour) {
   const Area area = drawable_area();
-  const uint64_t offset = static_cast<uint64_t>(y) * static_cast<uint64_t>(area.width / 8) + static_cast<uint64_t>(x / 8);
+  const uint64_t offset =
+      static_cast<uint64_t>(y) * static_cast<uint64_t>(area.width / 8) + static_cast<uint64_t>(x / 8);
   machine().out8(0x3C4, 2);
-  machine().out8(0x3C5, 0x0F);  // all planes
+  machine().out8(0x3C5, 0x0F);                                  // all planes
   graphics_controller(0, static_cast<uint8_t>(colour & 0x0F));  // set/reset
   graphics_controller(1, 0x0F);                                 // enable set/reset
   graphics_controller(3, (colour & 0x80) ? 0x18 : 0x00);        // exclusive-or or replace
@@ -215,10 +240,14 @@ struct Pair {
 Pair text_colours() {
   const uint32_t c = video.colour;
   switch (video.bytes_per_pixel) {
-    case 0: return {c & 0x0F, (c >> 4) & 0x0F};
-    case 1: return {c & 0xFF, (c >> 8) & 0xFF};
-    case 2: return {c & 0xFFFF, c >> 16};
-    default: return {c, 0};
+    case 0:
+      return {c & 0x0F, (c >> 4) & 0x0F};
+    case 1:
+      return {c & 0xFF, (c >> 8) & 0xFF};
+    case 2:
+      return {c & 0xFFFF, c >> 16};
+    default:
+      return {c, 0};
   }
 }
 
@@ -257,15 +286,23 @@ void read_vesa_geometry(uint16_t mode) {
 }
 
 // A copy to the screen is what the host shows as one frame.
-void present() { machine().frame_presented(); }
+void present() {
+  machine().frame_presented();
+}
 
 }  // namespace
 
-uint16_t current_mode() { return video.mode; }
+uint16_t current_mode() {
+  return video.mode;
+}
 
-bool is_text_mode(uint16_t mode) { return mode <= 3 || mode == 7; }
+bool is_text_mode(uint16_t mode) {
+  return mode <= 3 || mode == 7;
+}
 
-uint8_t active_page() { return machine().memory().read8(kBdaActivePage); }
+uint8_t active_page() {
+  return machine().memory().read8(kBdaActivePage);
+}
 
 void set_bios_cursor(uint8_t row, uint8_t column) {
   pc::Regs r = video_call(0x0200);
@@ -376,9 +413,16 @@ void rt_set_video_mode(int32_t mode) {
   }
 
   switch (video.bytes_per_pixel) {
-    case 0: case 1: video.colour = 7; break;
-    case 2: video.colour = 0x0000AD55; break;
-    default: video.colour = 0x00A0A0A0; break;
+    case 0:
+    case 1:
+      video.colour = 7;
+      break;
+    case 2:
+      video.colour = 0x0000AD55;
+      break;
+    default:
+      video.colour = 0x00A0A0A0;
+      break;
   }
 }
 
@@ -425,7 +469,8 @@ void rt_put_image(Address source, int32_t rows, int32_t columns, int32_t y, int3
       for (uint64_t i = 0; i < source_bytes; ++i) {
         if (b == 3 && (i & 3) == 3) continue;
         const int64_t at = from + static_cast<int64_t>(i);
-        gathered[k++] = (at >= 0 && at <= int64_t{0xFFFFFFFF}) ? memory().read8(static_cast<uint32_t>(at)) : 0xFF;
+        gathered[k++] =
+            (at >= 0 && at <= int64_t{0xFFFFFFFF}) ? memory().read8(static_cast<uint32_t>(at)) : 0xFF;
       }
       row = gathered.data();
     }
@@ -471,7 +516,8 @@ void rt_clear_screen() {
   static const std::vector<uint8_t> zeros(kBankBytes, 0);
   const uint64_t total = static_cast<uint64_t>(static_cast<uint32_t>(video.bytes_per_line)) *
                          static_cast<uint32_t>(video.screen_height);
-  for (uint64_t at = 0; at < total; at += kBankBytes) copy_to_video(zeros.data(), at, std::min<uint64_t>(kBankBytes, total - at));
+  for (uint64_t at = 0; at < total; at += kBankBytes)
+    copy_to_video(zeros.data(), at, std::min<uint64_t>(kBankBytes, total - at));
   set_bios_cursor(0, 0);
   video.cursor_x = 0;
   video.cursor_y = 0;
@@ -496,7 +542,8 @@ void rt_line_to(int32_t x, int32_t y, uint32_t colour, uint8_t style) {
     style = static_cast<uint8_t>((style << 1) | (style >> 7));
     if (!skip) put_pixel(cx, cy, colour);
     // Both coordinates only move one way: once past the area, nothing more shows.
-    if ((sx > 0 && cx >= area.width) || (sx < 0 && cx < 0) || (sy > 0 && cy >= area.height) || (sy < 0 && cy < 0))
+    if ((sx > 0 && cx >= area.width) || (sx < 0 && cx < 0) || (sy > 0 && cy >= area.height) ||
+        (sy < 0 && cy < 0))
       break;
     if (error > 0) {
       (x_major ? cy : cx) += x_major ? sy : sx;
@@ -509,6 +556,10 @@ void rt_line_to(int32_t x, int32_t y, uint32_t colour, uint8_t style) {
   video.cursor_y = static_cast<uint16_t>(y);
 }
 
-void rt_set_colour(uint32_t value) { video.colour = value; }
+void rt_set_colour(uint32_t value) {
+  video.colour = value;
+}
 
-const VideoState& rt_video_state() { return video; }
+const VideoState& rt_video_state() {
+  return video;
+}

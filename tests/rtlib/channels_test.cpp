@@ -139,13 +139,13 @@ TEST_F(ChannelTest, ReadIntFollowsSignAndUnderscoreRules) {
     const char* left;  // what remains after the number
   };
   const std::vector<Case> cases = {
-      {"  -12x;", -12, ";"},      // the ending character is consumed
-      {"-_1_2 ", -12, ""},         // underscores after the sign and between digits
-      {"a-b5.", 5, ""},            // another character forgets the sign
-      {"4294967297,", 1, ""},      // wraps modulo 2^32
+      {"  -12x;", -12, ";"},   // the ending character is consumed
+      {"-_1_2 ", -12, ""},     // underscores after the sign and between digits
+      {"a-b5.", 5, ""},        // another character forgets the sign
+      {"4294967297,", 1, ""},  // wraps modulo 2^32
       {"-2147483648 ", INT32_MIN, ""},
-      {"xyz", 0, ""},              // end of file before any digit
-      {"77", 77, ""},              // end of file ends the number
+      {"xyz", 0, ""},  // end of file before any digit
+      {"77", 77, ""},  // end of file ends the number
   };
   run([&] {
     for (const Case& c : cases) {

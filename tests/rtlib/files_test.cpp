@@ -125,12 +125,15 @@ std::vector<uint8_t> marked(const std::string& text) {
   return bytes;
 }
 
-RtText as_text(const std::vector<uint8_t>& bytes) { return {bytes.data(), static_cast<uint32_t>(bytes.size())}; }
+RtText as_text(const std::vector<uint8_t>& bytes) {
+  return {bytes.data(), static_cast<uint32_t>(bytes.size())};
+}
 
 TEST_F(FileTest, NameLongerThanTheBudgetFailsWithPathNotFound) {
   const std::string prefix(79, 'N');  // the file a truncated name would open
   put_file(prefix, "p");
-  const std::vector<uint8_t> longer = marked(prefix + "X"), blanks = marked("  " + prefix), exact = marked(prefix);
+  const std::vector<uint8_t> longer = marked(prefix + "X"), blanks = marked("  " + prefix),
+                             exact = marked(prefix);
   run([&] {
     rt_set_error_trap(0);
     EXPECT_EQ(rt_open_file(as_text(longer), 0), 65535);

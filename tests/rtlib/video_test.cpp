@@ -19,7 +19,8 @@ class VideoTest : public ProgramTest {
   Address make_picture(int32_t rows, int32_t columns) {
     const Address at = rt_alloc_bytes(rows * columns);
     for (int32_t r = 0; r < rows; ++r)
-      for (int32_t c = 0; c < columns; ++c) memory().write8(at + static_cast<uint32_t>(r * columns + c), pattern(r, c));
+      for (int32_t c = 0; c < columns; ++c)
+        memory().write8(at + static_cast<uint32_t>(r * columns + c), pattern(r, c));
     return at;
   }
 
@@ -43,7 +44,8 @@ class VideoTest : public ProgramTest {
     for (int row = 0; row < h; ++row) {
       const uint8_t bits = memory().read8(glyph + static_cast<uint32_t>(row));
       for (int bit = 0; bit < 8; ++bit)
-        ASSERT_EQ(s.pixels[static_cast<size_t>((y + row) * s.width + x + bit)], (bits & (0x80 >> bit)) ? fg : bg)
+        ASSERT_EQ(s.pixels[static_cast<size_t>((y + row) * s.width + x + bit)],
+                  (bits & (0x80 >> bit)) ? fg : bg)
             << "cell (" << x << "," << y << ") row " << row << " bit " << bit;
     }
   }
@@ -131,8 +133,8 @@ TEST_F(VideoTest, EmptyAndOffScreenRectanglesDrawNothingOutside) {
     pc::Screen s = screen();
     for (uint8_t p : s.pixels) ASSERT_EQ(p, 0);
 
-    rt_put_image(picture, 10, 10, 475, 635, 10);  // clipped at the right and the bottom
-    rt_put_image(picture, 10, 10, -4, -3, 10);    // clipped at the left and the top
+    rt_put_image(picture, 10, 10, 475, 635, 10);        // clipped at the right and the bottom
+    rt_put_image(picture, 10, 10, -4, -3, 10);          // clipped at the left and the top
     rt_put_image(picture, 1, INT32_MAX, 470, 630, 10);  // columns x bytes is no 32-bit product
     s = screen();
     for (int r = 0; r < 480; ++r)
@@ -294,7 +296,8 @@ TEST_F(VideoTest, LinesFollowTheStylePattern) {
     rt_move_to(0, 0);
     rt_line_to(3, 9, 6);  // steep: one pixel per row
     pc::Screen s = screen();
-    for (int x = 10; x <= 25; ++x) EXPECT_EQ(s.pixels[static_cast<size_t>(20 * 640 + x)], ((x - 10) & 4) ? 0 : 4) << x;
+    for (int x = 10; x <= 25; ++x)
+      EXPECT_EQ(s.pixels[static_cast<size_t>(20 * 640 + x)], ((x - 10) & 4) ? 0 : 4) << x;
     for (int y = 0; y <= 9; ++y) {
       int on = 0;
       for (int x = 0; x < 8; ++x) on += s.pixels[static_cast<size_t>(y * 640 + x)] == 6;

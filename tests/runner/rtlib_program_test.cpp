@@ -22,7 +22,9 @@ namespace fs = std::filesystem;
 
 constexpr Channel kConsole = 0, kFile = 3, kWindow = 6;
 
-uint8_t picture_value(int r, int c) { return static_cast<uint8_t>(1 + (r * 5 + c * 11) % 250); }
+uint8_t picture_value(int r, int c) {
+  return static_cast<uint8_t>(1 + (r * 5 + c * 11) % 250);
+}
 
 class RtlibProgramTest : public ::testing::Test {
  protected:
@@ -89,7 +91,8 @@ TEST_F(RtlibProgramTest, WholePathEndsWithTheReportOfAFatalError) {
         rt_set_video_mode(0x101);
         const Address picture = rt_alloc_bytes(480 * 480);
         for (int r = 0; r < 480; ++r)
-          for (int c = 0; c < 480; ++c) rt_memory().write8(picture + static_cast<uint32_t>(r * 480 + c), picture_value(r, c));
+          for (int c = 0; c < 480; ++c)
+            rt_memory().write8(picture + static_cast<uint32_t>(r * 480 + c), picture_value(r, c));
         rt_put_image(picture, 480, 480, 0, 160, 480);  // frame 1
         rt_locate(1, 1);
         rt_write_text("Hello"_rt, kWindow);
