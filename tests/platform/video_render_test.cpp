@@ -121,4 +121,42 @@ TEST(VideoRender, CgaModesShowColourNumbers) {
   EXPECT_EQ(s.pixels[320], 3);
 }
 
+TEST(VideoRender, ActivePageIsShownAndWrittenAtItsOffset) {
+  VideoRig rig;
+  rig.int10(0x0501);
+  EXPECT_EQ(rig.peek(0x462), 1);
+  EXPECT_EQ(rig.peek16(0x44E), 0x1000);
+  rig.int10(0x0E5A, 0x0107);  // teletype 'Z' on page 1
+  EXPECT_EQ(rig.peek(0xB9000), 'Z');
+  EXPECT_EQ(rig.peek(0xB8000), ' ');
+  rig.int10(0x0200, 0x0100, 0, 0);
+  rig.int10(0x0941, 0x010F, 1);  // page 1, 'A' white on black over the 'Z'
+  const pc::Screen s = rig.render();
+  int lit = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 8; ++x) lit += s.pixels[static_cast<size_t>(y * 640 + x)] == 15;
+  EXPECT_GT(lit, 10);
+  rig.int10(0x0500);
+  EXPECT_EQ(rig.render().pixels[5 * 640 + 3], 0);  // page 0 is blank
+  rig.int10(0x0508);  // no page 8 in mode 3
+  EXPECT_EQ(rig.peek(0x462), 0);
+}
+
+TEST(VideoRender, TextCharacterSetsChangeTheRowCount) {
+  VideoRig rig;
+  rig.int10(0x1112);  // 8 x 8: 50 rows
+  EXPECT_EQ(rig.peek(0x484), 49);
+  EXPECT_EQ(rig.peek16(0x485), 8);
+  rig.int10(0x0200, 0, 0, 0x3100);  // row 49
+  rig.int10(0x09DB, 0x000F, 1);
+  pc::Screen s = rig.render();
+  ASSERT_EQ(s.height, 400);
+  EXPECT_EQ(s.pixels[392 * 640], 15);
+  EXPECT_EQ(s.pixels[391 * 640], 0);
+  rig.int10(0x1114);  // back to 8 x 16: 25 rows
+  EXPECT_EQ(rig.peek(0x484), 24);
+  s = rig.render();
+  EXPECT_EQ(s.height, 400);
+}
+
 }  // namespace
