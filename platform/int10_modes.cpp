@@ -38,6 +38,19 @@ constexpr std::array<VideoMode, 20> kModes{{
     {0x112, S::Packed, W::Banked, 640, 480, 80, 30, 16, 32, 0, 2560, 0, 1, P::Identity, 8, 16, 8, 8, 8, 0, 8, 24},
 }};
 
+// Every frame, and every page of the planar modes, lies inside its memory.
+constexpr bool frames_fit_memory() {
+  for (const VideoMode& m : kModes) {
+    const uint64_t frame = static_cast<uint64_t>(m.bytes_per_line) * (m.is_text() ? m.rows : m.height);
+    if (m.scan_out == ScanOut::Packed && frame > kLinearBytes) return false;
+    if (m.scan_out == ScanOut::Planar && (frame > m.page_bytes || uint64_t{m.page_bytes} * m.pages > kPlaneBytes))
+      return false;
+    if (m.scan_out == ScanOut::Text && uint64_t{m.page_bytes} * m.pages > 0x8000) return false;
+  }
+  return true;
+}
+static_assert(frames_fit_memory());
+
 struct VesaList {
   std::array<const VideoMode*, kModes.size() + 1> list{};
   VesaList() {

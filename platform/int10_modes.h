@@ -55,9 +55,9 @@ struct VideoMode {
   // positions of red, green, blue and the reserved bits.
   uint8_t red_size, red_pos, green_size, green_pos, blue_size, blue_pos, rsvd_size, rsvd_pos;
 
-  bool is_vesa() const { return number >= 0x100; }
-  bool is_text() const { return scan_out == ScanOut::Text; }
-  uint32_t bytes_per_pixel() const { return (bits_per_pixel + 7u) / 8u; }
+  constexpr bool is_vesa() const { return number >= 0x100; }
+  constexpr bool is_text() const { return scan_out == ScanOut::Text; }
+  constexpr uint32_t bytes_per_pixel() const { return (bits_per_pixel + 7u) / 8u; }
 };
 
 const VideoMode* find_mode(uint16_t number);
