@@ -1,0 +1,21 @@
+#!/bin/sh
+# Builds and runs the whole test suite twice: the `ci` preset (release,
+# warnings as errors) and the `asan` preset (address and undefined-behaviour
+# sanitizers). Installs the Debian packages it needs when they are missing.
+set -eu
+cd "$(dirname "$0")"
+. ./.ci/packages.sh
+
+ensure_packages libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev console-setup-linux \
+  cmake g++ pkg-config xvfb xauth imagemagick x11-utils
+
+jobs=$(job_count)
+for preset in ci asan; do
+  echo "== $preset: configure"
+  cmake --preset "$preset"
+  echo "== $preset: build"
+  cmake --build --preset "$preset" -j "$jobs"
+  echo "== $preset: test"
+  ctest --preset "$preset" -j "$jobs"
+done
+echo "== all tests passed (ci and asan)"

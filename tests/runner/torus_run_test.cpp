@@ -1,0 +1,128 @@
+// The torus_run command line: every bad argument names its option (or the
+// script line) and exits 2; a good headless run writes its screenshots.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "programs/catalog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int code = -1;
+  std::string out, err;
+};
+
+class TorusRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("runner_cli_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Result run(const std::string& args) {
+    const std::string command = "cd '" + dir_.string() + "' && SDL_VIDEODRIVER=dummy '" TORUS_RUN "' " + args +
+                                " >out.txt 2>err.txt";
+    Result r;
+    const int status = std::system(command.c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = slurp(dir_ / "out.txt");
+    r.err = slurp(dir_ / "err.txt");
+    return r;
+  }
+
+  static std::string slurp(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+
+  fs::path dir_;
+};
+
+const CatalogEntry* built_program() {
+  for (const CatalogEntry& e : program_catalog())
+    if (e.entry != nullptr) return &e;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(TorusRun, BadArgumentsNameTheOptionAndExit2) {
+  const CatalogEntry* program = built_program();
+  if (program == nullptr) GTEST_SKIP() << "no program is built yet";
+  const std::string p(program->short_name);
+  write("bad.script", "@1 key Esc\n@2 key NoSuchKey\n");
+  struct Case {
+    std::string args;
+    std::string names;
+  };
+  const Case cases[] = {
+      {"", "missing PROGRAM"},
+      {"torus_nothing", "unknown program 'torus_nothing'"},
+      {p + " " + p, "more than one PROGRAM"},
+      {p + " --frames", "--frames"},
+      {p + " --frames 0", "--frames"},
+      {p + " --frames 12x", "--frames"},
+      {p + " --shots 5-3", "--shots"},
+      {p + " --shots=", "--shots"},
+      {p + " --frame-ms -1", "--frame-ms"},
+      {p + " --frame-ms 0", "--frame-ms"},
+      {p + " --memory 16M", "--memory"},
+      {p + " --memory 99999999999", "--memory"},
+      {p + " --headless=yes", "--headless"},
+      {p + " --no-such-option", "--no-such-option"},
+      {p + " --script missing.script", "--script"},
+      {p + " --script bad.script", "line 2"},
+      {p + " --out /proc/no/such/dir", "--out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = run(c.args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(TorusRun, AListedProgramNotYetBuiltSaysSo) {
+  for (const CatalogEntry& e : program_catalog()) {
+    if (e.entry != nullptr) continue;
+    const Result r = run(std::string(e.name) + " --headless");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("not built yet"), std::string::npos) << r.err;
+    return;
+  }
+  GTEST_SKIP() << "every program is built";
+}
+
+TEST_F(TorusRun, HeadlessRunStopsAtTheFrameLimitWithItsScreenshots) {
+  const CatalogEntry* program = built_program();
+  if (program == nullptr) GTEST_SKIP() << "no program is built yet";
+  if (fs::exists(TORUS_BIN_DIR "/TEXTURE.BMP")) fs::copy_file(TORUS_BIN_DIR "/TEXTURE.BMP", dir_ / "TEXTURE.BMP");
+  write("input.script", "# nothing the program needs\n@1 move 0 0\n");
+  const Result r = run(std::string(program->name) + " --headless --script input.script --frames 3 --shots 2-3 --out shots --bench");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir_ / "shots" / "shot-00002.png"));
+  EXPECT_TRUE(fs::exists(dir_ / "shots" / "shot-00003.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "shots" / "shot-00001.png"));
+  EXPECT_NE(r.out.find("frames=3 seconds="), std::string::npos) << r.out;
+}
+
+TEST_F(TorusRun, HelpListsTheOptions) {
+  const Result r = run("--help");
+  EXPECT_EQ(r.code, 0);
+  for (const char* option : {"--headless", "--script", "--frames", "--shots", "--out", "--no-mouse", "--no-fpu",
+                             "--memory", "--frame-ms", "--bench"})
+    EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
