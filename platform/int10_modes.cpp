@@ -13,6 +13,7 @@ using S = ScanOut;
 using W = MemoryModel;
 using P = AttrPalette;
 
+// clang-format off
 // number, scan-out, window, width, height, columns, rows, char height, bpp,
 // RAM base, bytes per line, page bytes, pages, attribute palette, colour layout
 constexpr std::array<VideoMode, 20> kModes{{
@@ -37,13 +38,15 @@ constexpr std::array<VideoMode, 20> kModes{{
     {0x111, S::Packed, W::Banked, 640, 480, 80, 30, 16, 16, 0, 1280, 0, 1, P::Identity, 5, 11, 6, 5, 5, 0, 0, 0},
     {0x112, S::Packed, W::Banked, 640, 480, 80, 30, 16, 32, 0, 2560, 0, 1, P::Identity, 8, 16, 8, 8, 8, 0, 8, 24},
 }};
+// clang-format on
 
 // Every frame, and every page of the planar modes, lies inside its memory.
 constexpr bool frames_fit_memory() {
   for (const VideoMode& m : kModes) {
     const uint64_t frame = static_cast<uint64_t>(m.bytes_per_line) * (m.is_text() ? m.rows : m.height);
     if (m.scan_out == ScanOut::Packed && frame > kLinearBytes) return false;
-    if (m.scan_out == ScanOut::Planar && (frame > m.page_bytes || uint64_t{m.page_bytes} * m.pages > kPlaneBytes))
+    if (m.scan_out == ScanOut::Planar &&
+        (frame > m.page_bytes || uint64_t{m.page_bytes} * m.pages > kPlaneBytes))
       return false;
     if (m.scan_out == ScanOut::Text && uint64_t{m.page_bytes} * m.pages > 0x8000) return false;
   }
@@ -66,12 +69,12 @@ void add_hue_wheel(DacTable& t, size_t at, int lo, int hi) {
   auto step = [&](int k) { return static_cast<uint8_t>(lo + ((hi - lo) * k + 1) / 4); };
   const uint8_t l = step(0), h = step(4);
   for (int k = 0; k < 4; ++k) {
-    t[at + 0 + static_cast<size_t>(k)] = {step(k), l, h};      // blue -> magenta
-    t[at + 4 + static_cast<size_t>(k)] = {h, l, step(4 - k)};  // magenta -> red
-    t[at + 8 + static_cast<size_t>(k)] = {h, step(k), l};      // red -> yellow
-    t[at + 12 + static_cast<size_t>(k)] = {step(4 - k), h, l}; // yellow -> green
-    t[at + 16 + static_cast<size_t>(k)] = {l, h, step(k)};     // green -> cyan
-    t[at + 20 + static_cast<size_t>(k)] = {l, step(4 - k), h}; // cyan -> blue
+    t[at + 0 + static_cast<size_t>(k)] = {step(k), l, h};       // blue -> magenta
+    t[at + 4 + static_cast<size_t>(k)] = {h, l, step(4 - k)};   // magenta -> red
+    t[at + 8 + static_cast<size_t>(k)] = {h, step(k), l};       // red -> yellow
+    t[at + 12 + static_cast<size_t>(k)] = {step(4 - k), h, l};  // yellow -> green
+    t[at + 16 + static_cast<size_t>(k)] = {l, h, step(k)};      // green -> cyan
+    t[at + 20 + static_cast<size_t>(k)] = {l, step(4 - k), h};  // cyan -> blue
   }
 }
 
@@ -85,8 +88,8 @@ DacTable make_default_dac_table() {
   static const uint8_t greys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
   for (size_t i = 0; i < 16; ++i) t[16 + i] = {greys[i], greys[i], greys[i]};
   // Three saturations at three intensities; the last 8 entries stay black.
-  static const int wheels[9][2] = {{0, 63}, {31, 63}, {45, 63}, {0, 28}, {14, 28},
-                                   {20, 28}, {0, 16}, {8, 16},  {11, 16}};
+  static const int wheels[9][2] = {{0, 63},  {31, 63}, {45, 63}, {0, 28}, {14, 28},
+                                   {20, 28}, {0, 16},  {8, 16},  {11, 16}};
   for (size_t w = 0; w < 9; ++w) add_hue_wheel(t, 32 + 24 * w, wheels[w][0], wheels[w][1]);
   return t;
 }
@@ -164,11 +167,15 @@ void palette_service(VideoHardware& hw, Regs& regs) {
   Memory& mem = hw.ram();
   const uint32_t table = linear(regs.es, regs.dx);
   switch (regs.al()) {
-    case 0x00: hw.attr.set_palette(regs.bl(), regs.bh()); break;
+    case 0x00:
+      hw.attr.set_palette(regs.bl(), regs.bh());
+      break;
     case 0x02:
       for (unsigned i = 0; i < 16; ++i) hw.attr.set_palette(i, mem.read8(table + i));
       break;
-    case 0x07: regs.set_bh(hw.attr.palette(regs.bl())); break;
+    case 0x07:
+      regs.set_bh(hw.attr.palette(regs.bl()));
+      break;
     case 0x10:
       hw.dac.set_entry(static_cast<uint8_t>(regs.bx), {regs.dh(), regs.ch(), regs.cl()});
       break;
@@ -194,7 +201,8 @@ void palette_service(VideoHardware& hw, Regs& regs) {
         mem.write8(table + 3 * i + 2, e.b);
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -248,14 +256,20 @@ bool int10_mode_service(VideoHardware& hw, Regs& regs) {
       if (const VideoMode* m = find_mode(number)) set_video_mode(hw, *m, (regs.al() & 0x80) != 0);
       return true;
     }
-    case 0x05: set_page(hw, regs.al()); return true;
-    case 0x0B: cga_palette_service(hw, regs); return true;
+    case 0x05:
+      set_page(hw, regs.al());
+      return true;
+    case 0x0B:
+      cga_palette_service(hw, regs);
+      return true;
     case 0x0F:
       regs.set_al(static_cast<uint8_t>(hw.bda8(kBdaMode) | (hw.bda8(kBdaVideoControl) & 0x80)));
       regs.set_ah(static_cast<uint8_t>(hw.bda16(kBdaColumns)));
       regs.set_bh(hw.active_page());
       return true;
-    case 0x10: palette_service(hw, regs); return true;
+    case 0x10:
+      palette_service(hw, regs);
+      return true;
     case 0x12:
       if (regs.bl() == 0x10) {
         regs.set_bh(0);
@@ -269,7 +283,8 @@ bool int10_mode_service(VideoHardware& hw, Regs& regs) {
         regs.bx = 0x0008;
       }
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -42,7 +42,7 @@ enum class AttrPalette : uint8_t { Identity, Cga4, Cga2, Mono, TwoColour };
 struct VideoMode {
   uint16_t number;  // BIOS mode 00h..13h, VESA mode 100h and above
   ScanOut scan_out;
-  MemoryModel window;  // what A0000h..AFFFFh shows
+  MemoryModel window;      // what A0000h..AFFFFh shows
   uint16_t width, height;  // pixels (text: columns x 8 by rows x 16)
   uint8_t columns, rows, char_height;
   uint8_t bits_per_pixel;

@@ -12,7 +12,9 @@ namespace pc {
 
 namespace {
 
-bool is_256_colour(const VideoMode& m) { return m.scan_out == ScanOut::Packed; }
+bool is_256_colour(const VideoMode& m) {
+  return m.scan_out == ScanOut::Packed;
+}
 
 // ---- Dots -----------------------------------------------------------------
 
@@ -33,18 +35,22 @@ void put_dot(VideoHardware& hw, uint8_t page, int x, int y, uint8_t colour) {
       const auto mask = static_cast<uint8_t>(((1 << bits) - 1) << shift);
       const auto value = static_cast<uint8_t>((colour << shift) & mask);
       const uint8_t old = hw.ram().read8(at);
-      hw.ram().write8(at, xor_mode ? static_cast<uint8_t>(old ^ value) : static_cast<uint8_t>((old & ~mask) | value));
+      hw.ram().write8(
+          at, xor_mode ? static_cast<uint8_t>(old ^ value) : static_cast<uint8_t>((old & ~mask) | value));
       break;
     }
     case ScanOut::Planar: {
-      const uint32_t at = hw.page_offset(page) + static_cast<uint32_t>(y) * m.bytes_per_line + static_cast<uint32_t>(x) / 8;
+      const uint32_t at =
+          hw.page_offset(page) + static_cast<uint32_t>(y) * m.bytes_per_line + static_cast<uint32_t>(x) / 8;
       if (at >= kPlaneBytes) return;
       const auto bit = static_cast<uint8_t>(0x80u >> (x & 7));
       for (size_t k = 0; k < 4; ++k) {
         uint8_t& b = hw.memory.planes()[k][at];
         const bool on = (colour >> k & 1) != 0;
-        if (xor_mode) b = on ? static_cast<uint8_t>(b ^ bit) : b;
-        else b = on ? static_cast<uint8_t>(b | bit) : static_cast<uint8_t>(b & ~bit);
+        if (xor_mode)
+          b = on ? static_cast<uint8_t>(b ^ bit) : b;
+        else
+          b = on ? static_cast<uint8_t>(b | bit) : static_cast<uint8_t>(b & ~bit);
       }
       break;
     }
@@ -57,7 +63,8 @@ void put_dot(VideoHardware& hw, uint8_t page, int x, int y, uint8_t colour) {
       for (uint32_t i = 1; i < bpp; ++i) p[i] = 0;
       break;
     }
-    case ScanOut::Text: break;
+    case ScanOut::Text:
+      break;
   }
 }
 
@@ -72,7 +79,8 @@ uint8_t get_dot(const VideoHardware& hw, uint8_t page, int x, int y) {
       return static_cast<uint8_t>((b >> shift) & ((1 << bits) - 1));
     }
     case ScanOut::Planar: {
-      const uint32_t at = hw.page_offset(page) + static_cast<uint32_t>(y) * m.bytes_per_line + static_cast<uint32_t>(x) / 8;
+      const uint32_t at =
+          hw.page_offset(page) + static_cast<uint32_t>(y) * m.bytes_per_line + static_cast<uint32_t>(x) / 8;
       if (at >= kPlaneBytes) return 0;
       uint8_t v = 0;
       for (size_t k = 0; k < 4; ++k)
@@ -80,10 +88,12 @@ uint8_t get_dot(const VideoHardware& hw, uint8_t page, int x, int y) {
       return v;
     }
     case ScanOut::Packed: {
-      const uint64_t at = static_cast<uint64_t>(y) * m.bytes_per_line + static_cast<uint64_t>(x) * m.bytes_per_pixel();
+      const uint64_t at =
+          static_cast<uint64_t>(y) * m.bytes_per_line + static_cast<uint64_t>(x) * m.bytes_per_pixel();
       return at < kLinearBytes ? hw.memory.linear()[at] : 0;
     }
-    case ScanOut::Text: break;
+    case ScanOut::Text:
+      break;
   }
   return 0;
 }
@@ -92,7 +102,8 @@ uint8_t get_dot(const VideoHardware& hw, uint8_t page, int x, int y) {
 
 uint32_t cell_address(const VideoHardware& hw, uint8_t page, int row, int column) {
   return hw.mode->memory_base + hw.page_offset(page) +
-         (static_cast<uint32_t>(row) * static_cast<uint32_t>(hw.columns()) + static_cast<uint32_t>(column)) * 2u;
+         (static_cast<uint32_t>(row) * static_cast<uint32_t>(hw.columns()) + static_cast<uint32_t>(column)) *
+             2u;
 }
 
 // Address of a glyph of the current graphics set (int 43h; codes 80h and
@@ -100,7 +111,8 @@ uint32_t cell_address(const VideoHardware& hw, uint8_t page, int row, int column
 uint32_t glyph_address(const VideoHardware& hw, uint8_t code, int height) {
   if (height == 8 && code >= 0x80)
     return VideoHardware::far_to_linear(hw.vector(kVectorUpperFont)) + (code - 0x80u) * 8u;
-  return VideoHardware::far_to_linear(hw.vector(kVectorGraphicsFont)) + static_cast<uint32_t>(code) * static_cast<uint32_t>(height);
+  return VideoHardware::far_to_linear(hw.vector(kVectorGraphicsFont)) +
+         static_cast<uint32_t>(code) * static_cast<uint32_t>(height);
 }
 
 void draw_glyph(VideoHardware& hw, uint8_t page, int row, int column, uint8_t code, uint8_t colour) {
@@ -117,7 +129,8 @@ void draw_glyph(VideoHardware& hw, uint8_t page, int row, int column, uint8_t co
   }
 }
 
-void write_cells(VideoHardware& hw, uint8_t page, uint8_t code, uint8_t attr, uint16_t count, bool keep_attr) {
+void write_cells(VideoHardware& hw, uint8_t page, uint8_t code, uint8_t attr, uint16_t count,
+                 bool keep_attr) {
   const int cols = hw.columns(), rows = hw.rows();
   int row = hw.cursor_row(page), column = hw.cursor_column(page);
   for (uint32_t i = 0; i < count && row < rows; ++i) {
@@ -142,11 +155,13 @@ uint16_t read_cell(VideoHardware& hw, uint8_t page) {
   std::array<uint8_t, 32> cell{};
   for (int r = 0; r < h; ++r)
     for (int c = 0; c < 8; ++c)
-      if (get_dot(hw, page, column * 8 + c, row * h + r) != 0) cell[static_cast<size_t>(r)] |= static_cast<uint8_t>(0x80 >> c);
+      if (get_dot(hw, page, column * 8 + c, row * h + r) != 0)
+        cell[static_cast<size_t>(r)] |= static_cast<uint8_t>(0x80 >> c);
   for (int code = 0; code < 256; ++code) {
     const uint32_t glyph = glyph_address(hw, static_cast<uint8_t>(code), h);
     bool same = true;
-    for (int r = 0; r < h && same; ++r) same = hw.ram().read8(glyph + static_cast<uint32_t>(r)) == cell[static_cast<size_t>(r)];
+    for (int r = 0; r < h && same; ++r)
+      same = hw.ram().read8(glyph + static_cast<uint32_t>(r)) == cell[static_cast<size_t>(r)];
     if (same) return static_cast<uint16_t>(code);
   }
   return 0;
@@ -166,7 +181,8 @@ void scroll_text(VideoHardware& hw, const Window& w, int lines, uint8_t attr, bo
     const int from = up ? row + lines : row - lines;
     const bool blank = lines == 0 || i + lines >= height;
     for (int c = w.left; c <= w.right; ++c) {
-      const uint16_t cell = blank ? static_cast<uint16_t>(attr << 8 | 0x20) : hw.ram().read16(cell_address(hw, page, from, c));
+      const uint16_t cell =
+          blank ? static_cast<uint16_t>(attr << 8 | 0x20) : hw.ram().read16(cell_address(hw, page, from, c));
       hw.ram().write16(cell_address(hw, page, row, c), cell);
     }
   }
@@ -175,7 +191,7 @@ void scroll_text(VideoHardware& hw, const Window& w, int lines, uint8_t attr, bo
 // Byte rows of a graphics screen, for moving and filling whole scan lines.
 struct ScanRows {
   int planes = 1;
-  uint32_t cell_bytes = 1;  // bytes of one character column in one scan line
+  uint32_t cell_bytes = 1;                       // bytes of one character column in one scan line
   std::array<std::array<uint8_t, 4>, 4> fill{};  // per plane, repeated every fill_period bytes
   uint32_t fill_period = 1;
 };
@@ -200,7 +216,8 @@ uint8_t* scan_line(VideoHardware& hw, int plane, int y, uint32_t length) {
       if (at + length > kLinearBytes) return nullptr;
       return hw.memory.linear() + at;
     }
-    case ScanOut::Text: break;
+    case ScanOut::Text:
+      break;
   }
   return nullptr;
 }
@@ -214,7 +231,8 @@ ScanRows scan_rows(const VideoMode& m, uint8_t colour) {
       break;
     case ScanOut::Cga:
       s.cell_bytes = m.bits_per_pixel;  // 8 pixels of 2 or 1 bits
-      s.fill[0][0] = m.bits_per_pixel == 2 ? static_cast<uint8_t>((colour & 3) * 0x55) : ((colour & 1) ? 0xFF : 0x00);
+      s.fill[0][0] =
+          m.bits_per_pixel == 2 ? static_cast<uint8_t>((colour & 3) * 0x55) : ((colour & 1) ? 0xFF : 0x00);
       break;
     default:
       s.cell_bytes = 8 * m.bytes_per_pixel();
@@ -243,19 +261,23 @@ void scroll_graphics(VideoHardware& hw, const Window& w, int lines, uint8_t colo
       if (src) {
         std::memmove(dst, src + x0, length);
       } else {
-        for (uint32_t b = 0; b < length; ++b) dst[b] = s.fill[static_cast<size_t>(plane)][(x0 + b) % s.fill_period];
+        for (uint32_t b = 0; b < length; ++b)
+          dst[b] = s.fill[static_cast<size_t>(plane)][(x0 + b) % s.fill_period];
       }
     }
   }
 }
 
 void scroll(VideoHardware& hw, Regs& regs, bool up) {
-  Window w{regs.ch(), regs.cl(), std::min<int>(regs.dh(), hw.rows() - 1), std::min<int>(regs.dl(), hw.columns() - 1)};
+  Window w{regs.ch(), regs.cl(), std::min<int>(regs.dh(), hw.rows() - 1),
+           std::min<int>(regs.dl(), hw.columns() - 1)};
   if (w.top > w.bottom || w.left > w.right) return;
   int lines = regs.al();
   if (lines > w.bottom - w.top) lines = 0;  // as many lines as the window has: cleared
-  if (hw.mode->is_text()) scroll_text(hw, w, lines, regs.bh(), up);
-  else scroll_graphics(hw, w, lines, regs.bh(), up);
+  if (hw.mode->is_text())
+    scroll_text(hw, w, lines, regs.bh(), up);
+  else
+    scroll_graphics(hw, w, lines, regs.bh(), up);
 }
 
 // ---- Teletype -------------------------------------------------------------
@@ -269,7 +291,9 @@ void new_line(VideoHardware& hw, uint8_t page, int& row) {
   s.set_dh(static_cast<uint8_t>(hw.rows() - 1));
   s.set_dl(static_cast<uint8_t>(hw.columns() - 1));
   // Text: the new line takes the attribute under the cursor; graphics: colour 0.
-  s.set_bh(hw.mode->is_text() ? static_cast<uint8_t>(hw.ram().read16(cell_address(hw, page, row, hw.cursor_column(page))) >> 8) : 0);
+  s.set_bh(hw.mode->is_text() ? static_cast<uint8_t>(
+                                    hw.ram().read16(cell_address(hw, page, row, hw.cursor_column(page))) >> 8)
+                              : 0);
   scroll(hw, s, true);
 }
 
@@ -278,10 +302,18 @@ void new_line(VideoHardware& hw, uint8_t page, int& row) {
 void teletype(VideoHardware& hw, uint8_t page, uint8_t ch, uint8_t attr, bool use_attr) {
   int row = hw.cursor_row(page), column = hw.cursor_column(page);
   switch (ch) {
-    case 0x07: hw.machine.host().beep(); return;
-    case 0x08: if (column > 0) --column; break;
-    case 0x0D: column = 0; break;
-    case 0x0A: new_line(hw, page, row); break;
+    case 0x07:
+      hw.machine.host().beep();
+      return;
+    case 0x08:
+      if (column > 0) --column;
+      break;
+    case 0x0D:
+      column = 0;
+      break;
+    case 0x0A:
+      new_line(hw, page, row);
+      break;
     default:
       write_cells(hw, page, ch, attr, 1, hw.mode->is_text() && !use_attr);
       if (++column >= hw.columns()) {
@@ -315,10 +347,14 @@ void write_string(VideoHardware& hw, Regs& regs) {
 
 int rows_for(uint8_t spec, uint8_t dl) {
   switch (spec) {
-    case 0x01: return 14;
-    case 0x02: return 25;
-    case 0x03: return 43;
-    default: return dl == 0 ? 1 : dl;
+    case 0x01:
+      return 14;
+    case 0x02:
+      return 25;
+    case 0x03:
+      return 43;
+    default:
+      return dl == 0 ? 1 : dl;
   }
 }
 
@@ -342,15 +378,34 @@ void font_info(VideoHardware& hw, Regs& regs) {
   uint32_t far = 0;
   int height = hw.char_height();
   switch (regs.bh()) {
-    case 0x00: far = hw.vector(kVectorUpperFont); break;
-    case 0x01: far = hw.vector(kVectorGraphicsFont); break;
-    case 0x02: far = uint32_t{kRomSegment} << 16 | kFont8x14Offset; height = 14; break;
-    case 0x03: far = uint32_t{kRomSegment} << 16 | kFont8x8Offset; height = 8; break;
-    case 0x04: far = uint32_t{kRomSegment} << 16 | kFont8x8UpperOffset; height = 8; break;
-    case 0x06: far = uint32_t{kRomSegment} << 16 | kFont8x16Offset; height = 16; break;
+    case 0x00:
+      far = hw.vector(kVectorUpperFont);
+      break;
+    case 0x01:
+      far = hw.vector(kVectorGraphicsFont);
+      break;
+    case 0x02:
+      far = uint32_t{kRomSegment} << 16 | kFont8x14Offset;
+      height = 14;
+      break;
+    case 0x03:
+      far = uint32_t{kRomSegment} << 16 | kFont8x8Offset;
+      height = 8;
+      break;
+    case 0x04:
+      far = uint32_t{kRomSegment} << 16 | kFont8x8UpperOffset;
+      height = 8;
+      break;
+    case 0x06:
+      far = uint32_t{kRomSegment} << 16 | kFont8x16Offset;
+      height = 16;
+      break;
     case 0x05:
-    case 0x07: far = uint32_t{kRomSegment} << 16 | kAlternateGlyphsOffset; break;
-    default: return;
+    case 0x07:
+      far = uint32_t{kRomSegment} << 16 | kAlternateGlyphsOffset;
+      break;
+    default:
+      return;
   }
   regs.es = static_cast<uint16_t>(far >> 16);
   regs.bp = static_cast<uint16_t>(far);
@@ -360,20 +415,40 @@ void font_info(VideoHardware& hw, Regs& regs) {
 
 void character_sets(VideoHardware& hw, Regs& regs) {
   switch (regs.al()) {
-    case 0x01: case 0x11: set_text_font(hw, 14); break;
-    case 0x02: case 0x12: set_text_font(hw, 8); break;
-    case 0x04: case 0x14: set_text_font(hw, 16); break;
-    case 0x20: hw.set_vector(kVectorUpperFont, regs.es, regs.bp); break;
+    case 0x01:
+    case 0x11:
+      set_text_font(hw, 14);
+      break;
+    case 0x02:
+    case 0x12:
+      set_text_font(hw, 8);
+      break;
+    case 0x04:
+    case 0x14:
+      set_text_font(hw, 16);
+      break;
+    case 0x20:
+      hw.set_vector(kVectorUpperFont, regs.es, regs.bp);
+      break;
     case 0x21: {
       const int height = std::clamp<int>(regs.cx, 1, 32);
       set_graphics_font(hw, regs.es, regs.bp, height, rows_for(regs.bl(), regs.dl()));
       break;
     }
-    case 0x22: set_graphics_font(hw, kRomSegment, kFont8x14Offset, 14, rows_for(regs.bl(), regs.dl())); break;
-    case 0x23: set_graphics_font(hw, kRomSegment, kFont8x8Offset, 8, rows_for(regs.bl(), regs.dl())); break;
-    case 0x24: set_graphics_font(hw, kRomSegment, kFont8x16Offset, 16, rows_for(regs.bl(), regs.dl())); break;
-    case 0x30: font_info(hw, regs); break;
-    default: break;
+    case 0x22:
+      set_graphics_font(hw, kRomSegment, kFont8x14Offset, 14, rows_for(regs.bl(), regs.dl()));
+      break;
+    case 0x23:
+      set_graphics_font(hw, kRomSegment, kFont8x8Offset, 8, rows_for(regs.bl(), regs.dl()));
+      break;
+    case 0x24:
+      set_graphics_font(hw, kRomSegment, kFont8x16Offset, 16, rows_for(regs.bl(), regs.dl()));
+      break;
+    case 0x30:
+      font_info(hw, regs);
+      break;
+    default:
+      break;
   }
 }
 
@@ -381,24 +456,49 @@ void character_sets(VideoHardware& hw, Regs& regs) {
 
 bool int10_text_service(VideoHardware& hw, Regs& regs) {
   switch (regs.ah()) {
-    case 0x01: hw.set_bda16(kBdaCursorShape, regs.cx); return true;
-    case 0x02: hw.set_cursor(regs.bh(), regs.dh(), regs.dl()); return true;
+    case 0x01:
+      hw.set_bda16(kBdaCursorShape, regs.cx);
+      return true;
+    case 0x02:
+      hw.set_cursor(regs.bh(), regs.dh(), regs.dl());
+      return true;
     case 0x03:
       regs.set_dh(hw.cursor_row(regs.bh()));
       regs.set_dl(hw.cursor_column(regs.bh()));
       regs.cx = hw.bda16(kBdaCursorShape);
       return true;
-    case 0x06: scroll(hw, regs, true); return true;
-    case 0x07: scroll(hw, regs, false); return true;
-    case 0x08: regs.ax = read_cell(hw, teletype_page(hw, regs.bh())); return true;
-    case 0x09: write_cells(hw, teletype_page(hw, regs.bh()), regs.al(), regs.bl(), regs.cx, false); return true;
-    case 0x0A: write_cells(hw, teletype_page(hw, regs.bh()), regs.al(), regs.bl(), regs.cx, hw.mode->is_text()); return true;
-    case 0x0C: put_dot(hw, teletype_page(hw, regs.bh()), regs.cx, regs.dx, regs.al()); return true;
-    case 0x0D: regs.set_al(get_dot(hw, teletype_page(hw, regs.bh()), regs.cx, regs.dx)); return true;
-    case 0x0E: teletype(hw, teletype_page(hw, regs.bh()), regs.al(), regs.bl(), false); return true;
-    case 0x11: character_sets(hw, regs); return true;
-    case 0x13: write_string(hw, regs); return true;
-    default: return false;
+    case 0x06:
+      scroll(hw, regs, true);
+      return true;
+    case 0x07:
+      scroll(hw, regs, false);
+      return true;
+    case 0x08:
+      regs.ax = read_cell(hw, teletype_page(hw, regs.bh()));
+      return true;
+    case 0x09:
+      write_cells(hw, teletype_page(hw, regs.bh()), regs.al(), regs.bl(), regs.cx, false);
+      return true;
+    case 0x0A:
+      write_cells(hw, teletype_page(hw, regs.bh()), regs.al(), regs.bl(), regs.cx, hw.mode->is_text());
+      return true;
+    case 0x0C:
+      put_dot(hw, teletype_page(hw, regs.bh()), regs.cx, regs.dx, regs.al());
+      return true;
+    case 0x0D:
+      regs.set_al(get_dot(hw, teletype_page(hw, regs.bh()), regs.cx, regs.dx));
+      return true;
+    case 0x0E:
+      teletype(hw, teletype_page(hw, regs.bh()), regs.al(), regs.bl(), false);
+      return true;
+    case 0x11:
+      character_sets(hw, regs);
+      return true;
+    case 0x13:
+      write_string(hw, regs);
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -24,7 +24,9 @@ struct Block {
   }
 };
 
-uint32_t far(uint16_t segment, uint16_t offset) { return uint32_t{segment} << 16 | offset; }
+uint32_t far(uint16_t segment, uint16_t offset) {
+  return uint32_t{segment} << 16 | offset;
+}
 
 void controller_info(VideoHardware& hw, Regs& regs) {
   Block blk{hw.ram(), linear(regs.es, regs.di)};
@@ -66,8 +68,8 @@ void mode_info(VideoHardware& hw, Regs& regs) {
   blk.b(0x17, m->char_height);
   blk.b(0x18, 1);  // planes
   blk.b(0x19, m->bits_per_pixel);
-  blk.b(0x1A, 1);                                // banks
-  blk.b(0x1B, m->bits_per_pixel > 8 ? 6 : 4);    // direct colour : packed pixel
+  blk.b(0x1A, 1);                              // banks
+  blk.b(0x1B, m->bits_per_pixel > 8 ? 6 : 4);  // direct colour : packed pixel
   blk.b(0x1C, 0);
   const uint32_t frame = static_cast<uint32_t>(m->bytes_per_line) * m->height;
   blk.b(0x1D, static_cast<uint8_t>(kLinearBytes / frame - 1));  // further pages
@@ -99,8 +101,10 @@ void window_control(VideoHardware& hw, Regs& regs) {
     regs.ax = kFailed;
     return;
   }
-  if (regs.bh() == 0) hw.memory.set_bank(regs.dx);
-  else regs.dx = hw.memory.bank();
+  if (regs.bh() == 0)
+    hw.memory.set_bank(regs.dx);
+  else
+    regs.dx = hw.memory.bank();
   regs.ax = kOk;
 }
 
@@ -109,15 +113,25 @@ void window_control(VideoHardware& hw, Regs& regs) {
 bool int10_vesa_service(VideoHardware& hw, Regs& regs) {
   if (regs.ah() != 0x4F) return false;
   switch (regs.al()) {
-    case 0x00: controller_info(hw, regs); break;
-    case 0x01: mode_info(hw, regs); break;
-    case 0x02: set_mode(hw, regs); break;
+    case 0x00:
+      controller_info(hw, regs);
+      break;
+    case 0x01:
+      mode_info(hw, regs);
+      break;
+    case 0x02:
+      set_mode(hw, regs);
+      break;
     case 0x03:
       regs.bx = hw.mode->number;
       regs.ax = kOk;
       break;
-    case 0x05: window_control(hw, regs); break;
-    default: regs.ax = kFailed; break;
+    case 0x05:
+      window_control(hw, regs);
+      break;
+    default:
+      regs.ax = kFailed;
+      break;
   }
   return true;
 }

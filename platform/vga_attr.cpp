@@ -19,8 +19,10 @@ void VgaAttr::write(uint8_t value) {
     index_ = value;
   } else {
     const uint8_t reg = index_ & 0x1F;
-    if (reg < 16) regs_[reg] = static_cast<uint8_t>(value & 63);
-    else if (reg < regs_.size()) regs_[reg] = value;
+    if (reg < 16)
+      regs_[reg] = static_cast<uint8_t>(value & 63);
+    else if (reg < regs_.size())
+      regs_[reg] = value;
   }
   expect_data_ = !expect_data_;
 }

@@ -26,7 +26,9 @@ class VgaAttr {
   void reset_flip_flop() { expect_data_ = false; }
 
   uint8_t palette(unsigned value) const { return regs_[value & 15]; }
-  void set_palette(unsigned value, uint8_t dac_entry) { regs_[value & 15] = static_cast<uint8_t>(dac_entry & 63); }
+  void set_palette(unsigned value, uint8_t dac_entry) {
+    regs_[value & 15] = static_cast<uint8_t>(dac_entry & 63);
+  }
 
  private:
   std::array<uint8_t, 21> regs_{};

@@ -3,8 +3,8 @@
 namespace pc {
 
 namespace {
-constexpr int kSetReset = 0, kEnableSetReset = 1, kColourCompare = 2, kDataRotate = 3,
-              kReadMap = 4, kMode = 5, kDontCare = 7, kBitMask = 8;
+constexpr int kSetReset = 0, kEnableSetReset = 1, kColourCompare = 2, kDataRotate = 3, kReadMap = 4,
+              kMode = 5, kDontCare = 7, kBitMask = 8;
 
 uint8_t rotate_right(uint8_t v, unsigned count) {
   count &= 7;
@@ -12,7 +12,9 @@ uint8_t rotate_right(uint8_t v, unsigned count) {
   return static_cast<uint8_t>((v >> count) | (v << (8 - count)));
 }
 
-uint8_t all_or_none(bool on) { return on ? 0xFF : 0x00; }
+uint8_t all_or_none(bool on) {
+  return on ? 0xFF : 0x00;
+}
 }  // namespace
 
 void VgaGfx::reset() {
@@ -30,13 +32,17 @@ void VgaGfx::write_gc_data(uint8_t v) {
   if (gc_index_ < gc_.size()) gc_[gc_index_] = v;
 }
 
-uint8_t VgaGfx::read_gc_data() const { return gc_index_ < gc_.size() ? gc_[gc_index_] : 0xFF; }
+uint8_t VgaGfx::read_gc_data() const {
+  return gc_index_ < gc_.size() ? gc_[gc_index_] : 0xFF;
+}
 
 void VgaGfx::write_seq_data(uint8_t v) {
   if (seq_index_ < seq_.size()) seq_[seq_index_] = v;
 }
 
-uint8_t VgaGfx::read_seq_data() const { return seq_index_ < seq_.size() ? seq_[seq_index_] : 0xFF; }
+uint8_t VgaGfx::read_seq_data() const {
+  return seq_index_ < seq_.size() ? seq_[seq_index_] : 0xFF;
+}
 
 uint8_t VgaGfx::read(const Planes& planes, uint32_t offset) {
   offset %= kPlaneBytes;
@@ -54,10 +60,14 @@ uint8_t VgaGfx::read(const Planes& planes, uint32_t offset) {
 
 uint8_t VgaGfx::combine(uint8_t data, uint8_t latch) const {
   switch ((gc_[kDataRotate] >> 3) & 3) {
-    case 1: return static_cast<uint8_t>(data & latch);
-    case 2: return static_cast<uint8_t>(data | latch);
-    case 3: return static_cast<uint8_t>(data ^ latch);
-    default: return data;
+    case 1:
+      return static_cast<uint8_t>(data & latch);
+    case 2:
+      return static_cast<uint8_t>(data | latch);
+    case 3:
+      return static_cast<uint8_t>(data ^ latch);
+    default:
+      return data;
   }
 }
 

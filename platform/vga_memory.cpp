@@ -4,8 +4,7 @@
 
 namespace pc {
 
-VgaMemory::VgaMemory(VgaGfx& gfx)
-    : gfx_(gfx), planes_(std::make_unique<Planes>()), linear_(kLinearBytes, 0) {
+VgaMemory::VgaMemory(VgaGfx& gfx) : gfx_(gfx), planes_(std::make_unique<Planes>()), linear_(kLinearBytes, 0) {
   clear_planes();
 }
 
@@ -13,15 +12,19 @@ void VgaMemory::clear_planes() {
   for (auto& plane : *planes_) plane.fill(0);
 }
 
-void VgaMemory::clear_linear() { std::fill(linear_.begin(), linear_.end(), 0); }
+void VgaMemory::clear_linear() {
+  std::fill(linear_.begin(), linear_.end(), 0);
+}
 
 uint8_t* VgaMemory::linear_at(uint32_t address, uint32_t length) {
   if (address < kWindowBase) return nullptr;
   const uint32_t offset = address - kWindowBase;
   if (offset > kWindowBytes - length) return nullptr;
   uint64_t at = offset;
-  if (model_ == MemoryModel::Banked) at += static_cast<uint64_t>(bank_) * kBankBytes;
-  else if (model_ != MemoryModel::Chain4) return nullptr;
+  if (model_ == MemoryModel::Banked)
+    at += static_cast<uint64_t>(bank_) * kBankBytes;
+  else if (model_ != MemoryModel::Chain4)
+    return nullptr;
   if (at + length > linear_.size()) return nullptr;
   return linear_.data() + at;
 }

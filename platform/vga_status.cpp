@@ -22,7 +22,9 @@ DisplayTiming display_timing(uint64_t now_us) {
   return t;
 }
 
-VgaStatus::VgaStatus(Machine& machine) : machine_(machine) { reset(); }
+VgaStatus::VgaStatus(Machine& machine) : machine_(machine) {
+  reset();
+}
 
 void VgaStatus::reset() {
   crtc_.fill(0);

@@ -13,44 +13,87 @@ namespace {
 
 uint8_t read_port(VideoHardware& hw, uint16_t port) {
   switch (port) {
-    case 0x3C0: return hw.attr.read_index();
-    case 0x3C1: return hw.attr.read_data();
-    case 0x3C2: return 0x00;  // input status 0
-    case 0x3C4: return hw.gfx.seq_index();
-    case 0x3C5: return hw.gfx.read_seq_data();
-    case 0x3C6: return hw.dac.pixel_mask();
-    case 0x3C7: return hw.dac.state();
-    case 0x3C8: return hw.dac.write_index();
-    case 0x3C9: return hw.dac.read_data();
-    case 0x3CA: return hw.status.feature_control();
-    case 0x3CC: return hw.status.misc_output();
-    case 0x3CE: return hw.gfx.gc_index();
-    case 0x3CF: return hw.gfx.read_gc_data();
-    case 0x3D4: return hw.status.crtc_index();
-    case 0x3D5: return hw.status.read_crtc_data();
+    case 0x3C0:
+      return hw.attr.read_index();
+    case 0x3C1:
+      return hw.attr.read_data();
+    case 0x3C2:
+      return 0x00;  // input status 0
+    case 0x3C4:
+      return hw.gfx.seq_index();
+    case 0x3C5:
+      return hw.gfx.read_seq_data();
+    case 0x3C6:
+      return hw.dac.pixel_mask();
+    case 0x3C7:
+      return hw.dac.state();
+    case 0x3C8:
+      return hw.dac.write_index();
+    case 0x3C9:
+      return hw.dac.read_data();
+    case 0x3CA:
+      return hw.status.feature_control();
+    case 0x3CC:
+      return hw.status.misc_output();
+    case 0x3CE:
+      return hw.gfx.gc_index();
+    case 0x3CF:
+      return hw.gfx.read_gc_data();
+    case 0x3D4:
+      return hw.status.crtc_index();
+    case 0x3D5:
+      return hw.status.read_crtc_data();
     case 0x3DA:
       hw.attr.reset_flip_flop();
       return hw.status.read_input_status_1();
-    default: return 0xFF;
+    default:
+      return 0xFF;
   }
 }
 
 void write_port(VideoHardware& hw, uint16_t port, uint8_t v) {
   switch (port) {
-    case 0x3C0: hw.attr.write(v); break;
-    case 0x3C2: hw.status.write_misc_output(v); break;
-    case 0x3C4: hw.gfx.write_seq_index(v); break;
-    case 0x3C5: hw.gfx.write_seq_data(v); break;
-    case 0x3C6: hw.dac.set_pixel_mask(v); break;
-    case 0x3C7: hw.dac.set_read_index(v); break;
-    case 0x3C8: hw.dac.set_write_index(v); break;
-    case 0x3C9: hw.dac.write_data(v); break;
-    case 0x3CE: hw.gfx.write_gc_index(v); break;
-    case 0x3CF: hw.gfx.write_gc_data(v); break;
-    case 0x3D4: hw.status.write_crtc_index(v); break;
-    case 0x3D5: hw.status.write_crtc_data(v); break;
-    case 0x3DA: hw.status.write_feature_control(v); break;
-    default: break;
+    case 0x3C0:
+      hw.attr.write(v);
+      break;
+    case 0x3C2:
+      hw.status.write_misc_output(v);
+      break;
+    case 0x3C4:
+      hw.gfx.write_seq_index(v);
+      break;
+    case 0x3C5:
+      hw.gfx.write_seq_data(v);
+      break;
+    case 0x3C6:
+      hw.dac.set_pixel_mask(v);
+      break;
+    case 0x3C7:
+      hw.dac.set_read_index(v);
+      break;
+    case 0x3C8:
+      hw.dac.set_write_index(v);
+      break;
+    case 0x3C9:
+      hw.dac.write_data(v);
+      break;
+    case 0x3CE:
+      hw.gfx.write_gc_index(v);
+      break;
+    case 0x3CF:
+      hw.gfx.write_gc_data(v);
+      break;
+    case 0x3D4:
+      hw.status.write_crtc_index(v);
+      break;
+    case 0x3D5:
+      hw.status.write_crtc_data(v);
+      break;
+    case 0x3DA:
+      hw.status.write_feature_control(v);
+      break;
+    default:
+      break;
   }
 }
 
@@ -84,8 +127,12 @@ void Video::power_on() {
   hw.mode_was_set = false;
 }
 
-void Video::render(Screen& out, bool cursor_visible) const { render_screen(*hw_, out, cursor_visible); }
+void Video::render(Screen& out, bool cursor_visible) const {
+  render_screen(*hw_, out, cursor_visible);
+}
 
-bool Video::mode_was_set() const { return hw_->mode_was_set; }
+bool Video::mode_was_set() const {
+  return hw_->mode_was_set;
+}
 
 }  // namespace pc

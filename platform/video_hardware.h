@@ -22,7 +22,7 @@ constexpr uint32_t kBdaMode = 0x449;
 constexpr uint32_t kBdaColumns = 0x44A;
 constexpr uint32_t kBdaPageBytes = 0x44C;
 constexpr uint32_t kBdaPageOffset = 0x44E;
-constexpr uint32_t kBdaCursors = 0x450;  // 8 words: low byte column, high byte row
+constexpr uint32_t kBdaCursors = 0x450;      // 8 words: low byte column, high byte row
 constexpr uint32_t kBdaCursorShape = 0x460;  // low byte end line, high byte start line
 constexpr uint32_t kBdaActivePage = 0x462;
 constexpr uint32_t kBdaCrtcPort = 0x463;
@@ -75,7 +75,9 @@ struct VideoHardware {
     ram().write32(kVectorTable + 4u * n, static_cast<uint32_t>(segment) << 16 | offset);
   }
   // Linear address of a far pointer in the vector table format.
-  static uint32_t far_to_linear(uint32_t far) { return linear(static_cast<uint16_t>(far >> 16), static_cast<uint16_t>(far)); }
+  static uint32_t far_to_linear(uint32_t far) {
+    return linear(static_cast<uint16_t>(far >> 16), static_cast<uint16_t>(far));
+  }
 };
 
 inline int VideoHardware::char_height() const {

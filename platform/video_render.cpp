@@ -9,10 +9,13 @@ namespace pc {
 
 namespace {
 
-Rgb to_rgb(const Rgb6& c) { return {dac_to_8bit(c.r), dac_to_8bit(c.g), dac_to_8bit(c.b)}; }
+Rgb to_rgb(const Rgb6& c) {
+  return {dac_to_8bit(c.r), dac_to_8bit(c.g), dac_to_8bit(c.b)};
+}
 
 void load_palette(const VideoHardware& hw, Screen& out) {
-  for (int i = 0; i < 256; ++i) out.palette[static_cast<size_t>(i)] = to_rgb(hw.dac.entry(static_cast<uint8_t>(i)));
+  for (int i = 0; i < 256; ++i)
+    out.palette[static_cast<size_t>(i)] = to_rgb(hw.dac.entry(static_cast<uint8_t>(i)));
   if (hw.mode->scan_out == ScanOut::Packed) return;
   for (unsigned v = 0; v < 16; ++v) out.palette[v] = to_rgb(hw.dac.entry(hw.attr.palette(v)));
 }
@@ -90,11 +93,13 @@ void render_cga(const VideoHardware& hw, Screen& out) {
   resize(out, m.width, m.height);
   const int bits = m.bits_per_pixel;
   for (int y = 0; y < m.height; ++y) {
-    const uint32_t row = m.memory_base + static_cast<uint32_t>(y & 1) * 0x2000u + static_cast<uint32_t>(y >> 1) * 80u;
+    const uint32_t row =
+        m.memory_base + static_cast<uint32_t>(y & 1) * 0x2000u + static_cast<uint32_t>(y >> 1) * 80u;
     for (int x = 0; x < m.width; ++x) {
       const uint8_t b = hw.ram().read8(row + static_cast<uint32_t>(x * bits / 8));
       const int shift = bits == 2 ? (3 - (x & 3)) * 2 : 7 - (x & 7);
-      out.pixels[static_cast<size_t>(y * m.width + x)] = static_cast<uint8_t>((b >> shift) & ((1 << bits) - 1));
+      out.pixels[static_cast<size_t>(y * m.width + x)] =
+          static_cast<uint8_t>((b >> shift) & ((1 << bits) - 1));
     }
   }
 }
@@ -108,7 +113,8 @@ void render_planar(const VideoHardware& hw, Screen& out) {
   for (int y = 0; y < m.height; ++y) {
     uint8_t* p = &out.pixels[static_cast<size_t>(y * m.width)];
     for (int xb = 0; xb < m.width / 8; ++xb) {
-      const uint32_t at = (start + static_cast<uint32_t>(y) * m.bytes_per_line + static_cast<uint32_t>(xb)) % kPlaneBytes;
+      const uint32_t at =
+          (start + static_cast<uint32_t>(y) * m.bytes_per_line + static_cast<uint32_t>(xb)) % kPlaneBytes;
       for (int bit = 0; bit < 8; ++bit) {
         uint8_t v = 0;
         for (int k = 0; k < plane_count; ++k)
@@ -132,12 +138,15 @@ void render_packed(const VideoHardware& hw, Screen& out) {
   const uint32_t bpp = m.bytes_per_pixel();
   if (bpp == 1) {
     for (int y = 0; y < m.height; ++y)
-      std::copy_n(mem + static_cast<size_t>(y) * m.bytes_per_line, m.width, &out.pixels[static_cast<size_t>(y * m.width)]);
+      std::copy_n(mem + static_cast<size_t>(y) * m.bytes_per_line, m.width,
+                  &out.pixels[static_cast<size_t>(y * m.width)]);
     return;
   }
   for (int i = 0; i < 256; ++i) {
-    const auto r = static_cast<uint8_t>(i >> 5), g = static_cast<uint8_t>((i >> 2) & 7), b = static_cast<uint8_t>(i & 3);
-    out.palette[static_cast<size_t>(i)] = {static_cast<uint8_t>(r * 255 / 7), static_cast<uint8_t>(g * 255 / 7),
+    const auto r = static_cast<uint8_t>(i >> 5), g = static_cast<uint8_t>((i >> 2) & 7),
+               b = static_cast<uint8_t>(i & 3);
+    out.palette[static_cast<size_t>(i)] = {static_cast<uint8_t>(r * 255 / 7),
+                                           static_cast<uint8_t>(g * 255 / 7),
                                            static_cast<uint8_t>(b * 255 / 3)};
   }
   for (int y = 0; y < m.height; ++y) {
@@ -145,7 +154,8 @@ void render_packed(const VideoHardware& hw, Screen& out) {
       const uint8_t* p = mem + static_cast<size_t>(y) * m.bytes_per_line + static_cast<size_t>(x) * bpp;
       uint32_t pixel = 0;
       for (uint32_t i = 0; i < bpp; ++i) pixel |= static_cast<uint32_t>(p[i]) << (8 * i);
-      const uint8_t r = field(pixel, m.red_size, m.red_pos, 3), g = field(pixel, m.green_size, m.green_pos, 3),
+      const uint8_t r = field(pixel, m.red_size, m.red_pos, 3),
+                    g = field(pixel, m.green_size, m.green_pos, 3),
                     b = field(pixel, m.blue_size, m.blue_pos, 2);
       out.pixels[static_cast<size_t>(y * m.width + x)] = static_cast<uint8_t>(r << 5 | g << 2 | b);
     }
@@ -157,10 +167,18 @@ void render_packed(const VideoHardware& hw, Screen& out) {
 void render_screen(const VideoHardware& hw, Screen& out, bool cursor_visible) {
   load_palette(hw, out);
   switch (hw.mode->scan_out) {
-    case ScanOut::Text: render_text(hw, out, cursor_visible); break;
-    case ScanOut::Cga: render_cga(hw, out); break;
-    case ScanOut::Planar: render_planar(hw, out); break;
-    case ScanOut::Packed: render_packed(hw, out); break;
+    case ScanOut::Text:
+      render_text(hw, out, cursor_visible);
+      break;
+    case ScanOut::Cga:
+      render_cga(hw, out);
+      break;
+    case ScanOut::Planar:
+      render_planar(hw, out);
+      break;
+    case ScanOut::Packed:
+      render_packed(hw, out);
+      break;
   }
 }
 

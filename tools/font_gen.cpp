@@ -23,6 +23,7 @@ namespace {
 // Code page 437 -> Unicode; 0 marks a code drawn blank (00h, 20h, FFh).
 // Each code lists its preferred character first, then acceptable stand-ins.
 std::vector<std::vector<char32_t>> cp437_table() {
+  // clang-format off
   static const char32_t low[32] = {
       0,      0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
       0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -45,6 +46,7 @@ std::vector<std::vector<char32_t>> cp437_table() {
       0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
       0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
       0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0};
+  // clang-format on
   std::vector<std::vector<char32_t>> t(256);
   for (int c = 0; c < 32; ++c) t[c] = {low[c]};
   for (int c = 32; c < 127; ++c) t[c] = {static_cast<char32_t>(c)};
@@ -98,7 +100,11 @@ uint32_t le32(const std::vector<uint8_t>& d, size_t at) {
 // Decodes one UTF-8 sequence of a PSF2 table; false at a malformed byte.
 bool next_utf8(const std::vector<uint8_t>& d, size_t& at, char32_t& out) {
   const uint8_t b = d[at];
-  const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+  const int extra = b < 0x80             ? 0
+                    : (b & 0xE0) == 0xC0 ? 1
+                    : (b & 0xF0) == 0xE0 ? 2
+                    : (b & 0xF8) == 0xF0 ? 3
+                                         : -1;
   if (extra < 0 || at + static_cast<size_t>(extra) >= d.size()) return false;
   char32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
   for (int i = 1; i <= extra; ++i) cp = (cp << 6) | (d[at + static_cast<size_t>(i)] & 0x3F);
@@ -144,8 +150,10 @@ bool parse_psf(const std::vector<uint8_t>& d, Font& font) {
         const uint16_t u = static_cast<uint16_t>(d[at] | (d[at + 1] << 8));
         at += 2;
         if (u == 0xFFFF) break;
-        if (u == 0xFFFE) in_sequence = true;
-        else if (!in_sequence) font.by_unicode.emplace(u, g);
+        if (u == 0xFFFE)
+          in_sequence = true;
+        else if (!in_sequence)
+          font.by_unicode.emplace(u, g);
       }
     } else {
       while (at < d.size()) {

@@ -91,7 +91,8 @@ uint8_t torus_texel(int u, int v) {
   const int edge = std::min(std::min(du, eu), std::min(dv, ev));
   const int noise = static_cast<int>(hash(static_cast<uint32_t>(u), static_cast<uint32_t>(v), 1) % 3) - 1;
   if (edge < 2) return shade(ramp, 6);  // groove between panels
-  if (edge < 5) return shade(ramp, (du < 5 || dv < 5) && du + dv < eu + ev ? 27 : 13);  // bevel lit from top left
+  if (edge < 5)
+    return shade(ramp, (du < 5 || dv < 5) && du + dv < eu + ev ? 27 : 13);  // bevel lit from top left
   const int cu = (left + right) / 2, cv = (top + bottom) / 2;
   const int d = std::abs(u - cu) + std::abs(v - cv);
   if (d <= 12) return shade(kGold, d >= 11 ? 8 : 26 - d + noise);
@@ -111,8 +112,8 @@ uint8_t wall_texel(int x, int y) {
   if (row >= 14 || col >= 30) return shade(kStone, 14 + static_cast<int>(n % 3));  // mortar
   const int tone = static_cast<int>(hash(static_cast<uint32_t>(brick), static_cast<uint32_t>(course), 3) % 5);
   int level = 17 + tone + static_cast<int>(n % 4) - 1;
-  if (row == 0 || col == 0) level += 3;      // lit top and left edges
-  if (row == 13 || col == 29) level -= 4;    // shaded lower and right edges
+  if (row == 0 || col == 0) level += 3;    // lit top and left edges
+  if (row == 13 || col == 29) level -= 4;  // shaded lower and right edges
   return shade(kBrick, level);
 }
 
@@ -159,9 +160,12 @@ std::vector<uint8_t> make_bitmap() {
   for (int y = kHeight - 1; y >= 0; --y) {
     for (int x = 0; x < kWidth; ++x) {
       uint8_t texel;
-      if (y < kTorusRows) texel = torus_texel(x < kTorusColumns ? x : x - kTorusColumns, y);
-      else if (y < kTileTop + kTileSize) texel = wall_texel(x, y - kTileTop);
-      else texel = chart_texel(x, y - kTileTop - kTileSize);
+      if (y < kTorusRows)
+        texel = torus_texel(x < kTorusColumns ? x : x - kTorusColumns, y);
+      else if (y < kTileTop + kTileSize)
+        texel = wall_texel(x, y - kTileTop);
+      else
+        texel = chart_texel(x, y - kTileTop - kTileSize);
       out.push_back(texel);
     }
   }

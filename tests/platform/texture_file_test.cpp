@@ -27,7 +27,8 @@ struct Colour6 {
 // Palette entry i as the viewers keep it: red, green, blue shifted right by 2.
 std::array<Colour6, 256> palette(const std::vector<uint8_t>& d) {
   std::array<Colour6, 256> p{};
-  for (size_t i = 0; i < 256; ++i) p[i] = {d[54 + 4 * i + 2] >> 2, d[54 + 4 * i + 1] >> 2, d[54 + 4 * i] >> 2};
+  for (size_t i = 0; i < 256; ++i)
+    p[i] = {d[54 + 4 * i + 2] >> 2, d[54 + 4 * i + 1] >> 2, d[54 + 4 * i] >> 2};
   return p;
 }
 
@@ -40,10 +41,10 @@ TEST(TextureFile, HeaderIsTheLayoutTheViewersRead) {
   EXPECT_EQ(le(d, 10, 4), 1078u);  // pixel data offset
   EXPECT_EQ(le(d, 14, 4), 40u);    // info header size
   EXPECT_EQ(le(d, 18, 4), 640u);
-  EXPECT_EQ(le(d, 22, 4), 480u);   // positive: bottom row first
+  EXPECT_EQ(le(d, 22, 4), 480u);  // positive: bottom row first
   EXPECT_EQ(le(d, 26, 2), 1u);
   EXPECT_EQ(le(d, 28, 2), 8u);
-  EXPECT_EQ(le(d, 30, 4), 0u);     // uncompressed
+  EXPECT_EQ(le(d, 30, 4), 0u);  // uncompressed
   for (size_t i = 0; i < 256; ++i) EXPECT_EQ(d[54 + 4 * i + 3], 0) << i;
 }
 
@@ -66,7 +67,8 @@ TEST(TextureFile, PaletteServesTheHelpTextAndTheShadowMark) {
         if (m == 2) tb = p[c].b * l / 64;
         int best = 2147483647, best_index = 0;
         for (int i = 0; i < 256; ++i) {
-          const int dist = std::abs(p[static_cast<size_t>(i)].r - tr) + std::abs(p[static_cast<size_t>(i)].g - tg) +
+          const int dist = std::abs(p[static_cast<size_t>(i)].r - tr) +
+                           std::abs(p[static_cast<size_t>(i)].g - tg) +
                            std::abs(p[static_cast<size_t>(i)].b - tb);
           if (dist < best) {
             best = dist;
@@ -82,7 +84,9 @@ TEST(TextureFile, PaletteServesTheHelpTextAndTheShadowMark) {
 TEST(TextureFile, WallTileRepeatsAcrossItsRows) {
   const std::vector<uint8_t> d = read_texture();
   ASSERT_EQ(d.size(), 1078u + 640u * 480u);
-  auto texel = [&](int u, int v) { return d[1078 + static_cast<size_t>(479 - v) * 640 + static_cast<size_t>(u)]; };
+  auto texel = [&](int u, int v) {
+    return d[1078 + static_cast<size_t>(479 - v) * 640 + static_cast<size_t>(u)];
+  };
   for (int v = 378; v < 442; ++v)
     for (int u = 64; u < 640; ++u) ASSERT_EQ(texel(u, v), texel(u % 64, v)) << u << "," << v;
   // The torus rows are not one flat colour.

@@ -79,7 +79,8 @@ TEST(VideoBda, KeepMemoryBitLeavesTheScreenAndShowsInGetMode) {
 
 std::string text_row(VideoRig& rig, int row, int length) {
   std::string s;
-  for (int c = 0; c < length; ++c) s.push_back(static_cast<char>(rig.peek(0xB8000 + static_cast<uint32_t>(row * 160 + c * 2))));
+  for (int c = 0; c < length; ++c)
+    s.push_back(static_cast<char>(rig.peek(0xB8000 + static_cast<uint32_t>(row * 160 + c * 2))));
   return s;
 }
 
@@ -157,18 +158,18 @@ TEST(VideoGraphics, DotsReplaceOrXorAndOffScreenDotsAreIgnored) {
     uint8_t colour, xor_colour, after_xor;
   };
   const Case cases[] = {
-      {0x12, 640, 480, 0x05, 0x83, 0x06},
-      {0x0D, 320, 200, 0x0C, 0x8F, 0x03},
-      {0x04, 320, 200, 0x02, 0x83, 0x01},
-      {0x06, 640, 200, 0x01, 0x81, 0x00},
+      {0x12, 640, 480, 0x05, 0x83, 0x06},  {0x0D, 320, 200, 0x0C, 0x8F, 0x03},
+      {0x04, 320, 200, 0x02, 0x83, 0x01},  {0x06, 640, 200, 0x01, 0x81, 0x00},
       {0x13, 320, 200, 0x85, 0x83, 0x83},  // 256 colours: bit 7 is colour, no XOR
       {0x101, 640, 480, 0xC8, 0x81, 0x81},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     VideoRig rig;
-    if (c.mode >= 0x100) rig.int10(0x4F02, c.mode);
-    else rig.int10(c.mode);
+    if (c.mode >= 0x100)
+      rig.int10(0x4F02, c.mode);
+    else
+      rig.int10(c.mode);
     const uint16_t x = static_cast<uint16_t>(c.width - 3), y = static_cast<uint16_t>(c.height - 1);
     rig.int10(static_cast<uint16_t>(0x0C00 | c.colour), 0, x, y);
     EXPECT_EQ(rig.int10(0x0D00, 0, x, y).al(), c.colour);
@@ -211,7 +212,8 @@ TEST(VideoGraphics, TeletypeDrawsGlyphsAndScrollsInMode12h) {
   EXPECT_EQ(rig.host.beeps, 1);
   pc::Screen s = rig.render();
   for (int y = 464; y < 480; ++y)
-    for (int x = 0; x < 16; ++x) EXPECT_EQ(s.pixels[static_cast<size_t>(y * 640 + x)], x < 8 ? 0x0E : 0) << x << "," << y;
+    for (int x = 0; x < 16; ++x)
+      EXPECT_EQ(s.pixels[static_cast<size_t>(y * 640 + x)], x < 8 ? 0x0E : 0) << x << "," << y;
   teletype(rig, "\n");
   s = rig.render();
   EXPECT_EQ(s.pixels[static_cast<size_t>(463 * 640)], 0x0E);  // moved up one row of 16 lines

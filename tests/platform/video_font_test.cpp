@@ -28,7 +28,9 @@ std::vector<uint8_t> glyph(VideoRig& rig, uint8_t bh, int height, uint8_t code) 
   return g;
 }
 
-int bits(uint8_t b) { return __builtin_popcount(b); }
+int bits(uint8_t b) {
+  return __builtin_popcount(b);
+}
 
 // Where the head of an arrow is: the mean row of the rows wider than the
 // shaft, against the mean row of all rows drawn. Negative: head on top.

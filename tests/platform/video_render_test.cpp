@@ -109,7 +109,7 @@ TEST(VideoRender, DirectColourModesAreQuantisedToMatchingColours) {
 TEST(VideoRender, CgaModesShowColourNumbers) {
   VideoRig rig;
   rig.int10(0x0004);
-  rig.poke(0xB8000, 0x1B);     // row 0: pixels 0, 1, 2, 3
+  rig.poke(0xB8000, 0x1B);           // row 0: pixels 0, 1, 2, 3
   rig.poke(0xB8000 + 0x2000, 0xC0);  // row 1: pixel 0 is colour 3
   const pc::Screen s = rig.render();
   ASSERT_EQ(s.width, 320);
@@ -138,7 +138,7 @@ TEST(VideoRender, ActivePageIsShownAndWrittenAtItsOffset) {
   EXPECT_GT(lit, 10);
   rig.int10(0x0500);
   EXPECT_EQ(rig.render().pixels[5 * 640 + 3], 0);  // page 0 is blank
-  rig.int10(0x0508);  // no page 8 in mode 3
+  rig.int10(0x0508);                               // no page 8 in mode 3
   EXPECT_EQ(rig.peek(0x462), 0);
 }
 

@@ -14,9 +14,11 @@ TEST(DisplayTiming, RetraceBeginsEverySixtiethOfASecond) {
     bool retrace;
   };
   const Case cases[] = {
-      {0, 0, true},          {634, 0, true},          {635, 0, false},       {16666, 0, false},
-      {16667, 1, true},      {33333, 1, false},       {33334, 2, true},      {1000000, 60, true},
-      {999999, 59, false},   {3600000000ull, 216000, true},
+      {0, 0, true},        {634, 0, true},
+      {635, 0, false},     {16666, 0, false},
+      {16667, 1, true},    {33333, 1, false},
+      {33334, 2, true},    {1000000, 60, true},
+      {999999, 59, false}, {3600000000ull, 216000, true},
   };
   for (const Case& c : cases) {
     const pc::DisplayTiming t = pc::display_timing(c.us);

@@ -23,9 +23,9 @@ TEST(Vesa, ModeInformationOf101h) {
   VideoRig rig;
   EXPECT_EQ(mode_info(rig, 0x101).ax, 0x004F);
   EXPECT_EQ(rig.peek16(kBuffer + 0x00) & 0x1B, 0x1B);  // supported, colour graphics
-  EXPECT_EQ(rig.peek(kBuffer + 0x02) & 0x07, 0x07);     // window A exists, readable, writable
-  EXPECT_EQ(rig.peek16(kBuffer + 0x04), 64);            // granularity in KB
-  EXPECT_EQ(rig.peek16(kBuffer + 0x06), 64);            // window size in KB
+  EXPECT_EQ(rig.peek(kBuffer + 0x02) & 0x07, 0x07);    // window A exists, readable, writable
+  EXPECT_EQ(rig.peek16(kBuffer + 0x04), 64);           // granularity in KB
+  EXPECT_EQ(rig.peek16(kBuffer + 0x06), 64);           // window size in KB
   EXPECT_EQ(rig.peek16(kBuffer + 0x08), 0xA000);
   EXPECT_EQ(rig.peek16(kBuffer + 0x10), 640);
   EXPECT_EQ(rig.peek16(kBuffer + 0x12), 640);
@@ -67,7 +67,8 @@ TEST(Vesa, ControllerInformationListsTheModes) {
   EXPECT_GE(rig.peek16(kBuffer + 18), 5);  // 64 KB blocks: room for 640 x 480 x 8
   const uint32_t list = pc::linear(rig.peek16(kBuffer + 16), rig.peek16(kBuffer + 14));
   bool has_101h = false;
-  for (uint32_t i = 0; i < 32 && rig.peek16(list + 2 * i) != 0xFFFF; ++i) has_101h |= rig.peek16(list + 2 * i) == 0x101;
+  for (uint32_t i = 0; i < 32 && rig.peek16(list + 2 * i) != 0xFFFF; ++i)
+    has_101h |= rig.peek16(list + 2 * i) == 0x101;
   EXPECT_TRUE(has_101h);
 }
 
