@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/host/console_mirror.h"
+#include "platform/host/runner.h"
 #include "platform/host/screenshot.h"
 #include "platform/host/sdl_audio.h"
 #include "platform/pc.h"
@@ -121,6 +122,7 @@ class SdlWindowHost final : public RunnerHost {
   }
   void advance_us(uint64_t) override {}
   void frame(pc::Machine&, pc::FrameKind kind) override {
+    open_window();
     tick();
     session_.frame(kind);
   }
@@ -141,6 +143,7 @@ class SdlWindowHost final : public RunnerHost {
     return static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count());
   }
+  void open_window();
   void tick();
   void check_quit();
   void pump_events();
@@ -185,24 +188,6 @@ SdlWindowHost::SdlWindowHost(Session& session, const RunOptions& options) : sess
     throw WindowUnavailable(std::string("cannot open a window: ") + SDL_GetError() +
                             " (no display? run headless: torus_run PROGRAM --headless)");
 
-  // The largest whole multiple of 640 x 480 that leaves room on the display.
-  int scale = 1;
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-    while (kLogicalWidth * (scale + 1) <= usable.w * 9 / 10 && kLogicalHeight * (scale + 1) <= usable.h * 9 / 10)
-      ++scale;
-  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kLogicalWidth * scale, kLogicalHeight * scale,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (window_ != nullptr && renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr) {
-    const std::string reason = SDL_GetError();
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
-    SDL_Quit();
-    throw WindowUnavailable("cannot open a window: " + reason);
-  }
-  SDL_SetWindowMinimumSize(window_, kLogicalWidth / 2, kLogicalHeight / 2);
   audio_ = std::make_unique<SdlAudio>();
 
   struct sigaction action {};
@@ -210,15 +195,41 @@ SdlWindowHost::SdlWindowHost(Session& session, const RunOptions& options) : sess
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, &previous_sigint_);
   g_interrupted = 0;
+}
+
+// The window opens when the program first shows something (a mode set, a
+// frame) or waits for a key, so that a program ending on the start-up text
+// screen ("A mouse is required") never flashes one.
+void SdlWindowHost::open_window() {
+  if (window_ != nullptr) return;
+  // The largest whole multiple of 640 x 480 that leaves room on the display.
+  int scale = 1;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    while (kLogicalWidth * (scale + 1) <= usable.w * 9 / 10 && kLogicalHeight * (scale + 1) <= usable.h * 9 / 10)
+      ++scale;
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kLogicalWidth * scale, kLogicalHeight * scale,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (window_ != nullptr && renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) {
+    std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    throw pc::PowerOff{kExitNoWindow};
+  }
+  SDL_SetWindowMinimumSize(window_, kLogicalWidth / 2, kLogicalHeight / 2);
   update_title();
+  presented_once_ = false;
 }
 
 SdlWindowHost::~SdlWindowHost() {
   sigaction(SIGINT, &previous_sigint_, nullptr);
   audio_.reset();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  SDL_DestroyRenderer(renderer_);
-  SDL_DestroyWindow(window_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
 
@@ -233,10 +244,14 @@ void SdlWindowHost::tick() {
   check_quit();
   uint64_t now = elapsed_us();
   if (now - last_pump_us_ >= kPumpEveryUs || last_pump_us_ == 0) pump_events();
-  while (paused_) {
+  while (paused_ && window_ != nullptr) {
     SDL_WaitEventTimeout(nullptr, 50);
     pump_events();
     present();
+  }
+  if (window_ == nullptr) {
+    if (pc_ == nullptr || !pc_->mode_was_set()) return;
+    open_window();
   }
   now = elapsed_us();
   if (!presented_once_ || now - last_present_us_ >= kPresentEveryUs) present();
@@ -244,6 +259,7 @@ void SdlWindowHost::tick() {
 
 void SdlWindowHost::wait_for_input(pc::Machine&) {
   check_quit();
+  open_window();
   SDL_WaitEventTimeout(nullptr, 10);
   pump_events();
   tick();
@@ -293,7 +309,7 @@ bool SdlWindowHost::handle_host_key(const SDL_KeyboardEvent& key) {
   const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
   const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
   if (alt && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER)) {
-    if (key.repeat == 0) {
+    if (key.repeat == 0 && window_ != nullptr) {
       fullscreen_ = !fullscreen_;
       SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
       presented_once_ = false;
@@ -341,6 +357,7 @@ void SdlWindowHost::set_paused(bool paused) {
 }
 
 void SdlWindowHost::update_title() {
+  if (window_ == nullptr) return;
   std::string title = options_.title;
   if (paused_)
     title += " - paused: Alt+Pause resumes";
@@ -354,7 +371,7 @@ void SdlWindowHost::update_title() {
 void SdlWindowHost::present() {
   last_present_us_ = elapsed_us();
   presented_once_ = true;
-  if (pc_ == nullptr) return;
+  if (pc_ == nullptr || window_ == nullptr) return;
   const bool cursor_on = (last_present_us_ / kCursorBlinkUs) % 2 == 0;
   pc_->render(screen_, cursor_on);
   const int w = screen_.width, h = screen_.height;

@@ -159,6 +159,34 @@ TEST(WindowInput, KeysAndMouseReachThePcButHostKeysDoNot) {
   EXPECT_EQ(buttons, 1);
 }
 
+bool any_window() {
+  for (Uint32 id = 1; id < 64; ++id)
+    if (SDL_GetWindowFromID(id) != nullptr) return true;
+  return false;
+}
+
+TEST(WindowInput, TheWindowOpensOnlyWhenTheProgramShowsSomething) {
+  DummyVideo dummy;
+  bool before = true, after = false;
+  const int code = pchost::run_program(
+      [&](pc::Machine& m) {
+        pc::Regs r;
+        r.ax = 0x0200;
+        r.dx = 'x';
+        m.interrupt(0x21, r);  // text on the start-up screen: the terminal only
+        before = any_window();
+        r.ax = 0x0012;
+        m.interrupt(0x10, r);  // a mode set
+        m.host().poll_input(m);
+        after = any_window();
+        return 0;
+      },
+      pchost::RunOptions{});
+  if (code == pchost::kExitNoWindow) GTEST_SKIP() << "SDL's dummy video driver is not available";
+  EXPECT_FALSE(before);
+  EXPECT_TRUE(after);
+}
+
 TEST(WindowInput, NoWindowIsExit255WithAPlainMessage) {
   setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
   testing::internal::CaptureStderr();
