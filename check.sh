@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 ensure_packages libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev console-setup-linux \
   cmake g++ pkg-config xvfb xauth imagemagick x11-utils
 
-jobs=$(job_count)
+jobs=${JOBS:-$(job_count)}
 for preset in ci asan; do
   echo "== $preset: configure"
   cmake --preset "$preset"

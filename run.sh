@@ -13,7 +13,7 @@ ensure_packages libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev 
   cmake g++ pkg-config
 
 cmake --preset release
-cmake --build --preset release --target programs -j "$(job_count)"
+cmake --build --preset release --target programs -j "${JOBS:-$(job_count)}"
 bin="$repo/build/release/bin"
 
 program=""

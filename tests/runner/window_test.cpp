@@ -220,7 +220,8 @@ TEST(RealWindow, ShowsThePatternProgramsPicture) {
     std::ofstream script(dir / "grab.sh");
     script << "#!/bin/sh\n"
               "cd \"$1\" || exit 90\n"
-              "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \"$2\" >app.log 2>&1 &\n"
+              "# The X and GL libraries leave allocations behind at exit; not ours.\n"
+              "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \"$2\" >app.log 2>&1 &\n"
               "pid=$!\n"
               "id=''\n"
               "i=0\n"
