@@ -1,0 +1,229 @@
+// torus_texture end to end, headless: start-up failures and their reports,
+// the keys that end and reset the viewer, and whole frames checked by an
+// exact hash of the indexed screen and its palette.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/host/runner.h"
+#include "platform/machine.h"
+#include "png_read.h"
+#include "programs/catalog.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;
+  std::string console;  // the DOS console as mirrored to stdout
+  int final_mode = -1;  // video mode when the program has ended
+};
+
+class TorusTexture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("torus_texture_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::copy_file(fs::path(TORUS_BIN_DIR) / "TEXTURE.BMP", dir_ / "TEXTURE.BMP");
+    previous_dir_ = fs::current_path();
+    fs::current_path(dir_);  // the program looks for TEXTURE.BMP here
+  }
+  void TearDown() override {
+    fs::current_path(previous_dir_);
+    if (!HasFailure()) fs::remove_all(dir_);  // a failure keeps its screenshots
+  }
+
+  Outcome run(const std::string& script, std::optional<uint64_t> frames = std::nullopt, const std::string& shots = "",
+          pchost::RunOptions options = {}) {
+    options.title = "torus_texture";
+    options.headless = true;
+    options.script = pchost::parse_script(script);
+    options.frames = frames;
+    if (!shots.empty()) options.shots = *pchost::parse_shot_list(shots);
+    options.out_dir = (dir_ / "shots").string();
+    Outcome r;
+    std::fflush(stdout);
+    ::testing::internal::CaptureStdout();
+    r.code = pchost::run_program(
+        [&](pc::Machine& m) {
+          const int code = torus_texture(m);
+          r.final_mode = m.memory().read8(0x449);  // BIOS data area: current video mode
+          return code;
+        },
+        options);
+    std::fflush(stdout);
+    r.console = ::testing::internal::GetCapturedStdout();
+    return r;
+  }
+
+  fs::path shot(uint64_t frame) const {
+    char name[32];
+    std::snprintf(name, sizeof name, "shot-%05llu.png", static_cast<unsigned long long>(frame));
+    return dir_ / "shots" / name;
+  }
+
+  // FNV-1a over the indexed pixels and the 256 palette colours.
+  std::optional<uint64_t> screen_hash(uint64_t frame) const {
+    testpng::Indexed png;
+    if (!testpng::read_indexed(shot(frame).string(), png)) return std::nullopt;
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](uint8_t b) { h = (h ^ b) * 1099511628211ull; };
+    for (uint8_t p : png.pixels) mix(p);
+    for (const pc::Rgb& c : png.palette) {
+      mix(c.r);
+      mix(c.g);
+      mix(c.b);
+    }
+    return h;
+  }
+
+  fs::path dir_, previous_dir_;
+};
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(TorusTexture, WithoutAMouseItSaysSoAndNeverDrawsAFrame) {
+  pchost::RunOptions options;
+  options.no_mouse = true;
+  const Outcome r = run("", 1, "1", options);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.console, "A mouse is required\n");  // no line end of its own; the mirror ends the line
+  EXPECT_EQ(r.final_mode, 3);
+  EXPECT_FALSE(fs::exists(shot(1)));
+}
+
+TEST_F(TorusTexture, MissingTextureWaitsForAKeyInTextMode) {
+  fs::remove(dir_ / "TEXTURE.BMP");
+  const Outcome waited = run("", 1, "1");
+  EXPECT_EQ(waited.code, pchost::kExitScriptExhausted);  // blocked on the key prompt
+  EXPECT_TRUE(contains(waited.console, "TEXTURE.BMP not found\nPress any key to continue...\n"));
+  EXPECT_FALSE(fs::exists(shot(1)));
+
+  const Outcome r = run("@0 key Space", 1, "1");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.final_mode, 3);
+  EXPECT_EQ(r.console, "TEXTURE.BMP not found\nPress any key to continue...\n");
+}
+
+TEST_F(TorusTexture, TruncatedTextureIsAnIoError) {
+  fs::resize_file(dir_ / "TEXTURE.BMP", 50000);
+  const Outcome r = run("", 1);
+  EXPECT_EQ(r.code, 3);
+  EXPECT_TRUE(contains(r.console, "RUN-TIME ERROR")) << r.console;
+  EXPECT_TRUE(contains(r.console, ": I/O")) << r.console;
+}
+
+TEST_F(TorusTexture, TooLittleMemoryIsOutOfMemory) {
+  for (uint32_t bytes : {400000u, 1000000u}) {  // short of the globals; of the viewer's arrays
+    pchost::RunOptions options;
+    options.memory_bytes = bytes;
+    const Outcome r = run("", 1, "", options);
+    EXPECT_EQ(r.code, 2) << bytes;
+    EXPECT_TRUE(contains(r.console, ": OUT OF MEMORY")) << bytes << r.console;
+  }
+}
+
+TEST_F(TorusTexture, LightTurnedIntoTheWallPlaneIsAFixOverflow) {
+  // One steer leaves light.z about -1.7e-10: the shadow corners leave 32 bits.
+  const Outcome r = run("@1 buttons 1\n@1 move -5725 -6914", 5, "1,2");
+  EXPECT_EQ(r.code, 9);
+  EXPECT_TRUE(contains(r.console, ": FIX OVERFLOW")) << r.console;
+  EXPECT_TRUE(fs::exists(shot(1)));
+  EXPECT_FALSE(fs::exists(shot(2)));
+}
+
+TEST_F(TorusTexture, EscEndsAndOtherKeysDoNot) {
+  // Scan code E5h without a character only beeps.
+  const Outcome beeped = run("@1 keycode 0xE5 0\n@2 key x\n", 4, "4");
+  EXPECT_EQ(beeped.code, 0);
+  EXPECT_TRUE(fs::exists(shot(4)));
+
+  const Outcome ended = run("@2 key Esc", 10, "2,3");
+  EXPECT_EQ(ended.code, 0);
+  EXPECT_TRUE(fs::exists(shot(2)));
+  EXPECT_FALSE(fs::exists(shot(3)));
+  EXPECT_EQ(ended.console, "");
+  EXPECT_EQ(ended.final_mode, 3);
+}
+
+TEST_F(TorusTexture, EnterRestoresTheStartView) {
+  const Outcome r = run(
+      "@1 key Left\n"
+      "@1 buttons 2\n@1 move 30 20\n"  // pan
+      "@2 buttons 3\n@2 move 0 -200\n"  // zoom
+      "@3 buttons 0\n@3 move 50 40\n@3 key -\n"  // turn
+      "@4 key Enter\n",
+      5, "1,4,5");
+  EXPECT_EQ(r.code, 0);
+  const auto start = screen_hash(1), changed = screen_hash(4), reset = screen_hash(5);
+  ASSERT_TRUE(start && changed && reset);
+  EXPECT_NE(*start, *changed);
+  EXPECT_EQ(*start, *reset);
+}
+
+TEST_F(TorusTexture, LeftColumnsHoldOnlyTheHelpText) {
+  // Zoomed and panned to the left: the picture still starts at column 160.
+  const Outcome r = run("@1 buttons 3\n@1 move 0 -1500\n@2 buttons 2\n@2 move -200 0\n", 4, "4");
+  EXPECT_EQ(r.code, 0);
+  testpng::Indexed png;
+  ASSERT_TRUE(testpng::read_indexed(shot(4).string(), png));
+  ASSERT_EQ(png.width, 640);
+  int text_pixels = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 160; ++x) {
+      const uint8_t p = png.pixels[static_cast<size_t>(y * 640 + x)];
+      ASSERT_TRUE(p == 0 || p == 7) << x << "," << y;  // text in index 7 on index 0
+      if (y >= 256) ASSERT_EQ(p, 0) << x << "," << y;  // below the help: untouched
+      text_pixels += p == 7;
+    }
+  }
+  EXPECT_GT(text_pixels, 1000);
+}
+
+struct FrameCase {
+  const char* name;
+  const char* script;
+  uint64_t frame;
+  uint64_t hash;
+};
+
+class Frames : public TorusTexture, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(Frames, MatchTheRecordedPicture) {
+  const FrameCase& c = GetParam();
+  const Outcome r = run(c.script, c.frame, std::to_string(c.frame));
+  EXPECT_EQ(r.code, 0);
+  const auto hash = screen_hash(c.frame);
+  ASSERT_TRUE(hash.has_value());
+  EXPECT_EQ(*hash, c.hash) << std::hex << "0x" << *hash << " ull; picture in " << shot(c.frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recorded, Frames,
+    ::testing::Values(
+        FrameCase{"StartView", "", 1, 0x1f74862349a6130eull},
+        // Torus turned, light steered, zoomed in: shading and shadow follow.
+        FrameCase{"TurnedLitZoomed",
+                  "@1 move 120 -80\n"
+                  "@2 buttons 1\n@2 move 300 200\n"
+                  "@3 buttons 3\n@3 move 0 -300\n"
+                  "@4 buttons 0\n",
+                  6, 0x91b2158f7ae9f43dull},
+        // Light behind the wall: the wall is at the ambient level only.
+        FrameCase{"LightBehindTheWall", "@1 buttons 1\n@1 move 0 4712\n@2 buttons 0\n", 3, 0x1110c84abde56e5full},
+        // Coarsest ring, dimmest ambient (the BIOS buffer holds 15 keystrokes).
+        FrameCase{"ThreeSectorsNoAmbient", "@1 key Left x10\n@12 key - x6\n", 18, 0xa9af7536ff192b0dull},
+        // Finest tube; past one virtual second the frame rate shows.
+        FrameCase{"SixtyThreeSectionsAndFrameRate", "@1 key Up x15\n@20 key Up x15\n@40 key Up x15\n@60 key Up x5\n",
+                  130, 0xb721fbd52595f88full}),
+    [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
