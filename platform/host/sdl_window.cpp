@@ -202,11 +202,13 @@ SdlWindowHost::SdlWindowHost(Session& session, const RunOptions& options) : sess
 // screen ("A mouse is required") never flashes one.
 void SdlWindowHost::open_window() {
   if (window_ != nullptr) return;
-  // The largest whole multiple of 640 x 480 that leaves room on the display.
+  // The largest whole multiple of 640 x 480 that fits the display with
+  // room for the window frame.
+  constexpr int kFrameRoom = 64;
   int scale = 1;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-    while (kLogicalWidth * (scale + 1) <= usable.w * 9 / 10 && kLogicalHeight * (scale + 1) <= usable.h * 9 / 10)
+    while (kLogicalWidth * (scale + 1) + kFrameRoom <= usable.w && kLogicalHeight * (scale + 1) + kFrameRoom <= usable.h)
       ++scale;
   window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kLogicalWidth * scale, kLogicalHeight * scale,

@@ -147,6 +147,25 @@ TEST(ScriptedInput, KeysOfOneFrameArriveInFileOrder) {
   EXPECT_EQ(keys, (std::vector<uint16_t>{0x2247, 0x4800, 0x4800, 0xE500}));
 }
 
+TEST(ScriptedInput, KeystrokesThatFindTheBufferFullAreDroppedWithAWarning) {
+  int taken = 0;
+  testing::internal::CaptureStderr();
+  pchost::run_program(
+      [&](pc::Machine& m) {
+        m.frame_presented();
+        while (key_waiting(m)) {
+          read_key(m);
+          ++taken;
+        }
+        return 0;
+      },
+      headless("# the buffer holds fewer than 40\n@1 key a x40\n"));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_GE(taken, 15);
+  EXPECT_LE(taken, 16);
+  EXPECT_NE(err.find("script line 2"), std::string::npos) << err;
+}
+
 TEST(ScriptedInput, MouseAtFrameNIsSeenByTheReadsOfFrameNPlus1) {
   std::vector<Motion> reads;
   pchost::run_program(
