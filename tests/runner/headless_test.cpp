@@ -9,8 +9,10 @@
 
 #include "platform/host.h"
 #include "platform/host/console_mirror.h"
+#include "platform/host/headless.h"
 #include "platform/host/runner.h"
 #include "platform/machine.h"
+#include "platform/pc.h"
 #include "png_read.h"
 
 namespace {
@@ -339,4 +341,26 @@ TEST(ConsoleMirror, DosOutputReachesStdout) {
       },
       headless());
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "hello\nworld\n");
+}
+
+TEST(HeadlessSound, BeepsAndTonesAreSilentButCounted) {
+  const pchost::RunOptions options = headless();
+  pchost::Session session(options);
+  pchost::HeadlessHost host(session, options.frame_time);
+  pc::PC pc(options.machine_config(), host);
+  host.attach(pc);
+  pc::Machine& m = pc.machine();
+  pc::Regs bel;
+  bel.ax = 0x0E07;  // BEL through the video BIOS teletype
+  m.interrupt(0x10, bel);
+  m.interrupt(0x10, bel);
+  EXPECT_EQ(host.beeps(), 2u);
+
+  m.out8(0x43, 0xB6);  // counter 2, square wave, divisor 1193 (about 1 kHz)
+  m.out8(0x42, 0xA9);
+  m.out8(0x42, 0x04);
+  m.out8(0x61, static_cast<uint8_t>(m.in8(0x61) | 0x03));
+  m.out8(0x61, static_cast<uint8_t>(m.in8(0x61) & ~0x03));
+  m.out8(0x61, static_cast<uint8_t>(m.in8(0x61) | 0x03));
+  EXPECT_EQ(host.tones(), 2u);
 }

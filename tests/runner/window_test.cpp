@@ -159,6 +159,44 @@ TEST(WindowInput, KeysAndMouseReachThePcButHostKeysDoNot) {
   EXPECT_EQ(buttons, 1);
 }
 
+TEST(WindowInput, PausedKeysAreDroppedAndCtrlF5SavesAnIndexedCapture) {
+  DummyVideo dummy;
+  const fs::path dir = fs::temp_directory_path() / ("runner_capture_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir);
+  std::vector<uint16_t> keys;
+  pchost::RunOptions options;
+  options.title = "capture-test";
+  const int code = pchost::run_program(
+      [&](pc::Machine& m) {
+        pc::Regs r;
+        r.ax = 0x0013;
+        m.interrupt(0x10, r);  // 320 x 200 x 256
+        m.memory().write8(0xA0000 + 5, 42);
+        push_key(SDL_SCANCODE_PAUSE, KMOD_LALT);
+        push_key(SDL_SCANCODE_A, KMOD_NONE);  // while paused: not for the PC
+        push_key(SDL_SCANCODE_PAUSE, KMOD_LALT);
+        push_key(SDL_SCANCODE_F5, KMOD_LCTRL);
+        push_key(SDL_SCANCODE_B, KMOD_NONE);
+        keys.push_back(read_key(m));
+        if (key_waiting(m)) keys.push_back(read_key(m));
+        return 0;
+      },
+      options);
+  fs::current_path(previous);
+  if (code == pchost::kExitNoWindow) GTEST_SKIP() << "SDL's dummy video driver is not available";
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(keys, (std::vector<uint16_t>{0x3062}));
+  testpng::Indexed png;
+  ASSERT_TRUE(testpng::read_indexed((dir / "capture" / "capture-test-0001.png").string(), png));
+  EXPECT_EQ(png.width, 320);
+  EXPECT_EQ(png.height, 200);
+  EXPECT_EQ(png.pixels[5], 42);
+  fs::remove_all(dir);
+}
+
 bool any_window() {
   for (Uint32 id = 1; id < 64; ++id)
     if (SDL_GetWindowFromID(id) != nullptr) return true;
