@@ -223,7 +223,13 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"ThreeSectorsNoAmbient", "@1 key Left x10\n@12 key - x6\n", 18, 0xa9af7536ff192b0dull},
         // Finest tube; past one virtual second the frame rate shows.
         FrameCase{"SixtyThreeSectionsAndFrameRate", "@1 key Up x15\n@20 key Up x15\n@40 key Up x15\n@60 key Up x5\n",
-                  130, 0xb721fbd52595f88full}),
+                  130, 0xb721fbd52595f88full},
+        // The finest mesh both ways, every 64 x 64 grid entry in use, tipped towards the viewer.
+        FrameCase{"FinestMeshTurned",
+                  "@1 key Up x15\n@17 key Up x15\n@33 key Up x15\n@49 key Up x5\n"
+                  "@55 key Right x15\n@71 key Right x15\n@87 key Right x15\n@103 key Right x5\n"
+                  "@110 move 60 -150\n",
+                  120, 0x3116ee835d39ad87ull}),
     [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
