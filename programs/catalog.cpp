@@ -40,7 +40,9 @@ constexpr std::array<CatalogEntry, 5> kCatalog = {{
 
 }  // namespace
 
-std::span<const CatalogEntry> program_catalog() { return kCatalog; }
+std::span<const CatalogEntry> program_catalog() {
+  return kCatalog;
+}
 
 const CatalogEntry* find_program(std::string_view name) {
   for (const CatalogEntry& entry : kCatalog)

@@ -116,12 +116,14 @@ Command parse_command_line(int argc, char** argv) {
     } else if (name == "--frames") {
       const std::string v = value();
       const auto n = parse_count(v);
-      if (!n || *n < 1 || *n > kMaxFrames) throw UsageError{"--frames: expected a frame number of 1 or more, got '" + v + "'"};
+      if (!n || *n < 1 || *n > kMaxFrames)
+        throw UsageError{"--frames: expected a frame number of 1 or more, got '" + v + "'"};
       options.frames = *n;
     } else if (name == "--shots") {
       const std::string v = value();
       const auto shots = pchost::parse_shot_list(v);
-      if (!shots) throw UsageError{"--shots: expected frame numbers and ranges like 1,5,10-20 or all, got '" + v + "'"};
+      if (!shots)
+        throw UsageError{"--shots: expected frame numbers and ranges like 1,5,10-20 or all, got '" + v + "'"};
       options.shots = *shots;
     } else if (name == "--out") {
       options.out_dir = value();
@@ -137,12 +139,15 @@ Command parse_command_line(int argc, char** argv) {
       const std::string v = value();
       const auto bytes = parse_count(v);
       if (!bytes || *bytes > kMaxMemoryBytes)
-        throw UsageError{"--memory: expected a number of bytes up to " + std::to_string(kMaxMemoryBytes) + ", got '" + v + "'"};
+        throw UsageError{"--memory: expected a number of bytes up to " + std::to_string(kMaxMemoryBytes) +
+                         ", got '" + v + "'"};
       options.memory_bytes = static_cast<uint32_t>(*bytes);
     } else if (name == "--frame-ms") {
       const std::string v = value();
       const auto time = pchost::parse_frame_ms(v);
-      if (!time) throw UsageError{"--frame-ms: expected milliseconds above 0 (e.g. 16.667 or 1000/60), got '" + v + "'"};
+      if (!time)
+        throw UsageError{"--frame-ms: expected milliseconds above 0 (e.g. 16.667 or 1000/60), got '" + v +
+                         "'"};
       options.frame_time = *time;
     } else if (name == "--bench") {
       flag();
@@ -156,13 +161,15 @@ Command parse_command_line(int argc, char** argv) {
   }
   if (command.help) return command;
   if (command.program == nullptr) throw UsageError{"missing PROGRAM (one of " + program_names() + ")"};
-  if (command.program->entry == nullptr) throw UsageError{std::string(command.program->name) + " is not built yet"};
+  if (command.program->entry == nullptr)
+    throw UsageError{std::string(command.program->name) + " is not built yet"};
   if (script_path) options.script = read_script(*script_path);
   if (out_given) {
     std::error_code ec;
     std::filesystem::create_directories(options.out_dir, ec);
     if (ec || !std::filesystem::is_directory(options.out_dir))
-      throw UsageError{"--out: cannot create directory '" + options.out_dir + "'" + (ec ? ": " + ec.message() : "")};
+      throw UsageError{"--out: cannot create directory '" + options.out_dir + "'" +
+                       (ec ? ": " + ec.message() : "")};
   }
   options.title = std::string(command.program->name);
   return command;

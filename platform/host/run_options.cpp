@@ -35,7 +35,8 @@ std::optional<ShotList> parse_shot_list(std::string_view text) {
   size_t start = 0;
   while (true) {
     const size_t comma = text.find(',', start);
-    const std::string_view item = text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
+    const std::string_view item =
+        text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
     const size_t dash = item.find('-');
     const auto first = parse_decimal(item.substr(0, dash));
     const auto last = dash == std::string_view::npos ? first : parse_decimal(item.substr(dash + 1));
@@ -52,7 +53,8 @@ std::optional<FrameTime> parse_frame_ms(std::string_view text) {
   if (const size_t slash = text.find('/'); slash != std::string_view::npos) {
     const auto ms = parse_decimal(text.substr(0, slash));
     const auto parts = parse_decimal(text.substr(slash + 1));
-    if (!ms || !parts || *ms == 0 || *parts == 0 || *ms > kMaxUs / 1000 || *parts > 1000000) return std::nullopt;
+    if (!ms || !parts || *ms == 0 || *parts == 0 || *ms > kMaxUs / 1000 || *parts > 1000000)
+      return std::nullopt;
     if (*ms * 1000 / *parts > kMaxUs) return std::nullopt;
     return FrameTime{*ms * 1000, *parts};
   }

@@ -16,7 +16,9 @@ namespace pchost {
 // Frames to screenshot: numbers and ranges, or every frame.
 struct ShotList {
   bool all = false;
-  struct Range { uint64_t first, last; };
+  struct Range {
+    uint64_t first, last;
+  };
   std::vector<Range> ranges;
 
   bool contains(uint64_t frame) const;
@@ -38,9 +40,9 @@ struct FrameTime {
 std::optional<FrameTime> parse_frame_ms(std::string_view text);
 
 struct RunOptions {
-  std::string title = "torus";   // window title: the program's name
+  std::string title = "torus";  // window title: the program's name
   bool headless = false;
-  Script script;                 // already parsed
+  Script script;                   // already parsed
   std::optional<uint64_t> frames;  // stop after this frame
   ShotList shots;
   std::string out_dir = ".";
@@ -49,7 +51,7 @@ struct RunOptions {
   std::optional<uint32_t> memory_bytes;  // default: the machine's default
   FrameTime frame_time;
   bool bench = false;
-  bool integer_scaling = true;   // window: whole multiples of the screen size
+  bool integer_scaling = true;  // window: whole multiples of the screen size
 
   pc::MachineConfig machine_config() const;
 };

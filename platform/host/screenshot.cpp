@@ -48,7 +48,8 @@ bool write_indexed_png(const std::string& path, const pc::Screen& screen, std::s
     return false;
   }
   std::vector<png_color> palette(256);
-  for (size_t i = 0; i < 256; ++i) palette[i] = {screen.palette[i].r, screen.palette[i].g, screen.palette[i].b};
+  for (size_t i = 0; i < 256; ++i)
+    palette[i] = {screen.palette[i].r, screen.palette[i].g, screen.palette[i].b};
   std::vector<png_bytep> rows(static_cast<size_t>(screen.height));
   for (size_t y = 0; y < rows.size(); ++y)
     rows[y] = const_cast<png_bytep>(screen.pixels.data() + y * static_cast<size_t>(screen.width));
@@ -61,8 +62,8 @@ bool write_indexed_png(const std::string& path, const pc::Screen& screen, std::s
   }
   state.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, on_png_error, on_png_warning);
   if (state.png != nullptr) state.info = png_create_info_struct(state.png);
-  bool ok = state.png != nullptr && state.info != nullptr &&
-            encode(&state, &screen, rows.data(), palette.data());
+  bool ok =
+      state.png != nullptr && state.info != nullptr && encode(&state, &screen, rows.data(), palette.data());
   png_destroy_write_struct(&state.png, &state.info);
   if (std::fclose(state.file) != 0) ok = false;
   if (!ok) {

@@ -79,7 +79,8 @@ ScriptEvent parse_event(const std::vector<std::string_view>& words, int line) {
       const std::string_view repeat = words[3];
       if (repeat.size() < 2 || repeat[0] != 'x' || repeat[1] < '0' || repeat[1] > '9')
         throw ScriptError(line, "expected a repeat count 'xN', found '" + std::string(repeat) + "'");
-      event.repeat = static_cast<uint32_t>(integer_argument(repeat.substr(1), 1, kMaxRepeat, line, "repeat count"));
+      event.repeat =
+          static_cast<uint32_t>(integer_argument(repeat.substr(1), 1, kMaxRepeat, line, "repeat count"));
     }
   } else if (command == "keycode") {
     expect_arguments(words, 2, line, "keycode SCAN CHAR");
@@ -112,7 +113,8 @@ Script parse_script(std::string_view text) {
     if (end == std::string_view::npos) end = text.size();
     ++line;
     std::string_view content = text.substr(start, end - start);
-    if (const size_t hash = content.find('#'); hash != std::string_view::npos) content = content.substr(0, hash);
+    if (const size_t hash = content.find('#'); hash != std::string_view::npos)
+      content = content.substr(0, hash);
     const auto words = split_words(content);
     if (!words.empty()) script.push_back(parse_event(words, line));
     if (end == text.size()) break;

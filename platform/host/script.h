@@ -24,8 +24,8 @@ struct ScriptEvent {
   enum class Type { Key, Move, Buttons };
   uint64_t frame = 0;
   Type type = Type::Key;
-  KeyStroke key;        // Key
-  uint32_t repeat = 1;  // Key: how many times
+  KeyStroke key;           // Key
+  uint32_t repeat = 1;     // Key: how many times
   int32_t dx = 0, dy = 0;  // Move
   uint32_t buttons = 0;    // Buttons
   int line = 0;            // where it was written

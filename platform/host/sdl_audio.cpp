@@ -51,7 +51,9 @@ void SdlAudio::tone(double frequency_hz) {
   tone_hz_.store(frequency_hz > 20.0 && frequency_hz < 20000.0 ? frequency_hz : 0.0);
 }
 
-void SdlAudio::beep() { beep_samples_left_.store(static_cast<int>(kBeepSeconds * sample_rate_)); }
+void SdlAudio::beep() {
+  beep_samples_left_.store(static_cast<int>(kBeepSeconds * sample_rate_));
+}
 
 void SdlAudio::fill(int16_t* samples, int count) {
   const double tone_hz = tone_hz_.load();

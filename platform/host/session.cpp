@@ -9,7 +9,9 @@ namespace pchost {
 
 Session::Session(const RunOptions& options) : options_(options) {}
 
-void Session::start() { apply_through(0); }
+void Session::start() {
+  apply_through(0);
+}
 
 void Session::frame(pc::FrameKind) {
   const auto now = std::chrono::steady_clock::now();
@@ -44,8 +46,12 @@ void Session::apply(const ScriptEvent& event) {
                      dropped, event.line);
       break;
     }
-    case ScriptEvent::Type::Move: pc_->add_mouse_motion(event.dx, event.dy); break;
-    case ScriptEvent::Type::Buttons: pc_->set_mouse_buttons(event.buttons); break;
+    case ScriptEvent::Type::Move:
+      pc_->add_mouse_motion(event.dx, event.dy);
+      break;
+    case ScriptEvent::Type::Buttons:
+      pc_->set_mouse_buttons(event.buttons);
+      break;
   }
 }
 
@@ -60,13 +66,16 @@ void Session::write_shot(uint64_t frame) {
   pc_->render(screen, false);
   std::string error;
   if (!write_indexed_png(shot_path(options_.out_dir, frame), screen, error))
-    std::fprintf(stderr, "screenshot of frame %llu: %s\n", static_cast<unsigned long long>(frame), error.c_str());
+    std::fprintf(stderr, "screenshot of frame %llu: %s\n", static_cast<unsigned long long>(frame),
+                 error.c_str());
 }
 
 std::string Session::bench_line() const {
   double seconds = 0.0;
-  if (first_frame_ && last_frame_) seconds = std::chrono::duration<double>(*last_frame_ - *first_frame_).count();
-  const double fps = (frame_count_ > 1 && seconds > 0.0) ? static_cast<double>(frame_count_ - 1) / seconds : 0.0;
+  if (first_frame_ && last_frame_)
+    seconds = std::chrono::duration<double>(*last_frame_ - *first_frame_).count();
+  const double fps =
+      (frame_count_ > 1 && seconds > 0.0) ? static_cast<double>(frame_count_ - 1) / seconds : 0.0;
   char line[128];
   std::snprintf(line, sizeof line, "frames=%llu seconds=%.3f fps=%.1f",
                 static_cast<unsigned long long>(frame_count_), seconds, fps);

@@ -1,5 +1,7 @@
 // The headless runner: virtual time, when scripted input is seen, how a run
 // ends, screenshots of the listed frames and the bench line.
+#include "platform/host/headless.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +11,6 @@
 
 #include "platform/host.h"
 #include "platform/host/console_mirror.h"
-#include "platform/host/headless.h"
 #include "platform/host/runner.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
@@ -56,7 +57,8 @@ Motion read_mouse(pc::Machine& m) {
 }
 
 fs::path fresh_dir(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("runner_tests_" + name + "_" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("runner_tests_" + name + "_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   return dir;
 }
@@ -284,7 +286,8 @@ TEST(Screenshots, OnlyTheListedFramesIntoANewDirectory) {
       },
       options);
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir / "nested")) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(dir / "nested"))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"shot-00002.png", "shot-00004.png", "shot-00005.png"}));
   testpng::Indexed png;

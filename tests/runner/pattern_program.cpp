@@ -37,7 +37,8 @@ int run(pc::Machine& m) {
     }
   }
 
-  for (const char* p = kText; *p != '\0'; ++p) video_bios(m, static_cast<uint16_t>(0x0E00 | static_cast<uint8_t>(*p)), kTextColour);
+  for (const char* p = kText; *p != '\0'; ++p)
+    video_bios(m, static_cast<uint16_t>(0x0E00 | static_cast<uint8_t>(*p)), kTextColour);
 
   m.frame_presented();
   pc::Regs key;

@@ -18,11 +18,14 @@ constexpr uint8_t kTextColour = 200;  // never a pattern value
 constexpr const char* kText = "Hi";   // at the top-left, cells of 8 x 16
 
 // Palette index of screen pixel (x, y) outside the text cells.
-constexpr uint8_t pixel(int x, int y) { return static_cast<uint8_t>((x ^ y) & 0x7F); }
+constexpr uint8_t pixel(int x, int y) {
+  return static_cast<uint8_t>((x ^ y) & 0x7F);
+}
 
 // The 6-bit DAC colour loaded for index i.
 constexpr pc::Rgb dac(int i) {
-  return {static_cast<uint8_t>(i & 63), static_cast<uint8_t>((i >> 2) & 63), static_cast<uint8_t>((255 - i) >> 2)};
+  return {static_cast<uint8_t>(i & 63), static_cast<uint8_t>((i >> 2) & 63),
+          static_cast<uint8_t>((255 - i) >> 2)};
 }
 
 int run(pc::Machine& machine);

@@ -37,12 +37,14 @@ TEST(PatternProgram, ScreenshotHoldsItsPixelsPaletteAndText) {
   int text_pixels = 0, wrong = 0;
   for (int y = 0; y < png.height; ++y) {
     for (int x = 0; x < png.width; ++x) {
-      const uint8_t v = png.pixels[static_cast<size_t>(y) * static_cast<size_t>(png.width) + static_cast<size_t>(x)];
+      const uint8_t v =
+          png.pixels[static_cast<size_t>(y) * static_cast<size_t>(png.width) + static_cast<size_t>(x)];
       const bool in_text = x < text_right && y < 16;
       if (in_text && v == pattern::kTextColour)
         ++text_pixels;
       else if (!in_text && v != pattern::pixel(x, y) && wrong++ < 5)
-        ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(v) << ", expected " << int(pattern::pixel(x, y));
+        ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(v) << ", expected "
+                      << int(pattern::pixel(x, y));
     }
   }
   EXPECT_EQ(wrong, 0);

@@ -1,9 +1,10 @@
 // Key names, PC keystrokes and the input-script format.
+#include "platform/host/script.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/host/keys.h"
 #include "platform/host/run_options.h"
-#include "platform/host/script.h"
 
 using pchost::KeyStroke;
 using pchost::Modifier;
@@ -15,15 +16,15 @@ TEST(KeyNames, GiveThePcScanCodeAndCharacter) {
     uint8_t scan, character;
   };
   const Case cases[] = {
-      {"Esc", 0x01, 0x1B},   {"Enter", 0x1C, 0x0D}, {"Space", 0x39, 0x20}, {"Tab", 0x0F, 0x09},
-      {"Backspace", 0x0E, 0x08}, {"Left", 0x4B, 0},  {"Right", 0x4D, 0},    {"Up", 0x48, 0},
-      {"Down", 0x50, 0},     {"Home", 0x47, 0},     {"End", 0x4F, 0},      {"PgUp", 0x49, 0},
-      {"PgDn", 0x51, 0},     {"Ins", 0x52, 0},      {"Del", 0x53, 0},      {"F1", 0x3B, 0},
-      {"F10", 0x44, 0},      {"F11", 0x85, 0},      {"F12", 0x86, 0},      {"esc", 0x01, 0x1B},
-      {"+", 0x0D, 0x2B},     {"=", 0x0D, 0x3D},     {"-", 0x0C, 0x2D},     {"_", 0x0C, 0x5F},
-      {"g", 0x22, 0x67},     {"G", 0x22, 0x47},     {"m", 0x32, 0x6D},     {"M", 0x32, 0x4D},
-      {"1", 0x02, 0x31},     {"!", 0x02, 0x21},     {"*", 0x09, 0x2A},     {"/", 0x35, 0x2F},
-      {"\\", 0x2B, 0x5C},    {"~", 0x29, 0x7E},     {".", 0x34, 0x2E},     {"\"", 0x28, 0x22},
+      {"Esc", 0x01, 0x1B},       {"Enter", 0x1C, 0x0D}, {"Space", 0x39, 0x20}, {"Tab", 0x0F, 0x09},
+      {"Backspace", 0x0E, 0x08}, {"Left", 0x4B, 0},     {"Right", 0x4D, 0},    {"Up", 0x48, 0},
+      {"Down", 0x50, 0},         {"Home", 0x47, 0},     {"End", 0x4F, 0},      {"PgUp", 0x49, 0},
+      {"PgDn", 0x51, 0},         {"Ins", 0x52, 0},      {"Del", 0x53, 0},      {"F1", 0x3B, 0},
+      {"F10", 0x44, 0},          {"F11", 0x85, 0},      {"F12", 0x86, 0},      {"esc", 0x01, 0x1B},
+      {"+", 0x0D, 0x2B},         {"=", 0x0D, 0x3D},     {"-", 0x0C, 0x2D},     {"_", 0x0C, 0x5F},
+      {"g", 0x22, 0x67},         {"G", 0x22, 0x47},     {"m", 0x32, 0x6D},     {"M", 0x32, 0x4D},
+      {"1", 0x02, 0x31},         {"!", 0x02, 0x21},     {"*", 0x09, 0x2A},     {"/", 0x35, 0x2F},
+      {"\\", 0x2B, 0x5C},        {"~", 0x29, 0x7E},     {".", 0x34, 0x2E},     {"\"", 0x28, 0x22},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -65,8 +66,8 @@ TEST(PcKeyboard, ModifiersAndLocksChangeTheKeystroke) {
       {0x02, false, {Modifier::Alt, false, false}, KeyStroke{0x78, 0x00}},
       {0x3B, false, {Modifier::Shift, false, false}, KeyStroke{0x54, 0x00}},
       {0x58, false, {Modifier::Ctrl, false, false}, KeyStroke{0x8A, 0x00}},
-      {0x4E, false, {Modifier::None, false, false}, KeyStroke{0x4E, '+'}},  // keypad +
-      {0x4A, false, {Modifier::None, false, true}, KeyStroke{0x4A, '-'}},   // keypad -
+      {0x4E, false, {Modifier::None, false, false}, KeyStroke{0x4E, '+'}},   // keypad +
+      {0x4A, false, {Modifier::None, false, true}, KeyStroke{0x4A, '-'}},    // keypad -
       {0x48, false, {Modifier::None, false, false}, KeyStroke{0x48, 0x00}},  // keypad 8: Up
       {0x48, false, {Modifier::None, false, true}, KeyStroke{0x48, '8'}},    // with num lock
       {0x48, false, {Modifier::Shift, false, true}, KeyStroke{0x48, 0x00}},  // shift undoes it
@@ -121,22 +122,22 @@ TEST(Script, ABadLineIsReportedWithItsNumber) {
     int line;
   };
   const Case cases[] = {
-      {"@1 key a\nkey a\n", 2},            // no frame
-      {"@x key a\n", 1},                   // frame not a number
-      {"@-1 key a\n", 1},                  // negative frame
-      {"@1\n", 1},                         // no command
-      {"\n\n@1 press a\n", 3},             // unknown command
-      {"@1 key Escape\n", 1},              // unknown key name
-      {"@1 key\n", 1},                     // no key name
-      {"@1 key a x0\n", 1},                // repeat of zero
-      {"@1 key a 3\n", 1},                 // repeat without x
-      {"@1 key a x3 x3\n", 1},             // too many words
-      {"@1 keycode 256 0\n", 1},           // scan code out of range
-      {"@1 keycode 0x1C\n", 1},            // missing character
-      {"@1 keycode 0xZZ 0\n", 1},          // bad hex
-      {"@1 move 1\n", 1},                  // missing DY
-      {"@1 move 1 2147483648\n", 1},       // beyond 32 bits
-      {"@1 buttons 8\n", 1},               // no such button
+      {"@1 key a\nkey a\n", 2},       // no frame
+      {"@x key a\n", 1},              // frame not a number
+      {"@-1 key a\n", 1},             // negative frame
+      {"@1\n", 1},                    // no command
+      {"\n\n@1 press a\n", 3},        // unknown command
+      {"@1 key Escape\n", 1},         // unknown key name
+      {"@1 key\n", 1},                // no key name
+      {"@1 key a x0\n", 1},           // repeat of zero
+      {"@1 key a 3\n", 1},            // repeat without x
+      {"@1 key a x3 x3\n", 1},        // too many words
+      {"@1 keycode 256 0\n", 1},      // scan code out of range
+      {"@1 keycode 0x1C\n", 1},       // missing character
+      {"@1 keycode 0xZZ 0\n", 1},     // bad hex
+      {"@1 move 1\n", 1},             // missing DY
+      {"@1 move 1 2147483648\n", 1},  // beyond 32 bits
+      {"@1 buttons 8\n", 1},          // no such button
       {"# ok\n@2 buttons -1\n", 2},
   };
   for (const Case& c : cases) {
@@ -169,8 +170,11 @@ TEST(FrameMs, IsKeptAsAnExactFraction) {
     uint64_t numerator_us, denominator;
   };
   // Values as (numerator / denominator) microseconds.
-  const Case cases[] = {{"20", 20000000, 1000}, {"16.5", 16500000, 1000}, {"0.001", 1000, 1000},
-                        {"1000/60", 1000000, 60}, {"16.666667", 16666667, 1000}};
+  const Case cases[] = {{"20", 20000000, 1000},
+                        {"16.5", 16500000, 1000},
+                        {"0.001", 1000, 1000},
+                        {"1000/60", 1000000, 60},
+                        {"16.666667", 16666667, 1000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const auto t = pchost::parse_frame_ms(c.text);

@@ -29,8 +29,8 @@ class TorusRun : public testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   Result run(const std::string& args) {
-    const std::string command = "cd '" + dir_.string() + "' && SDL_VIDEODRIVER=dummy '" TORUS_RUN "' " + args +
-                                " >out.txt 2>err.txt";
+    const std::string command =
+        "cd '" + dir_.string() + "' && SDL_VIDEODRIVER=dummy '" TORUS_RUN "' " + args + " >out.txt 2>err.txt";
     Result r;
     const int status = std::system(command.c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -109,9 +109,11 @@ TEST_F(TorusRun, AListedProgramNotYetBuiltSaysSo) {
 TEST_F(TorusRun, HeadlessRunStopsAtTheFrameLimitWithItsScreenshots) {
   const CatalogEntry* program = built_program();
   if (program == nullptr) GTEST_SKIP() << "no program is built yet";
-  if (fs::exists(TORUS_BIN_DIR "/TEXTURE.BMP")) fs::copy_file(TORUS_BIN_DIR "/TEXTURE.BMP", dir_ / "TEXTURE.BMP");
+  if (fs::exists(TORUS_BIN_DIR "/TEXTURE.BMP"))
+    fs::copy_file(TORUS_BIN_DIR "/TEXTURE.BMP", dir_ / "TEXTURE.BMP");
   write("input.script", "# nothing the program needs\n@1 move 0 0\n");
-  const Result r = run(std::string(program->name) + " --headless --script input.script --frames 3 --shots 2-3 --out shots --bench");
+  const Result r = run(std::string(program->name) +
+                       " --headless --script input.script --frames 3 --shots 2-3 --out shots --bench");
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(fs::exists(dir_ / "shots" / "shot-00002.png"));
   EXPECT_TRUE(fs::exists(dir_ / "shots" / "shot-00003.png"));
@@ -122,7 +124,7 @@ TEST_F(TorusRun, HeadlessRunStopsAtTheFrameLimitWithItsScreenshots) {
 TEST_F(TorusRun, HelpListsTheOptions) {
   const Result r = run("--help");
   EXPECT_EQ(r.code, 0);
-  for (const char* option : {"--headless", "--script", "--frames", "--shots", "--out", "--no-mouse", "--no-fpu",
-                             "--memory", "--frame-ms", "--bench"})
+  for (const char* option : {"--headless", "--script", "--frames", "--shots", "--out", "--no-mouse",
+                             "--no-fpu", "--memory", "--frame-ms", "--bench"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }

@@ -26,15 +26,13 @@ TEST(WindowPlacement, KeepsTheAspectByWholeMultiplesAndCentres) {
     Placement expected;
   };
   const Case cases[] = {
-      {640, 480, 640, 480, true, {0, 0, 640, 480}},
-      {1280, 960, 640, 480, true, {0, 0, 1280, 960}},
+      {640, 480, 640, 480, true, {0, 0, 640, 480}},        {1280, 960, 640, 480, true, {0, 0, 1280, 960}},
       {1300, 1000, 640, 480, true, {10, 20, 1280, 960}},    // borders around 2x
       {1920, 1080, 640, 480, true, {320, 60, 1280, 960}},   // 2x, not 2.25x
       {1920, 1080, 640, 480, false, {240, 0, 1440, 1080}},  // fit, aspect kept
       {1280, 960, 640, 400, true, {0, 80, 1280, 800}},      // text screen: letterbox
       {500, 300, 640, 480, true, {50, 0, 400, 300}},        // smaller than 1x: fit
-      {640, 480, 320, 200, true, {0, 40, 640, 400}},
-      {0, 480, 640, 480, true, {0, 0, 0, 0}},
+      {640, 480, 320, 200, true, {0, 40, 640, 400}},       {0, 480, 640, 480, true, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.area_w << "x" << c.area_h << " " << c.pic_w << "x" << c.pic_h);
@@ -48,12 +46,18 @@ TEST(WindowKeys, HostKeyPositionsAreThePcKeys) {
     uint8_t make;
     bool extended;
   };
-  const Case cases[] = {{SDL_SCANCODE_ESCAPE, 0x01, false}, {SDL_SCANCODE_EQUALS, 0x0D, false},
-                        {SDL_SCANCODE_MINUS, 0x0C, false},  {SDL_SCANCODE_G, 0x22, false},
-                        {SDL_SCANCODE_M, 0x32, false},      {SDL_SCANCODE_KP_PLUS, 0x4E, false},
-                        {SDL_SCANCODE_KP_MINUS, 0x4A, false}, {SDL_SCANCODE_UP, 0x48, true},
-                        {SDL_SCANCODE_KP_8, 0x48, false},   {SDL_SCANCODE_RETURN, 0x1C, false},
-                        {SDL_SCANCODE_KP_ENTER, 0x1C, true}, {SDL_SCANCODE_F12, 0x58, false},
+  const Case cases[] = {{SDL_SCANCODE_ESCAPE, 0x01, false},
+                        {SDL_SCANCODE_EQUALS, 0x0D, false},
+                        {SDL_SCANCODE_MINUS, 0x0C, false},
+                        {SDL_SCANCODE_G, 0x22, false},
+                        {SDL_SCANCODE_M, 0x32, false},
+                        {SDL_SCANCODE_KP_PLUS, 0x4E, false},
+                        {SDL_SCANCODE_KP_MINUS, 0x4A, false},
+                        {SDL_SCANCODE_UP, 0x48, true},
+                        {SDL_SCANCODE_KP_8, 0x48, false},
+                        {SDL_SCANCODE_RETURN, 0x1C, false},
+                        {SDL_SCANCODE_KP_ENTER, 0x1C, true},
+                        {SDL_SCANCODE_F12, 0x58, false},
                         {SDL_SCANCODE_NONUSBACKSLASH, 0x56, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(SDL_GetScancodeName(c.code));
@@ -114,7 +118,7 @@ TEST(WindowInput, KeysAndMouseReachThePcButHostKeysDoNot) {
   const int code = pchost::run_program(
       [&](pc::Machine& m) {
         push_key(SDL_SCANCODE_G, KMOD_LSHIFT);
-        push_key(SDL_SCANCODE_F10, KMOD_LCTRL);   // capture: taken by the window
+        push_key(SDL_SCANCODE_F10, KMOD_LCTRL);    // capture: taken by the window
         push_key(SDL_SCANCODE_RETURN, KMOD_LALT);  // fullscreen: taken by the window
         push_key(SDL_SCANCODE_UP, KMOD_NONE);
         push_key(SDL_SCANCODE_KP_MINUS, KMOD_NUM);
@@ -293,21 +297,26 @@ TEST(RealWindow, ShowsThePatternProgramsPicture) {
   for (int n = 1; n <= 5 && !shown; ++n) {
     testpng::Rgb grab;
     if (!testpng::read_rgb((dir / ("grab-" + std::to_string(n) + ".png")).string(), grab)) continue;
-    const Placement p = pchost::place_picture(grab.width, grab.height, pattern::kWidth, pattern::kHeight, true);
+    const Placement p =
+        pchost::place_picture(grab.width, grab.height, pattern::kWidth, pattern::kHeight, true);
     const int scale = p.width / pattern::kWidth;
     if (scale < 1) {
       last_problem = "window too small: " + std::to_string(grab.width) + "x" + std::to_string(grab.height);
       continue;
     }
-    auto shown_at = [&](int x, int y) { return grab.at(p.x + x * scale + scale / 2, p.y + y * scale + scale / 2); };
+    auto shown_at = [&](int x, int y) {
+      return grab.at(p.x + x * scale + scale / 2, p.y + y * scale + scale / 2);
+    };
     shown = true;
     for (int y = 20; y < pattern::kHeight && shown; y += 23) {
       for (int x = 3; x < pattern::kWidth && shown; x += 37) {
         const pc::Rgb want6 = pattern::dac(pattern::pixel(x, y));
         const pc::Rgb got = shown_at(x, y);
-        if (got.r != pc::dac_to_8bit(want6.r) || got.g != pc::dac_to_8bit(want6.g) || got.b != pc::dac_to_8bit(want6.b)) {
-          last_problem = "grab " + std::to_string(n) + " at " + std::to_string(x) + "," + std::to_string(y) + " shows " +
-                         std::to_string(got.r) + "," + std::to_string(got.g) + "," + std::to_string(got.b);
+        if (got.r != pc::dac_to_8bit(want6.r) || got.g != pc::dac_to_8bit(want6.g) ||
+            got.b != pc::dac_to_8bit(want6.b)) {
+          last_problem = "grab " + std::to_string(n) + " at " + std::to_string(x) + "," + std::to_string(y) +
+                         " shows " + std::to_string(got.r) + "," + std::to_string(got.g) + "," +
+                         std::to_string(got.b);
           shown = false;
         }
       }
