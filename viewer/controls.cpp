@@ -14,10 +14,13 @@ RegisterBlock* regs() {
   return g_regs;
 }
 
-void take_register_block() { g_regs = rt_register_block(); }
+void take_register_block() {
+  g_regs = rt_register_block();
+}
 
 int32_t sign_extend16(int32_t value) {
-  return static_cast<int32_t>(static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu)));
+  return static_cast<int32_t>(
+      static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu)));
 }
 
 int32_t call_interrupt(int32_t number, int32_t ax, int32_t bx, int32_t cx, int32_t dx, int32_t bp, int32_t ds,
@@ -58,9 +61,13 @@ int32_t key_value(int32_t key_word) {
   return -static_cast<int32_t>(static_cast<uint32_t>(key_word) >> 8);
 }
 
-int32_t read_key() { return key_value(call_interrupt(0x16, 0)); }
+int32_t read_key() {
+  return key_value(call_interrupt(0x16, 0));
+}
 
-void beep() { rt_write_char(7, rt_channel(0)); }
+void beep() {
+  rt_write_char(7, rt_channel(0));
+}
 
 KeyResult handle_key(ViewerState& s, int32_t key, bool vertex_normals) {
   switch (key) {

@@ -34,8 +34,8 @@ RegisterBlock* regs();
 void take_register_block();
 
 int32_t sign_extend16(int32_t value);
-int32_t call_interrupt(int32_t number, int32_t ax, int32_t bx = 0, int32_t cx = 0, int32_t dx = 0, int32_t bp = 0,
-                       int32_t ds = 0, int32_t es = 0);
+int32_t call_interrupt(int32_t number, int32_t ax, int32_t bx = 0, int32_t cx = 0, int32_t dx = 0,
+                       int32_t bp = 0, int32_t ds = 0, int32_t es = 0);
 
 int32_t mouse_present();
 int32_t mouse_buttons();  // two low bits of the button mask

@@ -16,7 +16,11 @@ constexpr int32_t kTextureSpanU = 627, kTextureSpanV = 377;
 void build_torus(ViewerState& s, bool vertex_normals = true);
 
 // Texture coordinates of vertex (i, j).
-inline int32_t texture_u(int32_t i, int32_t sectors) { return (i * kTextureSpanU) / sectors; }
-inline int32_t texture_v(int32_t j, int32_t sections) { return (j * kTextureSpanV) / sections; }
+inline int32_t texture_u(int32_t i, int32_t sectors) {
+  return (i * kTextureSpanU) / sectors;
+}
+inline int32_t texture_v(int32_t j, int32_t sections) {
+  return (j * kTextureSpanV) / sections;
+}
 
 }  // namespace torus

@@ -33,14 +33,15 @@ void draw_shadow(const ViewerState& s) {
 CornerShades wall_shades(const ViewerState& s) {
   double d = vec_dot(Vec3{0.0, 0.0, -1.0}, s.light);
   if (d < 0.0) d = 0.0;
-  return CornerShades{rt_real_to_int(((kBrightestShade - s.ambient) * d) + s.ambient), rt_real_to_int(s.ambient),
-                      -1, 0};
+  return CornerShades{rt_real_to_int(((kBrightestShade - s.ambient) * d) + s.ambient),
+                      rt_real_to_int(s.ambient), -1, 0};
 }
 
 void draw_background(const ViewerState& s) {
   const CornerShades shades = wall_shades(s);
   for (int32_t b = 0; b < 8; ++b) {
-    for (int32_t a = 0; a < 8; ++a) fill_polygon(a * 64, b * 64, kWallTilePoints, shades, &kWallTileTexcoords);
+    for (int32_t a = 0; a < 8; ++a)
+      fill_polygon(a * 64, b * 64, kWallTilePoints, shades, &kWallTileTexcoords);
   }
 }
 

@@ -10,7 +10,9 @@ struct Vec3 {
 };
 
 // Component k = 0, 1, 2 (x, y, z).
-inline double component(const Vec3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
+inline double component(const Vec3& v, int k) {
+  return k == 0 ? v.x : (k == 1 ? v.y : v.z);
+}
 
 void vec_sub(const Vec3& a, const Vec3& b, Vec3& out);
 void vec_cross(const Vec3& a, const Vec3& b, Vec3& out);

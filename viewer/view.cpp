@@ -49,17 +49,20 @@ void transform_mesh(ViewerState& s, bool vertex_normals) {
     for (int32_t j = 0; j <= s.sections; ++j) {
       const Vec3 v = s.vertex.get(i, j);
       for (int k = 0; k < 3; ++k) {
-        const double sum = v.x * component(s.axis_x, k) + v.y * component(s.axis_y, k) + v.z * component(s.axis_z, k);
+        const double sum =
+            v.x * component(s.axis_x, k) + v.y * component(s.axis_y, k) + v.z * component(s.axis_z, k);
         s.screen_point.set(i, j, k, view_coordinate(s.offset[static_cast<size_t>(k)], s.zoom * sum));
       }
     }
   }
   for (int32_t i = 0; i < s.sectors; ++i) {
-    for (int32_t j = 0; j < s.sections; ++j) s.face_normal_view.set(i, j, to_view(s, s.face_normal.get(i, j)));
+    for (int32_t j = 0; j < s.sections; ++j)
+      s.face_normal_view.set(i, j, to_view(s, s.face_normal.get(i, j)));
   }
   if (!vertex_normals) return;
   for (int32_t i = 0; i <= s.sectors; ++i) {
-    for (int32_t j = 0; j <= s.sections; ++j) s.vertex_normal_view.set(i, j, to_view(s, s.vertex_normal.get(i, j)));
+    for (int32_t j = 0; j <= s.sections; ++j)
+      s.vertex_normal_view.set(i, j, to_view(s, s.vertex_normal.get(i, j)));
   }
 }
 
@@ -74,7 +77,9 @@ void turn_light(ViewerState& s, const MouseMotion& motion) {
              rt_int_to_real(-motion.horizontal) / kLightTurnCounts, 0.0);
 }
 
-void steer_light(ViewerState& s) { turn_light(s, read_mouse_motion()); }
+void steer_light(ViewerState& s) {
+  turn_light(s, read_mouse_motion());
+}
 
 int32_t shade(const ViewerState& s, const Vec3& normal) {
   double d = vec_dot(normal, s.light);

@@ -9,9 +9,9 @@
 
 namespace torus {
 
-constexpr double kTorusTurnCounts = 500.0;   // mouse counts per radian
+constexpr double kTorusTurnCounts = 500.0;  // mouse counts per radian
 constexpr double kLightTurnCounts = 1500.0;
-constexpr double kZoomCounts = 1000.0;       // counts per unit of zoom
+constexpr double kZoomCounts = 1000.0;  // counts per unit of zoom
 constexpr double kBrightestShade = 189.0;
 
 // One frame's mouse input applied to the view: buttons 2 pan, 3 zoom,

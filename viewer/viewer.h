@@ -13,13 +13,18 @@ namespace torus {
 // The textured viewer's main block (globals already created).
 void texture_main();
 
-// The start view of the textured viewer, then build_torus.
+// Copies the whole picture to the screen at column 160, row 0.
+void present_picture();
+
+// The textured viewer's own start view and frame loop (each viewer has its own).
+namespace texture {
+
+// The start view, then build_torus.
 void reset_view(ViewerState& s);
 
 // Creates the ViewerState arrays, shows the help and runs frames until Esc.
 void run_viewer();
 
-// Copies the whole picture to the screen at column 160, row 0.
-void present_picture();
+}  // namespace texture
 
 }  // namespace torus

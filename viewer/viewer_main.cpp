@@ -14,6 +14,23 @@ namespace {
 constexpr int32_t kVesa640x480x256 = 0x101, kTextMode = 3;
 constexpr Channel kConsole = 0, kKeyboard = 1;
 
+}  // namespace
+
+void show_error_and_exit(RtText message) {
+  rt_set_video_mode(kTextMode);
+  rt_write_text(message, kConsole);
+  rt_write_text("\r\nPress any key to continue...\r\n"_rt, kConsole);
+  rt_read_byte(kKeyboard);
+  rt_stop();
+}
+
+void present_picture() {
+  rt_put_image(globals().render_buffer_address, kPictureSize, kPictureSize, 0, 160, kPictureSize);
+}
+
+namespace texture {
+namespace {
+
 // One frame of the textured viewer; false when Esc ends the loop.
 bool run_frame(ViewerState& s) {
   print_counters(s);
@@ -42,14 +59,6 @@ bool run_frame(ViewerState& s) {
 
 }  // namespace
 
-void show_error_and_exit(RtText message) {
-  rt_set_video_mode(kTextMode);
-  rt_write_text(message, kConsole);
-  rt_write_text("\r\nPress any key to continue...\r\n"_rt, kConsole);
-  rt_read_byte(kKeyboard);
-  rt_stop();
-}
-
 void reset_view(ViewerState& s) {
   s.sectors = 13;
   s.sections = 13;
@@ -64,10 +73,6 @@ void reset_view(ViewerState& s) {
   build_torus(s);
 }
 
-void present_picture() {
-  rt_put_image(globals().render_buffer_address, kPictureSize, kPictureSize, 0, 160, kPictureSize);
-}
-
 void run_viewer() {
   RtFrame frame;
   ViewerState s;
@@ -78,6 +83,8 @@ void run_viewer() {
   }
 }
 
+}  // namespace texture
+
 void texture_main() {
   take_register_block();
   if (mouse_present() != -1) {
@@ -87,7 +94,7 @@ void texture_main() {
   rt_set_video_mode(kVesa640x480x256);
   load_texture();
   build_shade_table();
-  run_viewer();
+  texture::run_viewer();
   rt_set_video_mode(kTextMode);
 }
 

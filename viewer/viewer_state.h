@@ -17,8 +17,8 @@
 
 namespace torus {
 
-constexpr int32_t kGridSize = 64;          // room for indices 0..63 in both directions
-constexpr int32_t kMaxFaces = 64 * 64;     // depth_key / face_id entries
+constexpr int32_t kGridSize = 64;       // room for indices 0..63 in both directions
+constexpr int32_t kMaxFaces = 64 * 64;  // depth_key / face_id entries
 constexpr int32_t kMinCount = 3, kMaxCount = 63;
 
 // A [64][64] grid of cells in emulated memory, cell (i, j) resolved once.

@@ -41,8 +41,8 @@ class TorusTexture : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(dir_);  // a failure keeps its screenshots
   }
 
-  Outcome run(const std::string& script, std::optional<uint64_t> frames = std::nullopt, const std::string& shots = "",
-          pchost::RunOptions options = {}) {
+  Outcome run(const std::string& script, std::optional<uint64_t> frames = std::nullopt,
+              const std::string& shots = "", pchost::RunOptions options = {}) {
     options.title = "torus_texture";
     options.headless = true;
     options.script = pchost::parse_script(script);
@@ -88,7 +88,9 @@ class TorusTexture : public ::testing::Test {
   fs::path dir_, previous_dir_;
 };
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 TEST_F(TorusTexture, WithoutAMouseItSaysSoAndNeverDrawsAFrame) {
   pchost::RunOptions options;
@@ -155,13 +157,13 @@ TEST_F(TorusTexture, EscEndsAndOtherKeysDoNot) {
 }
 
 TEST_F(TorusTexture, EnterRestoresTheStartView) {
-  const Outcome r = run(
-      "@1 key Left\n"
-      "@1 buttons 2\n@1 move 30 20\n"  // pan
-      "@2 buttons 3\n@2 move 0 -200\n"  // zoom
-      "@3 buttons 0\n@3 move 50 40\n@3 key -\n"  // turn
-      "@4 key Enter\n",
-      5, "1,4,5");
+  const Outcome r =
+      run("@1 key Left\n"
+          "@1 buttons 2\n@1 move 30 20\n"            // pan
+          "@2 buttons 3\n@2 move 0 -200\n"           // zoom
+          "@3 buttons 0\n@3 move 50 40\n@3 key -\n"  // turn
+          "@4 key Enter\n",
+          5, "1,4,5");
   EXPECT_EQ(r.code, 0);
   const auto start = screen_hash(1), changed = screen_hash(4), reset = screen_hash(5);
   ASSERT_TRUE(start && changed && reset);
@@ -218,12 +220,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "@4 buttons 0\n",
                   6, 0x91b2158f7ae9f43dull},
         // Light behind the wall: the wall is at the ambient level only.
-        FrameCase{"LightBehindTheWall", "@1 buttons 1\n@1 move 0 4712\n@2 buttons 0\n", 3, 0x1110c84abde56e5full},
+        FrameCase{"LightBehindTheWall", "@1 buttons 1\n@1 move 0 4712\n@2 buttons 0\n", 3,
+                  0x1110c84abde56e5full},
         // Coarsest ring, dimmest ambient (the BIOS buffer holds 15 keystrokes).
         FrameCase{"ThreeSectorsNoAmbient", "@1 key Left x10\n@12 key - x6\n", 18, 0xa9af7536ff192b0dull},
         // Finest tube; past one virtual second the frame rate shows.
-        FrameCase{"SixtyThreeSectionsAndFrameRate", "@1 key Up x15\n@20 key Up x15\n@40 key Up x15\n@60 key Up x5\n",
-                  130, 0xb721fbd52595f88full},
+        FrameCase{"SixtyThreeSectionsAndFrameRate",
+                  "@1 key Up x15\n@20 key Up x15\n@40 key Up x15\n@60 key Up x5\n", 130,
+                  0xb721fbd52595f88full},
         // The finest mesh both ways, every 64 x 64 grid entry in use, tipped towards the viewer.
         FrameCase{"FinestMeshTurned",
                   "@1 key Up x15\n@17 key Up x15\n@33 key Up x15\n@49 key Up x5\n"

@@ -104,12 +104,12 @@ TEST_P(MeshSizes, ClosedGridWithOutwardUnitNormals) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Extremes, MeshSizes,
-                         ::testing::Values(std::pair{3, 3}, std::pair{13, 13}, std::pair{63, 63}, std::pair{3, 63},
-                                           std::pair{63, 3}));
+                         ::testing::Values(std::pair{3, 3}, std::pair{13, 13}, std::pair{63, 63},
+                                           std::pair{3, 63}, std::pair{63, 3}));
 
 TEST(Lighting, DefaultLightOnAViewerFacingNormalGives187) {
   HostState h;
-  reset_view(h.s);
+  texture::reset_view(h.s);
   EXPECT_EQ(h.s.ambient, 123.0);
   EXPECT_EQ(shade(h.s, Vec3{0, 0, -1}), 187);
   EXPECT_EQ(shade(h.s, Vec3{0, 0, 1}), 123);  // turned away: ambient only
@@ -122,7 +122,7 @@ TEST(Lighting, DefaultLightOnAViewerFacingNormalGives187) {
 class ViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_view(s);
+    texture::reset_view(s);
     apply_mouse(s, 0, MouseMotion{0, 0});
     transform_mesh(s);
   }

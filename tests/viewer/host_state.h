@@ -15,7 +15,8 @@ class HostState {
  public:
   HostState() : bytes_(5 * kCells * 24 + kCells * 12 + kMaxFaces * 12 + 64) {
     uint8_t* p = bytes_.data() + 4;  // 4-byte aligned only, as on the procedure stack
-    for (Vec3Grid* g : {&s.vertex, &s.face_normal, &s.face_normal_view, &s.vertex_normal, &s.vertex_normal_view}) {
+    for (Vec3Grid* g :
+         {&s.vertex, &s.face_normal, &s.face_normal_view, &s.vertex_normal, &s.vertex_normal_view}) {
       p = bind(*g, p, 24);
     }
     p = bind(s.screen_point, p, 12);
@@ -40,17 +41,21 @@ class HostState {
 class HostPicture {
  public:
   explicit HostPicture(uint8_t texel_value = 1)
-      : picture_(kPictureSize * kPictureSize, 0), texture_(kTextureBytes, texel_value), palette_(3 * kColours, 0),
+      : picture_(kPictureSize * kPictureSize, 0),
+        texture_(kTextureBytes, texel_value),
+        palette_(3 * kColours, 0),
         shades_(kShadeRows * kColours) {
     for (int32_t s = 0; s < kShadeRows; ++s) {
-      for (int32_t c = 0; c < kColours; ++c) shades_[static_cast<size_t>(s * kColours + c)] = static_cast<uint8_t>(s);
+      for (int32_t c = 0; c < kColours; ++c)
+        shades_[static_cast<size_t>(s * kColours + c)] = static_cast<uint8_t>(s);
     }
     Globals& g = globals();
     g = Globals{};
     g.render_buffer = picture_.data();
     g.texture = texture_.data();
     g.palette = palette_.data();
-    for (int32_t s = 0; s < kShadeRows; ++s) g.shade_table.rows[static_cast<size_t>(s)] = &shades_[static_cast<size_t>(s * kColours)];
+    for (int32_t s = 0; s < kShadeRows; ++s)
+      g.shade_table.rows[static_cast<size_t>(s)] = &shades_[static_cast<size_t>(s * kColours)];
   }
   ~HostPicture() { globals() = Globals{}; }
   HostPicture(const HostPicture&) = delete;

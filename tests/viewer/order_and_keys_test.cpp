@@ -90,10 +90,20 @@ struct KeyCase {
 
 TEST(ReadKey, CharacterOrMinusScanCode) {
   const KeyCase cases[] = {
-      {0x011B, 27},  {0x1C0D, 13},  {0x0D2B, 43}, {0x0C2D, 45}, {0x4A2D, 45}, {0x4B00, -75}, {0x4D00, -77},
-      {0x4800, -72}, {0x5000, -80}, {0x2267, 103},
+      {0x011B, 27},
+      {0x1C0D, 13},
+      {0x0D2B, 43},
+      {0x0C2D, 45},
+      {0x4A2D, 45},
+      {0x4B00, -75},
+      {0x4D00, -77},
+      {0x4800, -72},
+      {0x5000, -80},
+      {0x2267, 103},
       // Scan codes of 80h and above with no character: no command.
-      {sign_extend16(0xE500), -0xFFFFE5}, {sign_extend16(0xF300), -0xFFFFF3}, {sign_extend16(0xD300), -0xFFFFD3},
+      {sign_extend16(0xE500), -0xFFFFE5},
+      {sign_extend16(0xF300), -0xFFFFF3},
+      {sign_extend16(0xD300), -0xFFFFD3},
       {sign_extend16(0xD5E0), 0xE0},
   };
   for (const KeyCase& c : cases) EXPECT_EQ(key_value(c.key_word), c.value) << std::hex << c.key_word;
@@ -110,7 +120,7 @@ TEST(SignExtend16, LowSixteenBitsSigned) {
 
 class KeyTable : public ::testing::Test {
  protected:
-  void SetUp() override { reset_view(s); }
+  void SetUp() override { texture::reset_view(s); }
   HostState h;
   ViewerState& s = h.s;
 };
@@ -141,7 +151,7 @@ TEST_F(KeyTable, ArrowsRebuildWithinLimitsAndDoNothingAtThem) {
   for (const Limit& l : limits) {
     s.sectors = l.sectors;
     s.sections = l.sections;
-    s.vertex.set(0, 0, Vec3{1, 2, 3});  // a rebuild would overwrite this
+    s.vertex.set(0, 0, Vec3{1, 2, 3});                           // a rebuild would overwrite this
     EXPECT_EQ(handle_key(s, l.key), KeyResult::kDone) << l.key;  // no beep
     EXPECT_EQ(s.sectors, l.sectors);
     EXPECT_EQ(s.sections, l.sections);
@@ -167,7 +177,7 @@ TEST_F(KeyTable, ResetRestoresEveryDefault) {
   s.axis_x = Vec3{0, 0, 1};
   s.light = Vec3{1, 0, 0};
   s.last_second = 0x42;
-  reset_view(s);
+  texture::reset_view(s);
   EXPECT_EQ(s.sectors, 13);
   EXPECT_EQ(s.sections, 13);
   EXPECT_EQ(s.zoom, 1.0);

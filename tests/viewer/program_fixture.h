@@ -51,7 +51,8 @@ class ProgramRun {
 
   // Character at (row, column) of the 80-column text screen.
   char text_at(int row, int column) const {
-    return static_cast<char>(pc_->machine().memory().read8(0xB8000u + static_cast<uint32_t>(2 * (row * 80 + column))));
+    return static_cast<char>(
+        pc_->machine().memory().read8(0xB8000u + static_cast<uint32_t>(2 * (row * 80 + column))));
   }
   std::string text_row(int row, int columns) const {
     std::string s;

@@ -24,13 +24,13 @@ TEST(PrintCounter, RightAlignedInThreeColumns) {
   ProgramRun p;
   std::vector<std::string> rows;
   ASSERT_EQ(p.run([&] {
-              rt_set_video_mode(3);
-              const int32_t values[] = {7, 42, 123, 4567, 5, 10000};
-              for (int32_t v : values) {
-                print_counter(5, v);
-                rows.push_back(p.text_row(5, 6));
-              }
-            }),
+    rt_set_video_mode(3);
+    const int32_t values[] = {7, 42, 123, 4567, 5, 10000};
+    for (int32_t v : values) {
+      print_counter(5, v);
+      rows.push_back(p.text_row(5, 6));
+    }
+  }),
             0);
   EXPECT_EQ(rows[0], "  7   ");
   EXPECT_EQ(rows[1], " 42   ");
@@ -46,14 +46,14 @@ TEST(FrameRate, PrintsTheCountWhenTheSecondChanges) {
   ViewerState& s = h.s;
   std::vector<std::string> shown;
   ASSERT_EQ(p.run([&] {
-              rt_set_video_mode(3);
-              s.frame_count = 0;
-              // last_second starts at -1: the first frame prints at once.
-              for (int32_t second : {0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x02}) {
-                count_frame(s, second);
-                shown.push_back(p.text_row(kFrameRateRow, 3));
-              }
-            }),
+    rt_set_video_mode(3);
+    s.frame_count = 0;
+    // last_second starts at -1: the first frame prints at once.
+    for (int32_t second : {0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x02}) {
+      count_frame(s, second);
+      shown.push_back(p.text_row(kFrameRateRow, 3));
+    }
+  }),
             0);
   const std::vector<std::string> expected{"  0", "  0", "  0", "  0", "  3", "  3", "  1"};
   EXPECT_EQ(shown, expected);
@@ -64,9 +64,9 @@ TEST(FrameRate, PrintsTheCountWhenTheSecondChanges) {
 TEST(HelpText, RowsAndTheSeparateRightArrow) {
   ProgramRun p;
   ASSERT_EQ(p.run([&] {
-              rt_set_video_mode(3);
-              show_help(texture_help_text());
-            }),
+    rt_set_video_mode(3);
+    show_help(texture_help_text());
+  }),
             0);
   EXPECT_EQ(p.text_row(0, 20), "Mouse rotates torus ");
   EXPECT_EQ(p.text_row(3, 20), "Both buttons zoom   ");
@@ -80,7 +80,7 @@ TEST(HelpText, RowsAndTheSeparateRightArrow) {
 class Drawing : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_view(s);
+    texture::reset_view(s);
     apply_mouse(s, 0, MouseMotion{});
     transform_mesh(s);
   }
@@ -93,7 +93,7 @@ class Drawing : public ::testing::Test {
 
 TEST_F(Drawing, TorusShowsItsNearSideWithTheHoleClear) {
   ASSERT_EQ(run([&] { draw_torus(s); }), 0);
-  EXPECT_EQ(picture.at(240, 240), 0);        // the hole
+  EXPECT_EQ(picture.at(240, 240), 0);  // the hole
   // The tube top faces the viewer: close to the 187 of a normal (0, 0, -1).
   EXPECT_GE(picture.at(240 + 100, 240), 183);
   EXPECT_LE(picture.at(240 + 100, 240), 187);
