@@ -2,9 +2,15 @@
 // fill takes from the procedure stack, and the edge walk that fills it.
 //
 //   row heads   4 bytes per row the polygon can fill (its rows clipped to
-//               0..479): index of the row's first record, or 80000000h
-//   pool        the filler's pool bytes, records used from the start:
-//               next, x (pixel column), N carried 16.16 values
+//               0..479): the number of crossings the row holds
+//   pool        the filler's pool bytes; row r's crossings from
+//               (r - first row) * kMaxCorners records on, sorted by x:
+//               x (pixel column), N carried 16.16 values
+//
+// Each edge adds at most one crossing to a row, so a polygon of at most
+// kMaxCorners corners needs that many records per row; a row's list is kept
+// as a small sorted array in place of linked records, with the same order
+// (a new crossing goes after every one with an equal x).
 //
 // Each edge is walked only over the rows 0..479, starting with the values
 // that repeated addition from its upper corner gives there, so the picture
@@ -20,11 +26,11 @@
 
 #include "rtlib/rt.h"
 #include "textured/fixed.h"
+#include "textured/polygon.h"
 #include "viewer/globals.h"
 
 namespace torus {
 
-constexpr int32_t kEmptyRow = INT32_MIN;  // 80000000h
 constexpr int64_t kLastRow = kPictureSize - 1;
 
 // Corner coordinates are clamped to +-2^40 pixels: nothing that far out can
@@ -40,7 +46,6 @@ constexpr int64_t offset_coordinate(int64_t point, int64_t offset) {
 
 template <int N>
 struct Crossing {
-  int32_t next;
   int64_t x;
   std::array<Fixed, N> value;
 };
@@ -55,37 +60,45 @@ struct EdgeEnd {
 template <int N>
 class CrossingLists {
  public:
+  static constexpr size_t kRecordBytes = sizeof(Crossing<N>);
+  static constexpr size_t kRowBytes = kMaxCorners * kRecordBytes;
+  static_assert((kLastRow + 1) * kRowBytes <= 100000, "every filler's pool holds the rows of the picture");
+
   // Rows ymin..ymax of a polygon that is not rejected (ymin <= 479,
-  // ymax >= 0). pool_bytes / record_bytes is the program's pool capacity.
-  CrossingLists(int64_t ymin, int64_t ymax, int32_t pool_bytes, int32_t record_bytes)
-      : first_row_(std::max<int64_t>(ymin, 0)),
-        last_row_(std::min(ymax, kLastRow)),
-        capacity_(std::min<int32_t>(pool_bytes / record_bytes,
-                                    pool_bytes / static_cast<int32_t>(sizeof(Crossing<N>)))) {
+  // ymax >= 0); the pool is the program's pool_bytes.
+  CrossingLists(int64_t ymin, int64_t ymax, int32_t pool_bytes)
+      : first_row_(std::max<int64_t>(ymin, 0)), last_row_(std::min(ymax, kLastRow)) {
     const auto rows = static_cast<int32_t>(last_row_ - first_row_ + 1);
+    assert(static_cast<size_t>(rows) * kRowBytes <= static_cast<size_t>(pool_bytes));
     const Address head_block = rt_alloc_bytes(4 * rows);
     const Address pool_block = rt_alloc_bytes(pool_bytes);
     // A refused block (error 2 made non-fatal) leaves nothing to draw with.
     if (head_block == 0 || pool_block == 0) return;
     heads_ = rt_host_bytes(head_block, static_cast<uint32_t>(4 * rows));
     pool_ = rt_host_bytes(pool_block, static_cast<uint32_t>(pool_bytes));
-    if (heads_ == nullptr || pool_ == nullptr) return;
-    for (int32_t r = 0; r < rows; ++r) store_link(heads_ + 4 * r, kEmptyRow);
+    if (heads_ == nullptr || pool_ == nullptr || static_cast<size_t>(rows) * kRowBytes > static_cast<size_t>(pool_bytes))
+      return;
+    clear_counts(rows);
     usable_ = true;
   }
 
   // False when the procedure stack could not give the storage.
   bool usable() const { return usable_; }
-
   int64_t first_row() const { return first_row_; }
   int64_t last_row() const { return last_row_; }
-  int32_t used() const { return used_; }
 
-  int32_t head(int64_t y) const { return load_link(heads_ + 4 * (y - first_row_)); }
+  int32_t count(int64_t y) const {
+    int32_t n;
+    std::memcpy(&n, heads_ + 4 * (y - first_row_), sizeof n);
+    return n;
+  }
 
-  Crossing<N> record(int32_t index) const {
+  // Crossing k (0 = leftmost) of row y.
+  Crossing<N> crossing(int64_t y, int32_t k) const {
     Crossing<N> c;
-    std::memcpy(&c, pool_ + record_offset(index), sizeof c);
+    const uint8_t* at = slot(y, k);
+    std::memcpy(&c.x, at, sizeof c.x);
+    if constexpr (N > 0) std::memcpy(c.value.data(), at + sizeof(int64_t), sizeof(Fixed) * N);
     return c;
   }
 
@@ -99,12 +112,12 @@ class CrossingLists {
     const int64_t last = std::min(b.y - 1, last_row_);
     if (first > last) return;
     const int64_t skipped = first - a.y;
-    const Fixed x_step = to_fixed(b.x - a.x) / dy;
+    const Fixed x_step = step_divide(to_fixed(b.x - a.x), dy);
     Fixed x = to_fixed(a.x) + skipped * x_step;
     std::array<Fixed, N> value{};
     std::array<Fixed, N> step{};
     for (int i = 0; i < N; ++i) {
-      step[i] = (to_fixed(b.value[i]) - to_fixed(a.value[i])) / dy;
+      step[i] = step_divide(to_fixed(b.value[i]) - to_fixed(a.value[i]), dy);
       value[i] = to_fixed(a.value[i]) + skipped * step[i];
     }
     for (int64_t y = first; y <= last; ++y) {
@@ -115,41 +128,43 @@ class CrossingLists {
   }
 
  private:
-  static size_t record_offset(int32_t index) { return static_cast<size_t>(index) * sizeof(Crossing<N>); }
-  static int32_t load_link(const uint8_t* at) {
-    int32_t v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
+  // Eight bytes at a time: for the few rows of a small polygon this beats a
+  // string instruction's start-up.
+  void clear_counts(int32_t rows) {
+    constexpr uint64_t kZero = 0;
+    int32_t r = 0;
+    for (; r + 2 <= rows; r += 2) std::memcpy(heads_ + 4 * r, &kZero, sizeof kZero);
+    if (r < rows) std::memcpy(heads_ + 4 * r, &kZero, 4);
   }
-  static void store_link(uint8_t* at, int32_t v) { std::memcpy(at, &v, sizeof v); }
-  uint8_t* next_link(int32_t index) const { return pool_ + record_offset(index) + offsetof(Crossing<N>, next); }
-  int64_t x_of(int32_t index) const {
+
+  uint8_t* slot(int64_t y, int32_t k) const {
+    return pool_ + static_cast<size_t>(y - first_row_) * kRowBytes + static_cast<size_t>(k) * kRecordBytes;
+  }
+  int64_t x_at(int64_t y, int32_t k) const {
     int64_t x;
-    std::memcpy(&x, pool_ + record_offset(index) + offsetof(Crossing<N>, x), sizeof x);
+    std::memcpy(&x, slot(y, k), sizeof x);
     return x;
   }
 
-  // Keeps the row sorted by x: after every record with an equal x.
+  // Keeps the row sorted by x: after every crossing with an equal x.
   void insert(int64_t y, int64_t x, const std::array<Fixed, N>& value) {
-    assert(used_ < capacity_);
-    if (used_ >= capacity_) return;  // unreachable: at most 4 edges x 480 rows
-    uint8_t* link = heads_ + 4 * (y - first_row_);
-    int32_t cur = load_link(link);
-    while (cur != kEmptyRow && x_of(cur) <= x) {
-      link = next_link(cur);
-      cur = load_link(link);
-    }
-    const int32_t index = used_++;
-    const Crossing<N> c{cur, x, value};
-    std::memcpy(pool_ + record_offset(index), &c, sizeof c);
-    store_link(link, index);
+    const int32_t n = count(y);
+    assert(n < kMaxCorners);
+    if (n >= kMaxCorners) return;  // unreachable: one crossing per edge and row
+    int32_t k = n;
+    while (k > 0 && x_at(y, k - 1) > x) --k;
+    // At most three records move up; whole-record copies of a fixed size.
+    for (int32_t j = n; j > k; --j) std::memcpy(slot(y, j), slot(y, j - 1), kRecordBytes);
+    uint8_t* at = slot(y, k);
+    std::memcpy(at, &x, sizeof x);
+    if constexpr (N > 0) std::memcpy(at + sizeof(int64_t), value.data(), sizeof(Fixed) * N);
+    const int32_t grown = n + 1;
+    std::memcpy(heads_ + 4 * (y - first_row_), &grown, sizeof grown);
   }
 
   RtFrame frame_;  // first member: the storage is given back after everything else
   int64_t first_row_;
   int64_t last_row_;
-  int32_t capacity_;
-  int32_t used_ = 0;
   bool usable_ = false;
   uint8_t* heads_ = nullptr;
   uint8_t* pool_ = nullptr;

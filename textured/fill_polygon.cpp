@@ -7,13 +7,14 @@
 //
 //   texel = texture[(v >> 16) * 640 + (u >> 16)]
 //
-// Working storage per call (procedure stack): row heads and a pool of 10000
-// records of 20 bytes (200000 bytes), taken only for a polygon that is not
-// rejected. Each row's crossings are paired left to right; a span covers
+// Working storage per call (procedure stack): row heads and a pool of
+// 200000 bytes (the program's 10000 records of 20 bytes), taken only for a
+// polygon that is not rejected. Each row's crossings are paired left to right; a span covers
 // both end columns and starts with the left crossing's values unchanged.
 #include "textured/fill_polygon.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "textured/crossing_lists.h"
@@ -22,8 +23,7 @@
 namespace torus {
 namespace {
 
-constexpr int32_t kPoolBytes = 200000;
-constexpr int32_t kRecordBytes = 20;  // next, x, shade, u, v of 32 bits each
+constexpr int32_t kPoolBytes = 200000;  // 10000 records of next, x, shade, u, v
 constexpr int32_t kMarkColour = 255;
 
 constexpr int kShade = 0, kU = 1, kV = 2;
@@ -80,14 +80,48 @@ void draw_shaded_span(uint8_t* dst, int64_t count, const SpanStart& s, const uin
   }
 }
 
+// Shadow marks over a span; spans are short, so plain 8-byte stores beat a
+// string instruction's start-up.
+void fill_marks(uint8_t* dst, int64_t count) {
+  constexpr uint64_t kMarks = ~uint64_t{0};
+  if (count < 8) {
+    for (int64_t i = 0; i < count; ++i) dst[i] = kMarkColour;
+    return;
+  }
+  for (int64_t i = 0; i + 8 <= count; i += 8) std::memcpy(dst + i, &kMarks, sizeof kMarks);
+  std::memcpy(dst + count - 8, &kMarks, sizeof kMarks);
+}
+
+// True when one of the 8 bytes is a shadow mark (255).
+inline bool has_mark(uint64_t bytes) {
+  const uint64_t inverted = ~bytes;  // a mark becomes a zero byte
+  return ((inverted - 0x0101010101010101u) & ~inverted & 0x8080808080808080u) != 0;
+}
+
+// A wall tile row: consecutive texels of one texture row. Runs of 8 pixels
+// without a mark take the lit row without testing each pixel.
+void draw_wall_row(uint8_t* dst, int64_t count, const uint8_t* texels, const uint8_t* lit, const uint8_t* shadowed) {
+  int64_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t bytes;
+    std::memcpy(&bytes, dst + i, sizeof bytes);
+    if (!has_mark(bytes)) {
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) dst[i + k] = lit[texels[i + k]];
+    } else {
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) dst[i + k] = (dst[i + k] == kMarkColour ? shadowed : lit)[texels[i + k]];
+    }
+  }
+  for (; i < count; ++i) dst[i] = (dst[i] == kMarkColour ? shadowed : lit)[texels[i]];
+}
+
 void draw_two_level_span(uint8_t* dst, int64_t count, const SpanStart& s, const uint8_t* texture,
                          const uint8_t* lit, const uint8_t* shadowed) {
   const int64_t last = count - 1;
   if (stays_within(s.u, s.u_step, last, kULimit) && stays_within(s.v, s.v_step, last, kVLimit)) {
     if (s.v_step == 0 && s.u_step == kFixedOne) {
-      // A wall tile row: consecutive texels of one texture row.
-      const uint8_t* texels = texture + fixed_index(s.v) * kTextureWidth + fixed_index(s.u);
-      for (int64_t i = 0; i < count; ++i) dst[i] = (dst[i] == kMarkColour ? shadowed : lit)[texels[i]];
+      draw_wall_row(dst, count, texture + fixed_index(s.v) * kTextureWidth + fixed_index(s.u), lit, shadowed);
       return;
     }
     auto u = static_cast<uint32_t>(s.u), v = static_cast<uint32_t>(s.v);
@@ -121,7 +155,7 @@ void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, c
   const bool mapped = !mark && texcoords != nullptr;  // no texture coordinates: u = v = 0
 
   const auto n = static_cast<int>(std::clamp<int64_t>(points[0], 0, kMaxCorners));
-  std::array<EdgeEnd<3>, kMaxCorners> corner{};
+  std::array<EdgeEnd<3>, kMaxCorners> corner;  // corners 0..n-1 are set below
   int64_t ymin = 100000;
   int64_t ymax = -100000;
   for (int k = 0; k < n; ++k) {
@@ -137,7 +171,7 @@ void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, c
   }
   if (ymin >= kPictureSize || ymax < 0) return;
 
-  Lists lists(ymin, ymax, kPoolBytes, kRecordBytes);
+  Lists lists(ymin, ymax, kPoolBytes);
   if (!lists.usable()) return;
   for (int k = 0; k + 1 < n; ++k) lists.add_edge(corner[k], corner[k + 1]);
   lists.add_edge(corner[n - 1], corner[0]);
@@ -151,11 +185,11 @@ void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, c
   SpanStart span{};  // the steps keep their last values over one-pixel spans
   for (int64_t y = lists.first_row(); y <= lists.last_row(); ++y) {
     uint8_t* row = g.render_buffer + y * kPictureSize;
-    int32_t left_index = lists.head(y);
-    while (left_index != kEmptyRow) {
-      const Crossing<3> left = lists.record(left_index);
-      if (left.next == kEmptyRow) break;
-      const Crossing<3> right = lists.record(left.next);
+    const int32_t crossings = lists.count(y);
+    // Pairs left to right; an unpaired last crossing is ignored.
+    for (int32_t k = 0; k + 1 < crossings; k += 2) {
+      const Crossing<3> left = lists.crossing(y, k);
+      const Crossing<3> right = lists.crossing(y, k + 1);
       if (left.x >= kPictureSize || right.x < 0) break;
       int64_t xl = left.x;
       int64_t xr = right.x;
@@ -164,9 +198,9 @@ void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, c
       span.u = left.value[kU];
       span.v = left.value[kV];
       if (w != 0 && !mark) {
-        span.shade_step = (right.value[kShade] - left.value[kShade]) / w;
-        span.u_step = (right.value[kU] - left.value[kU]) / w;
-        span.v_step = (right.value[kV] - left.value[kV]) / w;
+        if (!two_level) span.shade_step = step_divide(right.value[kShade] - left.value[kShade], w);
+        span.u_step = step_divide(right.value[kU] - left.value[kU], w);
+        span.v_step = step_divide(right.value[kV] - left.value[kV], w);
       }
       if (xl < 0) {
         span.shade -= xl * span.shade_step;
@@ -179,11 +213,10 @@ void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, c
       if (two_level) {
         draw_two_level_span(row + xl, count, span, texture, lit, shadowed);
       } else if (mark) {
-        std::memset(row + xl, kMarkColour, static_cast<size_t>(count));
+        fill_marks(row + xl, count);
       } else {
         draw_shaded_span(row + xl, count, span, texture, rows);
       }
-      left_index = right.next;
     }
   }
 }

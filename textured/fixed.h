@@ -3,6 +3,7 @@
 // that corners far off the picture, and their differences, stay exact.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace torus {
@@ -22,6 +23,62 @@ constexpr int64_t fixed_position(Fixed x) { return x / kFixedOne; }
 // a huge index that the lookup's clamp catches.
 constexpr uint64_t fixed_index(Fixed x) { return static_cast<uint64_t>(x) >> kFixedShift; }
 
+// a / b truncated toward zero (b != 0). Ordinary values fit 32 bits, whose
+// division is several times faster than the 64-bit one; the quotient is the same.
+constexpr int64_t truncating_divide(int64_t a, int64_t b) {
+  if (a >= INT32_MIN + 1 && a <= INT32_MAX && b >= INT32_MIN && b <= INT32_MAX)
+    return static_cast<int32_t>(a) / static_cast<int32_t>(b);
+  return a / b;
+}
+
+// Division by a span width through one multiply: for 1 <= d <= 2^31 and
+// |a| < 2^31, q = (|a| * ceil(2^(31 + l) / d)) >> (31 + l) with
+// 2^(l-1) < d <= 2^l is exactly |a| div d (the error term stays below 1/d).
+struct Reciprocal {
+  uint64_t multiplier;
+  int shift;
+};
+
+constexpr Reciprocal reciprocal(uint32_t d) {
+  int l = 0;
+  while ((uint64_t{1} << l) < d) ++l;
+  const int shift = 31 + l;
+  return {((uint64_t{1} << shift) + d - 1) / d, shift};
+}
+
+constexpr bool fits_reciprocal(int64_t a) { return a > -(int64_t{1} << 31) && a < (int64_t{1} << 31); }
+
+// a / d truncated toward zero, for fits_reciprocal(a).
+constexpr int64_t reciprocal_divide(int64_t a, Reciprocal r) {
+  const uint64_t n = static_cast<uint64_t>(a < 0 ? -a : a);
+  const auto q = static_cast<int64_t>((n * r.multiplier) >> r.shift);
+  return a < 0 ? -q : q;
+}
+
+// Divisors up to this come from a table of reciprocals.
+constexpr int32_t kReciprocalDivisors = 1024;
+
+constexpr std::array<Reciprocal, kReciprocalDivisors + 1> make_reciprocals() {
+  std::array<Reciprocal, kReciprocalDivisors + 1> table{};
+  for (uint32_t d = 1; d <= kReciprocalDivisors; ++d) table[d] = reciprocal(d);
+  return table;
+}
+inline constexpr std::array<Reciprocal, kReciprocalDivisors + 1> kReciprocals = make_reciprocals();
+
+// a / d truncated toward zero for d >= 1: a span's or an edge's step.
+constexpr int64_t step_divide(int64_t a, int64_t d) {
+  if (d <= kReciprocalDivisors && fits_reciprocal(a)) return reciprocal_divide(a, kReciprocals[static_cast<size_t>(d)]);
+  return truncating_divide(a, d);
+}
+
+static_assert(step_divide(-5 * kFixedOne, 3) == -5 * kFixedOne / 3);
+static_assert(step_divide(int64_t{1} << 40, 7) == (int64_t{1} << 40) / 7);
+static_assert(reciprocal_divide(2147483647, reciprocal(1)) == 2147483647);
+static_assert(reciprocal_divide(-2147483647, reciprocal(479)) == -2147483647 / 479);
+static_assert(reciprocal_divide(2147483646, reciprocal(3)) == 2147483646 / 3);
+static_assert(reciprocal_divide(-7, reciprocal(2)) == -3);
+static_assert(truncating_divide(-7, 2) == -3 && truncating_divide(7, -2) == -3);
+static_assert(truncating_divide(int64_t{1} << 40, 3) == (int64_t{1} << 40) / 3);
 static_assert(fixed_position(-3 * kFixedOne / 2) == -1);
 static_assert(fixed_position(3 * kFixedOne / 2) == 1);
 static_assert(fixed_index(to_fixed(5) + kFixedOne - 1) == 5);

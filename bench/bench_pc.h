@@ -1,0 +1,60 @@
+// What the benchmarks share: an emulated PC with a quiet host that runs a
+// body as a program's main block, and the floor that the frame times are
+// compared with.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
+#include "rtlib/rt.h"
+#include "viewer/globals.h"
+
+namespace torus::bench {
+
+class QuietHost : public pc::Host {
+ public:
+  uint64_t now_us() override { return now_ += 1000; }
+  void advance_us(uint64_t us) override { now_ += us; }
+  void frame(pc::Machine&, pc::FrameKind) override {}
+  void wait_for_input(pc::Machine&) override { throw pc::PowerOff{124}; }
+  void poll_input(pc::Machine&) override {}
+  void speaker(double) override {}
+  void beep() override {}
+  void console_out(uint8_t) override {}
+
+ private:
+  uint64_t now_ = 0;
+};
+
+// Runs body inside the run-time library with the textured globals created,
+// a patterned texture and a shade table of distinct rows.
+inline void run_with_globals(const std::function<void()>& body) {
+  QuietHost host;
+  pc::PC pc(pc::MachineConfig{}, host);
+  rt_run(pc.machine(), [&] {
+    create_globals(true);
+    Globals& g = globals();
+    for (int32_t i = 0; i < kTextureBytes; ++i) g.texture[i] = static_cast<uint8_t>(i * 37 + (i >> 9) * 101);
+    for (int32_t s = 0; s < kShadeRows; ++s)
+      for (int32_t c = 0; c < kColours; ++c) g.shade_table.rows[s][c] = static_cast<uint8_t>(s * 53 + c * 11);
+    body();
+  });
+}
+
+// The least a frame must do: every pixel of the picture once through a
+// texel and a shade-table row.
+inline void floor_pass(const Globals& g) {
+  for (int32_t y = 0; y < kPictureSize; ++y) {
+    const uint8_t* texels = g.texture + y * kTextureWidth;
+    const uint8_t* shade = g.shade_table.rows[y % 190];
+    uint8_t* dst = g.render_buffer + y * kPictureSize;
+    for (int32_t x = 0; x < kPictureSize; ++x) dst[x] = shade[texels[x]];
+  }
+}
+
+}  // namespace torus::bench

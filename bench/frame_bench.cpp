@@ -1,0 +1,77 @@
+// Whole torus_texture frames, the real program on the emulated PC without a
+// window: from one present to the next, everything a frame does (counters,
+// clock, mouse, transform, shadow, wall, torus, the copy to the screen).
+#include <filesystem>
+
+#include "bench/bench_pc.h"
+#include "programs/catalog.h"
+
+namespace torus::bench {
+namespace {
+
+struct Scenario {
+  int warmup_frames;     // presents before timing starts
+  int turn_dx, turn_dy;  // mouse counts per frame, no button: the torus turns
+  bool largest_mesh;     // arrow keys during the warm-up: 63 x 63
+};
+
+constexpr uint64_t kFrameUs = 16667;
+constexpr uint8_t kScanRight = 0x4D, kScanUp = 0x48;
+
+// Each present after the warm-up is one benchmark iteration; when the
+// benchmark has enough, the machine is switched off.
+class FrameHost : public pc::Host {
+ public:
+  FrameHost(benchmark::State& state, const Scenario& scenario) : state_(state), scenario_(scenario) {}
+  pc::PC* pc = nullptr;
+  bool timed = false;
+
+  uint64_t now_us() override { return now_; }
+  void advance_us(uint64_t us) override { now_ += us; }
+  void frame(pc::Machine&, pc::FrameKind kind) override {
+    if (kind != pc::FrameKind::Present) return;
+    now_ += kFrameUs;
+    ++presents_;
+    if (scenario_.largest_mesh && presents_ <= 2 * (63 - 13))
+      pc->push_key(presents_ % 2 != 0 ? kScanRight : kScanUp, 0);
+    if (scenario_.turn_dx != 0 || scenario_.turn_dy != 0) pc->add_mouse_motion(scenario_.turn_dx, scenario_.turn_dy);
+    if (presents_ < scenario_.warmup_frames) return;
+    timed = true;
+    if (!state_.KeepRunning()) throw pc::PowerOff{0};
+  }
+  void wait_for_input(pc::Machine&) override { throw pc::PowerOff{124}; }
+  void poll_input(pc::Machine&) override {}
+  void speaker(double) override {}
+  void beep() override {}
+  void console_out(uint8_t) override {}
+
+ private:
+  benchmark::State& state_;
+  Scenario scenario_;
+  uint64_t now_ = 0;
+  int presents_ = 0;
+};
+
+void run_frames(benchmark::State& state, const Scenario& scenario) {
+  // TEXTURE.BMP is generated next to the programs.
+  std::filesystem::current_path(TORUS_BIN_DIR);
+  FrameHost host(state, scenario);
+  pc::PC pc(pc::MachineConfig{}, host);
+  host.pc = &pc;
+  try {
+    torus_texture(pc.machine());
+  } catch (const pc::PowerOff&) {
+  }
+  if (!host.timed) state.SkipWithError("torus_texture ended before its frames were timed (no TEXTURE.BMP?)");
+}
+
+void BM_Frame_DefaultView(benchmark::State& state) { run_frames(state, {10, 0, 0, false}); }
+void BM_Frame_Turning(benchmark::State& state) { run_frames(state, {10, 5, 3, false}); }
+void BM_Frame_Mesh63x63(benchmark::State& state) { run_frames(state, {2 * (63 - 13) + 10, 0, 0, true}); }
+
+BENCHMARK(BM_Frame_DefaultView)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame_Turning)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame_Mesh63x63)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace torus::bench
