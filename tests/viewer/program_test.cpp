@@ -77,6 +77,12 @@ TEST(HelpText, RowsAndTheSeparateRightArrow) {
   EXPECT_EQ(p.text_row(4, 20), std::string(20, ' '));
 }
 
+TEST(Beep, RingsTheConsoleBellOnce) {
+  ProgramRun p;
+  ASSERT_EQ(p.run([] { beep(); }), 0);
+  EXPECT_EQ(p.host.beeps, 1);
+}
+
 class Drawing : public ::testing::Test {
  protected:
   void SetUp() override {
