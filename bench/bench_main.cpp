@@ -15,7 +15,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred || run.iterations == 0) continue;
-      ns_per_iteration[run.benchmark_name()] = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+      ns_per_iteration[run.benchmark_name()] =
+          run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -30,10 +31,10 @@ void print_summary(const std::map<std::string, double>& ns) {
     const char* what;
     double target;
   };
-  for (const Line& l : {Line{"BM_FillPolygon_Wall", "wall alone (64 tiles)", 0},
-                        Line{"BM_Frame_DefaultView", "frame, default view", 2},
-                        Line{"BM_Frame_Turning", "frame, turning", 0},
-                        Line{"BM_Frame_Mesh63x63", "frame, 63 x 63", 6}}) {
+  for (const Line& l :
+       {Line{"BM_FillPolygon_Wall", "wall alone (64 tiles)", 0},
+        Line{"BM_Frame_DefaultView", "frame, default view", 2}, Line{"BM_Frame_Turning", "frame, turning", 0},
+        Line{"BM_Frame_Mesh63x63", "frame, 63 x 63", 6}}) {
     const auto it = ns.find(l.name);
     if (it == ns.end()) continue;
     std::printf("%-22s %9.1f us = %5.2f x floor", l.what, it->second / 1e3, it->second / floor->second);

@@ -1,7 +1,6 @@
 // fill_polygon alone, and the floor loop.
-#include "textured/fill_polygon.h"
-
 #include "bench/bench_pc.h"
+#include "textured/fill_polygon.h"
 
 namespace torus::bench {
 namespace {
@@ -53,7 +52,8 @@ void BM_FillPolygon_Faces(benchmark::State& state) {
         for (int32_t i = 0; i < 15; ++i) {
           const int64_t x = 30 + 28 * i, y = 30 + 28 * j;
           const PointList p{4, x, y, x + 28, y + 3, x + 30, y + 30, x - 2, y + 27};
-          const TexCoordList t{0, 40 * i, 25 * j, 40 * i + 40, 25 * j, 40 * i + 40, 25 * j + 25, 40 * i, 25 * j + 25};
+          const TexCoordList t{0,           40 * i,      25 * j, 40 * i + 40, 25 * j,
+                               40 * i + 40, 25 * j + 25, 40 * i, 25 * j + 25};
           fill_polygon(0, 0, p, shades, &t);
         }
       }
@@ -112,7 +112,8 @@ void BM_FillPolygon_SmallFaces(benchmark::State& state) {
         for (int32_t i = 0; i < 50; ++i) {
           const int64_t x = 20 + 8 * i, y = 20 + 6 * j;
           const PointList p{4, x, y, x + 8, y + 1, x + 9, y + 7, x + 1, y + 6};
-          const TexCoordList t{0, 10 * i, 9 * j, 10 * i + 10, 9 * j, 10 * i + 10, 9 * j + 9, 10 * i, 9 * j + 9};
+          const TexCoordList t{0,           10 * i,    9 * j,  10 * i + 10, 9 * j,
+                               10 * i + 10, 9 * j + 9, 10 * i, 9 * j + 9};
           fill_polygon(0, 0, p, shades, &t);
         }
       }

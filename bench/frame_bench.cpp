@@ -34,7 +34,8 @@ class FrameHost : public pc::Host {
     ++presents_;
     if (scenario_.largest_mesh && presents_ <= 2 * (63 - 13))
       pc->push_key(presents_ % 2 != 0 ? kScanRight : kScanUp, 0);
-    if (scenario_.turn_dx != 0 || scenario_.turn_dy != 0) pc->add_mouse_motion(scenario_.turn_dx, scenario_.turn_dy);
+    if (scenario_.turn_dx != 0 || scenario_.turn_dy != 0)
+      pc->add_mouse_motion(scenario_.turn_dx, scenario_.turn_dy);
     if (presents_ < scenario_.warmup_frames) return;
     timed = true;
     if (!state_.KeepRunning()) throw pc::PowerOff{0};
@@ -65,9 +66,15 @@ void run_frames(benchmark::State& state, const Scenario& scenario) {
   if (!host.timed) state.SkipWithError("torus_texture ended before its frames were timed (no TEXTURE.BMP?)");
 }
 
-void BM_Frame_DefaultView(benchmark::State& state) { run_frames(state, {10, 0, 0, false}); }
-void BM_Frame_Turning(benchmark::State& state) { run_frames(state, {10, 5, 3, false}); }
-void BM_Frame_Mesh63x63(benchmark::State& state) { run_frames(state, {2 * (63 - 13) + 10, 0, 0, true}); }
+void BM_Frame_DefaultView(benchmark::State& state) {
+  run_frames(state, {10, 0, 0, false});
+}
+void BM_Frame_Turning(benchmark::State& state) {
+  run_frames(state, {10, 5, 3, false});
+}
+void BM_Frame_Mesh63x63(benchmark::State& state) {
+  run_frames(state, {2 * (63 - 13) + 10, 0, 0, true});
+}
 
 BENCHMARK(BM_Frame_DefaultView)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame_Turning)->Unit(benchmark::kMicrosecond);

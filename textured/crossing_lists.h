@@ -37,7 +37,9 @@ constexpr int64_t kLastRow = kPictureSize - 1;
 // be seen, and their 16.16 values and differences fit 64 bits with room.
 constexpr int64_t kCoordinateLimit = int64_t{1} << 40;
 
-constexpr int64_t clamp_coordinate(int64_t v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
+constexpr int64_t clamp_coordinate(int64_t v) {
+  return std::clamp(v, -kCoordinateLimit, kCoordinateLimit);
+}
 
 // A corner coordinate plus the filler's offset.
 constexpr int64_t offset_coordinate(int64_t point, int64_t offset) {
@@ -76,7 +78,8 @@ class CrossingLists {
     if (head_block == 0 || pool_block == 0) return;
     heads_ = rt_host_bytes(head_block, static_cast<uint32_t>(4 * rows));
     pool_ = rt_host_bytes(pool_block, static_cast<uint32_t>(pool_bytes));
-    if (heads_ == nullptr || pool_ == nullptr || static_cast<size_t>(rows) * kRowBytes > static_cast<size_t>(pool_bytes))
+    if (heads_ == nullptr || pool_ == nullptr ||
+        static_cast<size_t>(rows) * kRowBytes > static_cast<size_t>(pool_bytes))
       return;
     clear_counts(rows);
     usable_ = true;

@@ -38,7 +38,9 @@ inline uint32_t clamped_index(Fixed value, uint32_t last) {
   return static_cast<uint32_t>(std::min<uint64_t>(fixed_index(value), last));
 }
 
-inline int32_t clamped_row(int32_t shade) { return std::clamp(shade, 0, kShadeRows - 1); }
+inline int32_t clamped_row(int32_t shade) {
+  return std::clamp(shade, 0, kShadeRows - 1);
+}
 
 // True when value + i * step stays in [0, limit) for i = 0..last.
 inline bool stays_within(Fixed value, Fixed step, int64_t last, Fixed limit) {
@@ -58,7 +60,8 @@ void draw_shaded_span(uint8_t* dst, int64_t count, const SpanStart& s, const uin
   if (stays_within(s.shade, s.shade_step, last, kShadeLimit) && stays_within(s.u, s.u_step, last, kULimit) &&
       stays_within(s.v, s.v_step, last, kVLimit)) {
     // Every value of the span lies inside the tables: 32 bits hold them all.
-    auto shade = static_cast<uint32_t>(s.shade), u = static_cast<uint32_t>(s.u), v = static_cast<uint32_t>(s.v);
+    auto shade = static_cast<uint32_t>(s.shade), u = static_cast<uint32_t>(s.u),
+         v = static_cast<uint32_t>(s.v);
     const auto shade_step = static_cast<uint32_t>(s.shade_step), u_step = static_cast<uint32_t>(s.u_step),
                v_step = static_cast<uint32_t>(s.v_step);
     for (int64_t i = 0; i < count; ++i) {
@@ -100,7 +103,8 @@ inline bool has_mark(uint64_t bytes) {
 
 // A wall tile row: consecutive texels of one texture row. Runs of 8 pixels
 // without a mark take the lit row without testing each pixel.
-void draw_wall_row(uint8_t* dst, int64_t count, const uint8_t* texels, const uint8_t* lit, const uint8_t* shadowed) {
+void draw_wall_row(uint8_t* dst, int64_t count, const uint8_t* texels, const uint8_t* lit,
+                   const uint8_t* shadowed) {
   int64_t i = 0;
   for (; i + 8 <= count; i += 8) {
     uint64_t bytes;

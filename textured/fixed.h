@@ -14,14 +14,20 @@ constexpr int kFixedShift = 16;
 constexpr Fixed kFixedOne = Fixed{1} << kFixedShift;
 
 // a is an integer well inside +-2^46 (the fillers clamp corner coordinates).
-constexpr Fixed to_fixed(int64_t a) { return a * kFixedOne; }
+constexpr Fixed to_fixed(int64_t a) {
+  return a * kFixedOne;
+}
 
 // Pixel column of a position: division truncated toward zero (-1.5 gives -1).
-constexpr int64_t fixed_position(Fixed x) { return x / kFixedOne; }
+constexpr int64_t fixed_position(Fixed x) {
+  return x / kFixedOne;
+}
 
 // Integer part for table lookups: a logical shift, so a negative value gives
 // a huge index that the lookup's clamp catches.
-constexpr uint64_t fixed_index(Fixed x) { return static_cast<uint64_t>(x) >> kFixedShift; }
+constexpr uint64_t fixed_index(Fixed x) {
+  return static_cast<uint64_t>(x) >> kFixedShift;
+}
 
 // a / b truncated toward zero (b != 0). Ordinary values fit 32 bits, whose
 // division is several times faster than the 64-bit one; the quotient is the same.
@@ -46,7 +52,9 @@ constexpr Reciprocal reciprocal(uint32_t d) {
   return {((uint64_t{1} << shift) + d - 1) / d, shift};
 }
 
-constexpr bool fits_reciprocal(int64_t a) { return a > -(int64_t{1} << 31) && a < (int64_t{1} << 31); }
+constexpr bool fits_reciprocal(int64_t a) {
+  return a > -(int64_t{1} << 31) && a < (int64_t{1} << 31);
+}
 
 // a / d truncated toward zero, for fits_reciprocal(a).
 constexpr int64_t reciprocal_divide(int64_t a, Reciprocal r) {
@@ -67,7 +75,8 @@ inline constexpr std::array<Reciprocal, kReciprocalDivisors + 1> kReciprocals = 
 
 // a / d truncated toward zero for d >= 1: a span's or an edge's step.
 constexpr int64_t step_divide(int64_t a, int64_t d) {
-  if (d <= kReciprocalDivisors && fits_reciprocal(a)) return reciprocal_divide(a, kReciprocals[static_cast<size_t>(d)]);
+  if (d <= kReciprocalDivisors && fits_reciprocal(a))
+    return reciprocal_divide(a, kReciprocals[static_cast<size_t>(d)]);
   return truncating_divide(a, d);
 }
 

@@ -27,7 +27,9 @@ constexpr int32_t kDacWriteIndex = 0x3C8;
 constexpr int32_t kDacData = 0x3C9;
 constexpr int kHeaderBytes = 54;
 
-int32_t next_byte() { return rt_read_byte(kFileChannel); }
+int32_t next_byte() {
+  return rt_read_byte(kFileChannel);
+}
 
 uint32_t little_endian(const uint8_t* bytes, int count) {
   uint32_t value = 0;

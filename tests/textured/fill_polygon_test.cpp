@@ -14,18 +14,22 @@
 namespace torus::testing {
 namespace {
 
-PointList quad(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x3, int64_t y3) {
+PointList quad(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t x3,
+               int64_t y3) {
   return {4, x0, y0, x1, y1, x2, y2, x3, y3};
 }
 PointList rect(int64_t left, int64_t top, int64_t right, int64_t bottom) {
   return quad(left, top, right, top, right, bottom, left, bottom);
 }
-TexCoordList texcoords(int32_t u0, int32_t v0, int32_t u1, int32_t v1, int32_t u2, int32_t v2, int32_t u3, int32_t v3) {
+TexCoordList texcoords(int32_t u0, int32_t v0, int32_t u1, int32_t v1, int32_t u2, int32_t v2, int32_t u3,
+                       int32_t v3) {
   return {0, u0, v0, u1, v1, u2, v2, u3, v3};
 }
 constexpr CornerShades kMark{255, 255, 255, 255};
 
-uint8_t& pixel(int32_t x, int32_t y) { return globals().render_buffer[y * kPictureSize + x]; }
+uint8_t& pixel(int32_t x, int32_t y) {
+  return globals().render_buffer[y * kPictureSize + x];
+}
 
 // The covered pixels of one row as [first, last] runs.
 std::vector<std::pair<int, int>> runs(int32_t y, uint8_t background = 0) {
@@ -238,7 +242,7 @@ TEST(FillPolygon, StorageIsTakenOnlyForPolygonsThatCanBeSeen) {
     rt_alloc_bytes(rt_free_space() - 150000);
     fill_polygon(0, 0, rect(10, -300, 20, -1), kMark, nullptr);
     fill_polygon(0, 0, rect(10, 480, 20, 900), kMark, nullptr);
-        drew_hidden = true;
+    drew_hidden = true;
     fill_polygon(0, 0, rect(10, 10, 20, 20), kMark, nullptr);
     ADD_FAILURE() << "a visible polygon drew without its working storage";
   });
@@ -263,12 +267,12 @@ TEST(FillPolygon, AbsurdCoordinatesDrawSafely) {
       int64_t x_offset, y_offset;
     };
     const Case cases[] = {
-        {quad(-G, -G, G, -G + 1, G + 7, G, -G, G), 240, 240},                     // zoomed far in
-        {quad(-G, 100, G, 101, G, 102, -G, 103), 0, 0},                            // a sliver across
-        {quad(239, -G, 241, -G, 241, G, 239, G), 0, 0},                            // a needle down
-        {quad(kMin, kMin, kMax, kMin, kMax, kMax, kMin, kMax), kMax, kMin},       // the type's ends
-        {quad(0, 0, 3 * G, 1, -3 * G, 2, 0, 479), 0, 0},                          // far crossings in few rows
-        {PointList{kMax, 1, 1, 2, 2, 3, 3, 4, 4}, 0, 0},                           // a corner count past the list
+        {quad(-G, -G, G, -G + 1, G + 7, G, -G, G), 240, 240},                // zoomed far in
+        {quad(-G, 100, G, 101, G, 102, -G, 103), 0, 0},                      // a sliver across
+        {quad(239, -G, 241, -G, 241, G, 239, G), 0, 0},                      // a needle down
+        {quad(kMin, kMin, kMax, kMin, kMax, kMax, kMin, kMax), kMax, kMin},  // the type's ends
+        {quad(0, 0, 3 * G, 1, -3 * G, 2, 0, 479), 0, 0},                     // far crossings in few rows
+        {PointList{kMax, 1, 1, 2, 2, 3, 3, 4, 4}, 0, 0},                     // a corner count past the list
     };
     for (const Case& c : cases) {
       for (const CornerShades& s : {CornerShades{0, 189, 90, 45}, CornerShades{10, 20, -1, 0}, kMark}) {
@@ -293,7 +297,8 @@ TEST(FillPolygon, DrawsTheSamePixelsAsTheLiteralAlgorithm) {
     clear_picture();
     LiteralPicture ref;
     ref.texture.assign(globals().texture, globals().texture + kTextureBytes);
-    for (int s = 0; s < kShadeRows; ++s) ref.shade.emplace_back(globals().shade_table.rows[s], globals().shade_table.rows[s] + 256);
+    for (int s = 0; s < kShadeRows; ++s)
+      ref.shade.emplace_back(globals().shade_table.rows[s], globals().shade_table.rows[s] + 256);
 
     std::mt19937 rng(12345);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -317,9 +322,15 @@ TEST(FillPolygon, DrawsTheSamePixelsAsTheLiteralAlgorithm) {
       }
       CornerShades s{};
       switch (pick(0, 3)) {
-        case 0: s = kMark; break;
-        case 1: s = {pick(0, 189), pick(0, 189), -1, pick(-5, 5)}; break;
-        default: s = {pick(0, 189), pick(0, 189), pick(0, 189), pick(0, 189)}; break;
+        case 0:
+          s = kMark;
+          break;
+        case 1:
+          s = {pick(0, 189), pick(0, 189), -1, pick(-5, 5)};
+          break;
+        default:
+          s = {pick(0, 189), pick(0, 189), pick(0, 189), pick(0, 189)};
+          break;
       }
       const int32_t xo = pick(-100, 300), yo = pick(-100, 300);
       const bool with_texcoords = pick(0, 5) != 0;
@@ -328,9 +339,9 @@ TEST(FillPolygon, DrawsTheSamePixelsAsTheLiteralAlgorithm) {
       ASSERT_FALSE(ref.lookup_outside) << "polygon " << i;
       const std::vector<uint8_t> got = picture_copy();
       const auto diff = std::mismatch(got.begin(), got.end(), ref.pixels.begin());
-      ASSERT_TRUE(diff.first == got.end()) << "polygon " << i << " differs first at pixel ("
-                                           << (diff.first - got.begin()) % kPictureSize << ", "
-                                           << (diff.first - got.begin()) / kPictureSize << ")";
+      ASSERT_TRUE(diff.first == got.end())
+          << "polygon " << i << " differs first at pixel (" << (diff.first - got.begin()) % kPictureSize
+          << ", " << (diff.first - got.begin()) / kPictureSize << ")";
     }
   });
 }

@@ -16,16 +16,24 @@ namespace torus::testing {
 
 struct LiteralPicture {
   std::vector<uint8_t> pixels = std::vector<uint8_t>(kPictureSize * kPictureSize, 0);
-  std::vector<uint8_t> texture;           // 307200 texels
+  std::vector<uint8_t> texture;             // 307200 texels
   std::vector<std::vector<uint8_t>> shade;  // 192 rows of 256
-  bool lookup_outside = false;            // a lookup the arrays cannot serve
+  bool lookup_outside = false;              // a lookup the arrays cannot serve
 };
 
 namespace literal_detail {
-inline int32_t add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-inline int32_t sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-inline int32_t mul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
-inline uint32_t shr16(int32_t a) { return static_cast<uint32_t>(a) >> 16; }
+inline int32_t add(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t sub(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline int32_t mul(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+inline uint32_t shr16(int32_t a) {
+  return static_cast<uint32_t>(a) >> 16;
+}
 constexpr int32_t kEmpty = INT32_MIN;
 struct Record {
   int32_t next, x, shade, u, v;
@@ -73,7 +81,8 @@ inline void literal_fill(LiteralPicture& pic, int32_t x_offset, int32_t y_offset
     for (int32_t y = y1; y < y2; ++y) {
       const int32_t xi = x / 65536;
       int32_t* link = &heads[static_cast<size_t>(y - ymin)];
-      while (*link != kEmpty && pool[static_cast<size_t>(*link)].x <= xi) link = &pool[static_cast<size_t>(*link)].next;
+      while (*link != kEmpty && pool[static_cast<size_t>(*link)].x <= xi)
+        link = &pool[static_cast<size_t>(*link)].next;
       const int32_t next = *link;
       const auto index = static_cast<int32_t>(pool.size());
       *link = index;  // before push_back: link may point into pool

@@ -16,10 +16,18 @@ void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-uint8_t file_red(int i) { return static_cast<uint8_t>(i * 7); }
-uint8_t file_green(int i) { return static_cast<uint8_t>(255 - i); }
-uint8_t file_blue(int i) { return static_cast<uint8_t>(i); }
-uint8_t image_pixel(int64_t row, int64_t column) { return static_cast<uint8_t>(row * 7 + column * 3 + (row >> 8)); }
+uint8_t file_red(int i) {
+  return static_cast<uint8_t>(i * 7);
+}
+uint8_t file_green(int i) {
+  return static_cast<uint8_t>(255 - i);
+}
+uint8_t file_blue(int i) {
+  return static_cast<uint8_t>(i);
+}
+uint8_t image_pixel(int64_t row, int64_t column) {
+  return static_cast<uint8_t>(row * 7 + column * 3 + (row >> 8));
+}
 
 // An 8-bit bitmap: header fields as given, palette from file_red/green/blue,
 // then pixel_bytes bytes in file order (bottom row first for a positive
@@ -111,7 +119,8 @@ TEST(LoadTexture, OversizedOrTopDownHeaderWritesOnlyInsideTheArray) {
     EXPECT_EQ(0, result.exit_code);
     EXPECT_NE("", result.warning);
     for (int r = 0; r < 480; ++r)
-      for (int c = 0; c < 640; ++c) ASSERT_EQ(image_pixel(r, c), globals().texture[r * 640 + c]) << r << "," << c;
+      for (int c = 0; c < 640; ++c)
+        ASSERT_EQ(image_pixel(r, c), globals().texture[r * 640 + c]) << r << "," << c;
   }
   {
     // A top-down file: height -480 reads as 65056 rows, all far past the
@@ -204,8 +213,9 @@ TEST(ShadeTable, RowsStepRedGreenBlueAndRowZeroIsNearestBlack) {
     for (int s = 0; s < 191; ++s) {
       const auto target = shade_target({63, 63, 63}, s);
       int expected = 0;
-      while (expected < 256 && !(g.palette[3 * expected] == target[0] && g.palette[3 * expected + 1] == target[1] &&
-                                 g.palette[3 * expected + 2] == target[2]))
+      while (expected < 256 &&
+             !(g.palette[3 * expected] == target[0] && g.palette[3 * expected + 1] == target[1] &&
+               g.palette[3 * expected + 2] == target[2]))
         ++expected;
       ASSERT_EQ(expected, g.shade_table.rows[s][255]) << "row " << s;
     }

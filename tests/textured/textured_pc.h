@@ -2,10 +2,11 @@
 // textured viewer's globals created first, and a quiet host around it.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,12 @@ inline std::vector<uint8_t> picture_copy() {
 
 // Test-pattern texture and shade table: every texel and every row differs
 // from its neighbours, so a misplaced lookup shows.
-inline uint8_t pattern_texel(int32_t u, int32_t v) { return static_cast<uint8_t>(u * 37 + v * 101 + ((u * v) >> 3)); }
-inline uint8_t pattern_shade(int32_t s, int32_t c) { return static_cast<uint8_t>(s * 53 + c * 11 + (s ^ c)); }
+inline uint8_t pattern_texel(int32_t u, int32_t v) {
+  return static_cast<uint8_t>(u * 37 + v * 101 + ((u * v) >> 3));
+}
+inline uint8_t pattern_shade(int32_t s, int32_t c) {
+  return static_cast<uint8_t>(s * 53 + c * 11 + (s ^ c));
+}
 
 inline void fill_pattern_texture() {
   uint8_t* t = globals().texture;
@@ -89,7 +94,8 @@ inline void clear_picture(uint8_t value = 0) {
 class ScratchDirectory {
  public:
   explicit ScratchDirectory(const std::string& name)
-      : old_(std::filesystem::current_path()), dir_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
+      : old_(std::filesystem::current_path()),
+        dir_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
