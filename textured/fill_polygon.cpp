@@ -64,6 +64,7 @@ void draw_shaded_span(uint8_t* dst, int64_t count, const SpanStart& s, const uin
          v = static_cast<uint32_t>(s.v);
     const auto shade_step = static_cast<uint32_t>(s.shade_step), u_step = static_cast<uint32_t>(s.u_step),
                v_step = static_cast<uint32_t>(s.v_step);
+#pragma GCC unroll 4
     for (int64_t i = 0; i < count; ++i) {
       dst[i] = rows[shade >> kFixedShift][texture[(v >> kFixedShift) * kTextureWidth + (u >> kFixedShift)]];
       shade += shade_step;
