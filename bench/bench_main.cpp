@@ -2,6 +2,7 @@
 // (every pixel once through texture and shade table).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -12,11 +13,14 @@ class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> ns_per_iteration;
 
+  // Fastest repetition of each benchmark (--benchmark_repetitions=N steadies
+  // the figures on a busy machine).
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.error_occurred || run.iterations == 0) continue;
-      ns_per_iteration[run.benchmark_name()] =
-          run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+      if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration) continue;
+      const double ns = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+      const auto [it, added] = ns_per_iteration.emplace(run.benchmark_name(), ns);
+      if (!added) it->second = std::min(it->second, ns);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -25,22 +29,35 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 void print_summary(const std::map<std::string, double>& ns) {
   const auto floor = ns.find("BM_Floor");
   if (floor == ns.end()) return;
-  std::printf("\nfloor (230400 pixels through texture and shade table): %.1f us\n", floor->second / 1e3);
-  struct Line {
+  const double floor_ns = floor->second;
+  std::printf("\nfloor (230400 pixels through texture and shade table): %.1f us\n", floor_ns / 1e3);
+  auto line = [&](const char* what, double t_ns, double target) {
+    std::printf("%-30s %9.1f us = %5.2f x floor", what, t_ns / 1e3, t_ns / floor_ns);
+    if (target > 0) std::printf("  (target %.0f x)", target);
+    std::printf("\n");
+  };
+  auto find = [&](const char* name) {
+    const auto it = ns.find(name);
+    return it == ns.end() ? -1.0 : it->second;
+  };
+  struct Entry {
     const char* name;
     const char* what;
     double target;
   };
-  for (const Line& l :
-       {Line{"BM_FillPolygon_Wall", "wall alone (64 tiles)", 0},
-        Line{"BM_Frame_DefaultView", "frame, default view", 2}, Line{"BM_Frame_Turning", "frame, turning", 0},
-        Line{"BM_Frame_Mesh63x63", "frame, 63 x 63", 6}}) {
-    const auto it = ns.find(l.name);
-    if (it == ns.end()) continue;
-    std::printf("%-22s %9.1f us = %5.2f x floor", l.what, it->second / 1e3, it->second / floor->second);
-    if (l.target > 0) std::printf("  (target %.0f x)", l.target);
-    std::printf("\n");
+  for (const Entry& e :
+       {Entry{"BM_FillPolygon_Wall", "wall alone (64 tiles)", 0},
+        Entry{"BM_PutImage", "rt_put_image alone", 0},
+        Entry{"BM_Frame_DefaultView", "frame, default view", 2},
+        Entry{"BM_Frame_Turning", "frame, turning", 0}, Entry{"BM_Frame_Mesh63x63", "frame, 63 x 63", 6}}) {
+    if (find(e.name) >= 0) line(e.what, find(e.name), e.target);
   }
+  // What the frames would take with the copy to the screen for free.
+  const double copy = find("BM_PutImage");
+  if (copy < 0) return;
+  if (find("BM_Frame_DefaultView") >= 0)
+    line("default view less the copy", find("BM_Frame_DefaultView") - copy, 0);
+  if (find("BM_Frame_Mesh63x63") >= 0) line("63 x 63 less the copy", find("BM_Frame_Mesh63x63") - copy, 0);
 }
 
 }  // namespace

@@ -125,3 +125,20 @@ void BM_FillPolygon_SmallFaces(benchmark::State& state) {
 BENCHMARK(BM_FillPolygon_SmallFaces);
 }  // namespace
 }  // namespace torus::bench
+
+namespace torus::bench {
+namespace {
+// The frame's copy of the picture to the screen through the bank window,
+// for comparison with the frame times (it is part of every frame).
+void BM_PutImage(benchmark::State& state) {
+  run_with_globals([&] {
+    rt_set_video_mode(0x101);
+    for (auto _ : state) {
+      rt_put_image(globals().render_buffer_address, kPictureSize, kPictureSize, 0, 160, kPictureSize);
+      benchmark::ClobberMemory();
+    }
+  });
+}
+BENCHMARK(BM_PutImage)->Unit(benchmark::kMicrosecond);
+}  // namespace
+}  // namespace torus::bench

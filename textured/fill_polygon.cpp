@@ -9,8 +9,10 @@
 //
 // Working storage per call (procedure stack): row heads and a pool of
 // 200000 bytes (the program's 10000 records of 20 bytes), taken only for a
-// polygon that is not rejected. Each row's crossings are paired left to right; a span covers
-// both end columns and starts with the left crossing's values unchanged.
+// polygon that is not rejected. Each row's crossings are paired left to
+// right; a span covers both end columns and starts with the left crossing's
+// values unchanged. A span whose values all lie inside the tables runs
+// without the lookups' clamps.
 #include "textured/fill_polygon.h"
 
 #include <algorithm>
