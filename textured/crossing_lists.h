@@ -107,8 +107,10 @@ class CrossingLists {
 
   // Records a crossing in every row from the upper end (included) to the
   // lower end (excluded); horizontal edges record nothing.
-  void add_edge(EdgeEnd<N> a, EdgeEnd<N> b) {
-    if (a.y > b.y) std::swap(a, b);
+  void add_edge(const EdgeEnd<N>& end1, const EdgeEnd<N>& end2) {
+    const bool downward = end1.y <= end2.y;
+    const EdgeEnd<N>& a = downward ? end1 : end2;
+    const EdgeEnd<N>& b = downward ? end2 : end1;
     const int64_t dy = b.y - a.y;
     if (dy == 0) return;
     const int64_t first = std::max(a.y, first_row_);
@@ -123,8 +125,10 @@ class CrossingLists {
       step[i] = step_divide(to_fixed(b.value[i]) - to_fixed(a.value[i]), dy);
       value[i] = to_fixed(a.value[i]) + skipped * step[i];
     }
-    for (int64_t y = first; y <= last; ++y) {
-      insert(y, fixed_position(x), value);
+    uint8_t* count_at = heads_ + 4 * (first - first_row_);
+    uint8_t* row = pool_ + static_cast<size_t>(first - first_row_) * kRowBytes;
+    for (int64_t y = first; y <= last; ++y, count_at += 4, row += kRowBytes) {
+      insert(count_at, row, fixed_position(x), value);
       x += x_step;
       for (int i = 0; i < N; ++i) value[i] += step[i];
     }
@@ -143,26 +147,27 @@ class CrossingLists {
   uint8_t* slot(int64_t y, int32_t k) const {
     return pool_ + static_cast<size_t>(y - first_row_) * kRowBytes + static_cast<size_t>(k) * kRecordBytes;
   }
-  int64_t x_at(int64_t y, int32_t k) const {
-    int64_t x;
-    std::memcpy(&x, slot(y, k), sizeof x);
-    return x;
-  }
 
   // Keeps the row sorted by x: after every crossing with an equal x.
-  void insert(int64_t y, int64_t x, const std::array<Fixed, N>& value) {
-    const int32_t n = count(y);
+  static void insert(uint8_t* count_at, uint8_t* row, int64_t x, const std::array<Fixed, N>& value) {
+    int32_t n;
+    std::memcpy(&n, count_at, sizeof n);
     assert(n < kMaxCorners);
     if (n >= kMaxCorners) return;  // unreachable: one crossing per edge and row
     int32_t k = n;
-    while (k > 0 && x_at(y, k - 1) > x) --k;
-    // At most three records move up; whole-record copies of a fixed size.
-    for (int32_t j = n; j > k; --j) std::memcpy(slot(y, j), slot(y, j - 1), kRecordBytes);
-    uint8_t* at = slot(y, k);
+    for (; k > 0; --k) {
+      int64_t left;
+      std::memcpy(&left, row + static_cast<size_t>(k - 1) * kRecordBytes, sizeof left);
+      if (left <= x) break;
+      // At most three records move up; whole-record copies of a fixed size.
+      std::memcpy(row + static_cast<size_t>(k) * kRecordBytes,
+                  row + static_cast<size_t>(k - 1) * kRecordBytes, kRecordBytes);
+    }
+    uint8_t* at = row + static_cast<size_t>(k) * kRecordBytes;
     std::memcpy(at, &x, sizeof x);
     if constexpr (N > 0) std::memcpy(at + sizeof(int64_t), value.data(), sizeof(Fixed) * N);
     const int32_t grown = n + 1;
-    std::memcpy(heads_ + 4 * (y - first_row_), &grown, sizeof grown);
+    std::memcpy(count_at, &grown, sizeof grown);
   }
 
   RtFrame frame_;  // first member: the storage is given back after everything else
