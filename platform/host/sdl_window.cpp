@@ -28,7 +28,13 @@ constexpr uint64_t kPumpEveryUs = 1000;
 constexpr uint64_t kCursorBlinkUs = 267000;  // about 16 of 60 refreshes on, 16 off
 
 volatile std::sig_atomic_t g_interrupted = 0;
+// The first Ctrl+C ends the program at its next host call; a second one,
+// if the program is stuck, ends the process at once.
 extern "C" void on_sigint(int) {
+  if (g_interrupted) {
+    std::signal(SIGINT, SIG_DFL);
+    std::raise(SIGINT);
+  }
   g_interrupted = 1;
 }
 
