@@ -149,7 +149,7 @@ class CrossingLists {
   }
 
   // Keeps the row sorted by x: after every crossing with an equal x.
-  static void insert(uint8_t* count_at, uint8_t* row, int64_t x, const std::array<Fixed, N>& value) {
+  static void insert(uint8_t* count_at, uint8_t* row, int64_t x, std::array<Fixed, N> value) {
     int32_t n;
     std::memcpy(&n, count_at, sizeof n);
     assert(n < kMaxCorners);
@@ -165,7 +165,11 @@ class CrossingLists {
     }
     uint8_t* at = row + static_cast<size_t>(k) * kRecordBytes;
     std::memcpy(at, &x, sizeof x);
-    if constexpr (N > 0) std::memcpy(at + sizeof(int64_t), value.data(), sizeof(Fixed) * N);
+    // Value by value, so that the running values can stay in registers.
+    for (int i = 0; i < N; ++i) {
+      const Fixed v = value[i];
+      std::memcpy(at + sizeof(int64_t) * (1 + i), &v, sizeof v);
+    }
     const int32_t grown = n + 1;
     std::memcpy(count_at, &grown, sizeof grown);
   }
