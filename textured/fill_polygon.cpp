@@ -105,7 +105,7 @@ inline bool has_mark(uint64_t bytes) {
 }
 
 // A wall tile row: consecutive texels of one texture row. Runs of 8 pixels
-// without a mark take the lit row without testing each pixel.
+// all unmarked or all marked take one row without testing each pixel.
 void draw_wall_row(uint8_t* dst, int64_t count, const uint8_t* texels, const uint8_t* lit,
                    const uint8_t* shadowed) {
   int64_t i = 0;
@@ -115,6 +115,9 @@ void draw_wall_row(uint8_t* dst, int64_t count, const uint8_t* texels, const uin
     if (!has_mark(bytes)) {
 #pragma GCC unroll 8
       for (int k = 0; k < 8; ++k) dst[i + k] = lit[texels[i + k]];
+    } else if (bytes == ~uint64_t{0}) {  // inside the shadow
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) dst[i + k] = shadowed[texels[i + k]];
     } else {
 #pragma GCC unroll 8
       for (int k = 0; k < 8; ++k) dst[i + k] = (dst[i + k] == kMarkColour ? shadowed : lit)[texels[i + k]];
