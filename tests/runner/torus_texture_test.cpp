@@ -183,7 +183,9 @@ TEST_F(TorusTexture, LeftColumnsHoldOnlyTheHelpText) {
     for (int x = 0; x < 160; ++x) {
       const uint8_t p = png.pixels[static_cast<size_t>(y * 640 + x)];
       ASSERT_TRUE(p == 0 || p == 7) << x << "," << y;  // text in index 7 on index 0
-      if (y >= 256) ASSERT_EQ(p, 0) << x << "," << y;  // below the help: untouched
+      if (y >= 256) {
+        ASSERT_EQ(p, 0) << x << "," << y;  // below the help: untouched
+      }
       text_pixels += p == 7;
     }
   }
