@@ -345,8 +345,8 @@ void write_string(VideoHardware& hw, Regs& regs) {
 
 // ---- Character sets -------------------------------------------------------
 
-int rows_for(uint8_t spec, uint8_t dl) {
-  switch (spec) {
+int rows_for(uint8_t row_code, uint8_t dl) {
+  switch (row_code) {
     case 0x01:
       return 14;
     case 0x02:
