@@ -29,7 +29,6 @@ constexpr int32_t kPoolBytes = 200000;  // 10000 records of next, x, shade, u, v
 constexpr int32_t kMarkColour = 255;
 
 constexpr int kShade = 0, kU = 1, kV = 2;
-using Lists = CrossingLists<3>;
 
 constexpr Fixed kShadeLimit = to_fixed(kShadeRows);
 constexpr Fixed kULimit = to_fixed(kTextureWidth);
@@ -154,43 +153,42 @@ void draw_two_level_span(uint8_t* dst, int64_t count, const SpanStart& s, const 
   }
 }
 
-}  // namespace
+enum class Mode { kTwoLevel, kMark, kInterpolated };
 
-void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
-                  const TexCoordList* texcoords) {
-  const int32_t s0 = shades[0];
-  const int32_t s1 = shades[1];
-  const bool two_level = shades[2] < 0;
-  const bool mark = !two_level && s0 == kMarkColour;
-  const bool mapped = !mark && texcoords != nullptr;  // no texture coordinates: u = v = 0
+// Each mode's crossings carry the last kCarried of (shade, u, v): the
+// two-level mode needs no shade, the mark mode nothing.
+template <Mode M>
+constexpr int kCarried = M == Mode::kInterpolated ? 3
+                         : M == Mode::kTwoLevel   ? 2
+                                                  : 0;
 
-  const auto n = static_cast<int>(std::clamp<int64_t>(points[0], 0, kMaxCorners));
-  std::array<EdgeEnd<3>, kMaxCorners> corner;  // corners 0..n-1 are set below
-  int64_t ymin = 100000;
-  int64_t ymax = -100000;
-  for (int k = 0; k < n; ++k) {
-    EdgeEnd<3>& c = corner[k];
-    c.x = offset_coordinate(points[2 * k + 1], x_offset);
-    c.y = offset_coordinate(points[2 * k + 2], y_offset);
-    ymax = std::max(ymax, c.y);
-    ymin = std::min(ymin, c.y);
-    // Only the interpolated mode uses the carried shade.
-    c.value[kShade] = (two_level || mark) ? 0 : shades[k];
-    c.value[kU] = mapped ? (*texcoords)[2 * k + 1] : 0;
-    c.value[kV] = mapped ? (*texcoords)[2 * k + 2] : 0;
-  }
-  if (ymin >= kPictureSize || ymax < 0) return;
+// Corner positions (offset and clamped) and their shade, u and v.
+struct Corners {
+  int n;
+  std::array<int64_t, kMaxCorners> x, y;
+  std::array<std::array<int64_t, 3>, kMaxCorners> value;
+};
 
-  Lists lists(ymin, ymax, kPoolBytes);
+template <Mode M>
+void fill_in_mode(const Corners& c, int64_t ymin, int64_t ymax, const CornerShades& shades) {
+  constexpr int N = kCarried<M>;
+  constexpr int kSkipped = 3 - N;  // leading values of (shade, u, v) not carried
+  CrossingLists<N> lists(ymin, ymax, kPoolBytes);
   if (!lists.usable()) return;
-  for (int k = 0; k + 1 < n; ++k) lists.add_edge(corner[k], corner[k + 1]);
-  lists.add_edge(corner[n - 1], corner[0]);
+  std::array<EdgeEnd<N>, kMaxCorners> end;
+  for (int k = 0; k < c.n; ++k) {
+    end[k].x = c.x[k];
+    end[k].y = c.y[k];
+    for (int i = 0; i < N; ++i) end[k].value[i] = c.value[k][kSkipped + i];
+  }
+  for (int k = 0; k + 1 < c.n; ++k) lists.add_edge(end[k], end[k + 1]);
+  lists.add_edge(end[c.n - 1], end[0]);
 
   Globals& g = globals();
   const uint8_t* texture = g.texture;
   uint8_t* const* rows = g.shade_table.rows.data();
-  const uint8_t* lit = two_level ? rows[clamped_row(s0)] : nullptr;
-  const uint8_t* shadowed = two_level ? rows[clamped_row(s1)] : nullptr;
+  const uint8_t* lit = M == Mode::kTwoLevel ? rows[clamped_row(shades[0])] : nullptr;
+  const uint8_t* shadowed = M == Mode::kTwoLevel ? rows[clamped_row(shades[1])] : nullptr;
 
   SpanStart span{};  // the steps keep their last values over one-pixel spans
   for (int64_t y = lists.first_row(); y <= lists.last_row(); ++y) {
@@ -198,36 +196,74 @@ void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, c
     const int32_t crossings = lists.count(y);
     // Pairs left to right; an unpaired last crossing is ignored.
     for (int32_t k = 0; k + 1 < crossings; k += 2) {
-      const Crossing<3> left = lists.crossing(y, k);
-      const Crossing<3> right = lists.crossing(y, k + 1);
+      const Crossing<N> left = lists.crossing(y, k);
+      const Crossing<N> right = lists.crossing(y, k + 1);
       if (left.x >= kPictureSize || right.x < 0) break;
       int64_t xl = left.x;
       int64_t xr = right.x;
-      const int64_t w = xr - xl;
-      span.shade = left.value[kShade];
-      span.u = left.value[kU];
-      span.v = left.value[kV];
-      if (w != 0 && !mark) {
-        if (!two_level) span.shade_step = step_divide(right.value[kShade] - left.value[kShade], w);
-        span.u_step = step_divide(right.value[kU] - left.value[kU], w);
-        span.v_step = step_divide(right.value[kV] - left.value[kV], w);
+      if constexpr (M != Mode::kMark) {
+        std::array<Fixed, 3> l{}, r{};  // shade, u, v at the two ends
+        for (int i = 0; i < N; ++i) {
+          l[kSkipped + i] = left.value[i];
+          r[kSkipped + i] = right.value[i];
+        }
+        span.shade = l[kShade];
+        span.u = l[kU];
+        span.v = l[kV];
+        const int64_t w = xr - xl;
+        if (w != 0) {
+          if constexpr (M == Mode::kInterpolated) span.shade_step = step_divide(r[kShade] - l[kShade], w);
+          span.u_step = step_divide(r[kU] - l[kU], w);
+          span.v_step = step_divide(r[kV] - l[kV], w);
+        }
+        if (xl < 0) {
+          span.shade -= xl * span.shade_step;
+          span.u -= xl * span.u_step;
+          span.v -= xl * span.v_step;
+        }
       }
-      if (xl < 0) {
-        span.shade -= xl * span.shade_step;
-        span.u -= xl * span.u_step;
-        span.v -= xl * span.v_step;
-        xl = 0;
-      }
+      if (xl < 0) xl = 0;
       if (xr >= kPictureSize) xr = kPictureSize - 1;
       const int64_t count = xr - xl + 1;
-      if (two_level) {
+      if constexpr (M == Mode::kTwoLevel) {
         draw_two_level_span(row + xl, count, span, texture, lit, shadowed);
-      } else if (mark) {
+      } else if constexpr (M == Mode::kMark) {
         fill_marks(row + xl, count);
       } else {
         draw_shaded_span(row + xl, count, span, texture, rows);
       }
     }
+  }
+}
+
+}  // namespace
+
+void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
+                  const TexCoordList* texcoords) {
+  const Mode mode = shades[2] < 0              ? Mode::kTwoLevel
+                    : shades[0] == kMarkColour ? Mode::kMark
+                                               : Mode::kInterpolated;
+  const bool mapped = mode != Mode::kMark && texcoords != nullptr;  // no texture coordinates: u = v = 0
+
+  Corners c;
+  c.n = static_cast<int>(std::clamp<int64_t>(points[0], 0, kMaxCorners));
+  int64_t ymin = 100000;
+  int64_t ymax = -100000;
+  for (int k = 0; k < c.n; ++k) {
+    c.x[k] = offset_coordinate(points[2 * k + 1], x_offset);
+    c.y[k] = offset_coordinate(points[2 * k + 2], y_offset);
+    ymax = std::max(ymax, c.y[k]);
+    ymin = std::min(ymin, c.y[k]);
+    c.value[k] = {shades[k], mapped ? (*texcoords)[2 * k + 1] : 0, mapped ? (*texcoords)[2 * k + 2] : 0};
+  }
+  if (ymin >= kPictureSize || ymax < 0) return;
+  switch (mode) {
+    case Mode::kTwoLevel:
+      return fill_in_mode<Mode::kTwoLevel>(c, ymin, ymax, shades);
+    case Mode::kMark:
+      return fill_in_mode<Mode::kMark>(c, ymin, ymax, shades);
+    case Mode::kInterpolated:
+      return fill_in_mode<Mode::kInterpolated>(c, ymin, ymax, shades);
   }
 }
 
