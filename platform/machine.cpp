@@ -23,6 +23,13 @@ void MemoryWindow::write32(uint32_t address, uint32_t value) {
   write16(address + 2, static_cast<uint16_t>(value >> 16));
 }
 
+void MemoryWindow::read_block(uint32_t address, uint8_t* out, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) out[i] = read8(address + i);
+}
+void MemoryWindow::write_block(uint32_t address, const uint8_t* in, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) write8(address + i, in[i]);
+}
+
 Memory::Memory(uint32_t size_bytes) : ram_(size_bytes, 0) {}
 
 MemoryWindow* Memory::window_at(uint32_t address) const {
@@ -43,12 +50,66 @@ bool Memory::straddles_window(uint32_t address, uint32_t length) const {
   return false;
 }
 
+void Memory::rebuild_pages() {
+  for (uint32_t p = 0; p < pages_.size(); ++p) {
+    const uint32_t first = p * kPageBytes, last = first + kPageBytes - 1;
+    Page page;
+    int touching = 0;
+    for (const Mapping& m : windows_) {
+      if (m.first > last || m.last < first) continue;
+      ++touching;
+      page.window = m.window;
+      page.mixed = m.first > first || m.last < last;
+    }
+    if (touching > 1 || page.mixed) page = Page{nullptr, true};
+    pages_[p] = page;
+  }
+}
+
+bool Memory::single_owner(uint32_t address, uint32_t length, MemoryWindow*& window) const {
+  window = nullptr;
+  if (address >= kRealModeBytes) return true;  // no window above the first MiB
+  const Page& page = pages_[address / kPageBytes];
+  if (page.mixed || address % kPageBytes > kPageBytes - length) return false;
+  window = page.window;
+  return true;
+}
+
+uint32_t Memory::run_with_one_owner(uint32_t address, uint32_t n, MemoryWindow*& window) const {
+  window = nullptr;
+  const uint64_t to_wrap = (uint64_t{1} << 32) - address;
+  if (address >= kRealModeBytes) return static_cast<uint32_t>(std::min<uint64_t>(n, to_wrap));
+  uint32_t p = address / kPageBytes;
+  if (pages_[p].mixed) return 0;
+  window = pages_[p].window;
+  uint64_t run = kPageBytes - address % kPageBytes;
+  while (run < n) {
+    if (++p == pages_.size()) {
+      if (window == nullptr) run = to_wrap;  // plain RAM goes on above the first MiB
+      break;
+    }
+    if (pages_[p].mixed || pages_[p].window != window) break;
+    run += kPageBytes;
+  }
+  return static_cast<uint32_t>(std::min<uint64_t>(run, n));
+}
+
 uint8_t Memory::read8(uint32_t address) const {
-  if (MemoryWindow* w = window_at(address)) return w->read8(address);
+  MemoryWindow* w;
+  if (!single_owner(address, 1, w)) w = window_at(address);
+  if (w) return w->read8(address);
   return address < ram_.size() ? ram_[address] : 0xFF;
 }
 
 uint16_t Memory::read16(uint32_t address) const {
+  if (MemoryWindow* w; single_owner(address, 2, w)) {
+    if (w) return w->read16(address);
+    if (ram_.size() >= 2 && address <= ram_.size() - 2) {
+      uint16_t v;
+      std::memcpy(&v, &ram_[address], 2);
+      return v;
+    }
+  }
   if (straddles_window(address, 2)) return static_cast<uint16_t>(read8(address) | (read8(address + 1) << 8));
   if (MemoryWindow* w = window_at(address)) return w->read16(address);
   if (address <= ram_.size() - 2 && ram_.size() >= 2) {
@@ -60,6 +121,14 @@ uint16_t Memory::read16(uint32_t address) const {
 }
 
 uint32_t Memory::read32(uint32_t address) const {
+  if (MemoryWindow* w; single_owner(address, 4, w)) {
+    if (w) return w->read32(address);
+    if (ram_.size() >= 4 && address <= ram_.size() - 4) {
+      uint32_t v;
+      std::memcpy(&v, &ram_[address], 4);
+      return v;
+    }
+  }
   if (straddles_window(address, 4))
     return static_cast<uint32_t>(read16(address)) | (static_cast<uint32_t>(read16(address + 2)) << 16);
   if (MemoryWindow* w = window_at(address)) return w->read32(address);
@@ -72,11 +141,20 @@ uint32_t Memory::read32(uint32_t address) const {
 }
 
 void Memory::write8(uint32_t address, uint8_t value) {
-  if (MemoryWindow* w = window_at(address)) return w->write8(address, value);
+  MemoryWindow* w;
+  if (!single_owner(address, 1, w)) w = window_at(address);
+  if (w) return w->write8(address, value);
   if (address < ram_.size()) ram_[address] = value;
 }
 
 void Memory::write16(uint32_t address, uint16_t value) {
+  if (MemoryWindow* w; single_owner(address, 2, w)) {
+    if (w) return w->write16(address, value);
+    if (ram_.size() >= 2 && address <= ram_.size() - 2) {
+      std::memcpy(&ram_[address], &value, 2);
+      return;
+    }
+  }
   if (straddles_window(address, 2)) {
     write8(address, static_cast<uint8_t>(value));
     write8(address + 1, static_cast<uint8_t>(value >> 8));
@@ -92,6 +170,13 @@ void Memory::write16(uint32_t address, uint16_t value) {
 }
 
 void Memory::write32(uint32_t address, uint32_t value) {
+  if (MemoryWindow* w; single_owner(address, 4, w)) {
+    if (w) return w->write32(address, value);
+    if (ram_.size() >= 4 && address <= ram_.size() - 4) {
+      std::memcpy(&ram_[address], &value, 4);
+      return;
+    }
+  }
   if (straddles_window(address, 4)) {
     write16(address, static_cast<uint16_t>(value));
     write16(address + 2, static_cast<uint16_t>(value >> 16));
@@ -106,6 +191,44 @@ void Memory::write32(uint32_t address, uint32_t value) {
   write16(address + 2, static_cast<uint16_t>(value >> 16));
 }
 
+void Memory::read_block(uint32_t address, uint8_t* out, uint32_t n) const {
+  while (n > 0) {
+    MemoryWindow* w;
+    uint32_t run = run_with_one_owner(address, n, w);
+    if (run == 0) {
+      *out = read8(address);
+      run = 1;
+    } else if (w) {
+      w->read_block(address, out, run);
+    } else {
+      const uint64_t present = address < ram_.size() ? std::min<uint64_t>(run, ram_.size() - address) : 0;
+      if (present > 0) std::memmove(out, ram_.data() + address, present);
+      std::memset(out + present, 0xFF, run - present);  // past the end of memory
+    }
+    address += run;
+    out += run;
+    n -= run;
+  }
+}
+
+void Memory::write_block(uint32_t address, const uint8_t* in, uint32_t n) {
+  while (n > 0) {
+    MemoryWindow* w;
+    uint32_t run = run_with_one_owner(address, n, w);
+    if (run == 0) {
+      write8(address, *in);
+      run = 1;
+    } else if (w) {
+      w->write_block(address, in, run);
+    } else if (address < ram_.size()) {
+      std::memmove(ram_.data() + address, in, std::min<uint64_t>(run, ram_.size() - address));
+    }  // bytes past the end of memory are dropped
+    address += run;
+    in += run;
+    n -= run;
+  }
+}
+
 uint8_t* Memory::span(uint32_t address, uint32_t length) {
   return const_cast<uint8_t*>(static_cast<const Memory*>(this)->span(address, length));
 }
@@ -113,6 +236,7 @@ uint8_t* Memory::span(uint32_t address, uint32_t length) {
 const uint8_t* Memory::span(uint32_t address, uint32_t length) const {
   const uint64_t end = static_cast<uint64_t>(address) + length;
   if (end > ram_.size()) return nullptr;
+  if (address >= kRealModeBytes) return ram_.data() + address;  // no window above the first MiB
   for (const Mapping& m : windows_)
     if (address <= m.last && end > m.first) return nullptr;
   return ram_.data() + address;
@@ -121,6 +245,7 @@ const uint8_t* Memory::span(uint32_t address, uint32_t length) const {
 void Memory::map_window(uint32_t first, uint32_t last, MemoryWindow* window) {
   if (first > last || last >= kRealModeBytes) throw std::invalid_argument("memory window outside the first MiB");
   windows_.push_back({first, last, window});
+  rebuild_pages();
 }
 
 PortBus::PortBus() : owner_(65536, -1) {}

@@ -83,6 +83,10 @@ class MemoryWindow {
   virtual void write16(uint32_t address, uint16_t value);
   virtual uint32_t read32(uint32_t address);
   virtual void write32(uint32_t address, uint32_t value);
+  // Runs of n bytes from address upwards default to byte accesses, lowest
+  // address first.
+  virtual void read_block(uint32_t address, uint8_t* out, uint32_t n);
+  virtual void write_block(uint32_t address, const uint8_t* in, uint32_t n);
 };
 
 // One flat 32-bit address space: the first MiB of real-mode memory, then the
@@ -100,6 +104,10 @@ class Memory {
   void write8(uint32_t address, uint8_t value);
   void write16(uint32_t address, uint16_t value);
   void write32(uint32_t address, uint32_t value);
+  // n bytes from address upwards (the address wraps at 4 GiB), each as read8
+  // or write8 would take it; runs with one owner go to it in one piece.
+  void read_block(uint32_t address, uint8_t* out, uint32_t n) const;
+  void write_block(uint32_t address, const uint8_t* in, uint32_t n);
 
   // Host view of plain RAM [address, address + length): nullptr when the range
   // leaves memory or touches a device window.
@@ -114,9 +122,23 @@ class Memory {
   // True when [address, address + length) reaches over a window's edge:
   // such an access is split into bytes, each served by its owner.
   bool straddles_window(uint32_t address, uint32_t length) const;
+  // The owner of all of [address, address + length) when one window or
+  // plain RAM serves it and no other window touches it: found by the page
+  // table. False when the byte-wise rules must decide.
+  bool single_owner(uint32_t address, uint32_t length, MemoryWindow*& window) const;
+  // Bytes from address that single_owner gives to the same owner (at most n);
+  // 0 when the byte at address needs the byte-wise rules.
+  uint32_t run_with_one_owner(uint32_t address, uint32_t n, MemoryWindow*& window) const;
+  void rebuild_pages();
+
   std::vector<uint8_t> ram_;
   struct Mapping { uint32_t first, last; MemoryWindow* window; };
   std::vector<Mapping> windows_;
+  // First MiB in 4 KB pages: the one window covering a page, or none; mixed
+  // when a window covers only part of it or several touch it.
+  static constexpr uint32_t kPageBytes = 0x1000;
+  struct Page { MemoryWindow* window = nullptr; bool mixed = false; };
+  std::array<Page, kRealModeBytes / kPageBytes> pages_{};
 };
 
 // The port bus: devices register byte handlers for their ports; word
@@ -167,6 +189,9 @@ class Machine {
   // the real service would. An interrupt nobody serves returns unchanged.
   void interrupt(uint8_t number, Regs& regs);
   void serve(uint8_t number, Service service);
+  // The service installed for an interrupt (empty when none), e.g. for a
+  // wrapper that watches the calls.
+  const Service& service(uint8_t number) const { return services_[number]; }
 
   // Direct call of the protected-mode host (interrupt 31h in protected mode).
   void host_call(Regs32& regs);

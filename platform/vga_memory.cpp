@@ -17,7 +17,7 @@ void VgaMemory::clear_linear() {
 }
 
 uint8_t* VgaMemory::linear_at(uint32_t address, uint32_t length) {
-  if (address < kWindowBase) return nullptr;
+  if (address < kWindowBase || length > kWindowBytes) return nullptr;
   const uint32_t offset = address - kWindowBase;
   if (offset > kWindowBytes - length) return nullptr;
   uint64_t at = offset;
@@ -81,6 +81,24 @@ void VgaMemory::write32(uint32_t address, uint32_t value) {
     return;
   }
   MemoryWindow::write32(address, value);
+}
+
+// Runs inside the window copy at once in the linear models; planar
+// memory goes byte by byte through the graphics controller.
+void VgaMemory::read_block(uint32_t address, uint8_t* out, uint32_t n) {
+  if (const uint8_t* p = n > 0 ? linear_at(address, n) : nullptr) {
+    std::memmove(out, p, n);
+    return;
+  }
+  MemoryWindow::read_block(address, out, n);
+}
+
+void VgaMemory::write_block(uint32_t address, const uint8_t* in, uint32_t n) {
+  if (uint8_t* p = n > 0 ? linear_at(address, n) : nullptr) {
+    std::memmove(p, in, n);
+    return;
+  }
+  MemoryWindow::write_block(address, in, n);
 }
 
 }  // namespace pc

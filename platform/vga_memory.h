@@ -51,6 +51,8 @@ class VgaMemory : public MemoryWindow {
   void write16(uint32_t address, uint16_t value) override;
   uint32_t read32(uint32_t address) override;
   void write32(uint32_t address, uint32_t value) override;
+  void read_block(uint32_t address, uint8_t* out, uint32_t n) override;
+  void write_block(uint32_t address, const uint8_t* in, uint32_t n) override;
 
  private:
   // Host pointer to `length` bytes of linear memory behind the window at

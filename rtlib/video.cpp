@@ -91,41 +91,16 @@ uint8_t fetch_byte(uint64_t offset) {
   return memory().read8(kWindowBase + static_cast<uint32_t>(offset & 0xFFFF));
 }
 
-uint16_t load16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t load32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-// Copies n bytes to video memory at offset: single bytes and a 2-byte piece
-// up to a multiple of 4, then 4-byte groups, then the rest. Every store is
-// aligned to its size, so none straddles a bank; the bank is checked once per
-// stretch of one bank.
+// Copies n bytes to video memory at offset, one bulk store per stretch of
+// one bank; the bank is selected once per stretch, before its bytes land.
 void copy_to_video(const uint8_t* src, uint64_t offset, uint64_t n) {
   pc::Memory& m = memory();
   while (n > 0) {
     if (!select_write_bank(offset >> 16)) return;  // every later offset is higher
     const uint64_t in_bank = kBankBytes - (offset & 0xFFFF);
     const uint32_t chunk = static_cast<uint32_t>(std::min(n, in_bank));
-    uint32_t a = kWindowBase + static_cast<uint32_t>(offset & 0xFFFF);
-    const uint32_t end = a + chunk;
-    if ((a & 1) && a < end) {
-      m.write8(a++, *src++);
-    }
-    if ((a & 2) && end - a >= 2) {
-      m.write16(a, load16(src));
-      a += 2;
-      src += 2;
-    }
-    for (; end - a >= 4; a += 4, src += 4) m.write32(a, load32(src));
-    if (end - a >= 2) {
-      m.write16(a, load16(src));
-      a += 2;
-      src += 2;
-    }
-    if (end - a >= 1) m.write8(a, *src++);
+    m.write_block(kWindowBase + static_cast<uint32_t>(offset & 0xFFFF), src, chunk);
+    src += chunk;
     offset += chunk;
     n -= chunk;
   }
@@ -459,18 +434,27 @@ void rt_put_image(Address source, int32_t rows, int32_t columns, int32_t y, int3
   static std::vector<uint8_t> gathered;
   for (int64_t r = 0; r < rws; ++r) {
     const int64_t from = src + r * source_line;
+    const bool addressable =
+        from >= 0 && from + static_cast<int64_t>(source_bytes) <= int64_t{0xFFFFFFFF} + 1;
     const uint8_t* row = nullptr;
-    if (b != 3 && from >= 0 && from + static_cast<int64_t>(source_bytes) <= int64_t{0xFFFFFFFF} + 1)
-      row = memory().span(static_cast<uint32_t>(from), static_cast<uint32_t>(source_bytes));
-    if (row == nullptr) {
-      // Bounds-checked byte reads; 3-byte pixels drop the fourth source byte.
+    if (addressable) row = memory().span(static_cast<uint32_t>(from), static_cast<uint32_t>(source_bytes));
+    if (b == 3 || row == nullptr) {
       gathered.resize(row_bytes);
-      uint64_t k = 0;
-      for (uint64_t i = 0; i < source_bytes; ++i) {
-        if (b == 3 && (i & 3) == 3) continue;
-        const int64_t at = from + static_cast<int64_t>(i);
-        gathered[k++] =
-            (at >= 0 && at <= int64_t{0xFFFFFFFF}) ? memory().read8(static_cast<uint32_t>(at)) : 0xFF;
+      if (b != 3 && addressable) {
+        memory().read_block(static_cast<uint32_t>(from), gathered.data(),
+                            static_cast<uint32_t>(source_bytes));
+      } else {
+        // Bounds-checked byte reads; 3-byte pixels drop the fourth source byte.
+        uint64_t k = 0;
+        for (uint64_t i = 0; i < source_bytes; ++i) {
+          if (b == 3 && (i & 3) == 3) continue;
+          const int64_t at = from + static_cast<int64_t>(i);
+          if (row != nullptr)
+            gathered[k++] = row[i];
+          else
+            gathered[k++] =
+                (at >= 0 && at <= int64_t{0xFFFFFFFF}) ? memory().read8(static_cast<uint32_t>(at)) : 0xFF;
+        }
       }
       row = gathered.data();
     }

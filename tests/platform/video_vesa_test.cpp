@@ -1,6 +1,8 @@
 // VESA functions and the 64 KB bank window.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/platform/video_rig.h"
 
 namespace {
@@ -128,6 +130,37 @@ TEST(Vesa, BanksPastVideoMemoryReadFFAndDropWrites) {
   rig.machine.memory().write32(0xA0004, 0x12345678);
   EXPECT_EQ(rig.peek(0xA0000), 0xFF);
   EXPECT_EQ(rig.machine.memory().read32(0xA0004), 0xFFFFFFFFu);
+}
+
+// Blocks through the window land as the same bytes written one by one would,
+// in every memory model, at the window's edges and past video memory.
+TEST(Vesa, BlocksThroughTheWindowMatchByteWrites) {
+  struct Case {
+    uint16_t mode, bank;
+    uint32_t address, n;
+  };
+  const Case cases[] = {{0x101, 3, 0xA0000, 0x10000},
+                        {0x101, 2, 0xAFFF0, 0x20},
+                        {0x101, 0x7FFF, 0xA0100, 0x40},
+                        {0x13, 0, 0xA0F00, 0x300},
+                        {0x12, 0, 0xA0010, 0x30}};
+  for (const Case& c : cases) {
+    VideoRig block, bytes;
+    std::vector<uint8_t> in(c.n), got(c.n);
+    for (uint32_t i = 0; i < c.n; ++i) in[i] = static_cast<uint8_t>(i * 11 + 5);
+    for (VideoRig* rig : {&block, &bytes}) {
+      rig->int10(0x4F02, c.mode);
+      rig->int10(0x4F05, 0x0000, 0, c.bank);
+      rig->seq(2, 0x05);  // planar: planes 0 and 2 only
+    }
+    block.machine.memory().write_block(c.address, in.data(), c.n);
+    for (uint32_t i = 0; i < c.n; ++i) bytes.poke(c.address + i, in[i]);
+    EXPECT_EQ(block.render().pixels, bytes.render().pixels) << std::hex << c.mode << " " << c.address;
+    block.machine.memory().read_block(c.address, got.data(), c.n);
+    for (uint32_t i = 0; i < c.n; ++i)
+      ASSERT_EQ(got[i], bytes.peek(c.address + i)) << std::hex << c.mode << " " << c.address << " +" << i;
+    EXPECT_EQ(block.peek(0xB0000), bytes.peek(0xB0000));  // past the window: plain memory
+  }
 }
 
 TEST(Vesa, SetModeClearsMemoryUnlessBit15AndLoadsTheDefaultPalette) {

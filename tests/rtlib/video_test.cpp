@@ -118,6 +118,53 @@ TEST_F(VideoTest, BankBoundaryInsideARow) {
   });
 }
 
+// Three rows over the first bank boundary, at an odd column, in each pixel
+// width: the window moves once, between the two runs of the middle row, and
+// only when the bank changes.
+TEST_F(VideoTest, BankCallsFallBetweenTheRunsOfARow) {
+  struct Case {
+    int32_t mode, bytes_per_pixel, bytes_per_line;
+  };
+  for (const Case& c : {Case{0x101, 1, 640}, Case{0x111, 2, 1280}, Case{0x112, 4, 2560}}) {
+    run([&] {
+      rt_set_video_mode(c.mode);
+      const int32_t b = c.bytes_per_pixel, x = 3, columns = 500;
+      const int32_t y = 0x10000 / c.bytes_per_line - 1;
+      const Address picture = make_picture(3, columns * b);
+      auto expected = [&](uint32_t offset) {
+        const int64_t r = offset / c.bytes_per_line - y, k = offset % c.bytes_per_line - x * b;
+        return (r >= 0 && r < 3 && k >= 0 && k < columns * b) ? pattern(r, k) : 0;
+      };
+      auto window_is = [&](uint32_t bank, bool written) {
+        for (uint32_t o = 0; o < 0x10000; ++o)
+          ASSERT_EQ(memory().read8(0xA0000 + o), written ? expected(bank * 0x10000 + o) : 0)
+              << "mode " << c.mode << " bank " << bank << " offset " << o;
+      };
+      pc::Machine& m = pc_.machine();
+      const pc::Service bios = m.service(0x10);
+      std::vector<uint16_t> banks;
+      bool watch = true;
+      m.serve(0x10, [&](pc::Regs& r) {
+        const bool move = r.ax == 0x4F05 && r.bh() == 0;
+        if (move) banks.push_back(r.dx);
+        if (move && watch) window_is(0, true);  // bank 0 complete before the move
+        bios(r);
+        if (move && watch) window_is(1, false);  // bank 1 still untouched
+      });
+      rt_put_image(picture, 3, columns, y, x, columns);
+      EXPECT_EQ(banks, std::vector<uint16_t>{1}) << c.mode;
+      window_is(1, true);
+      EXPECT_EQ(rt_video_state().write_bank, 1);
+      watch = false;
+      banks.clear();
+      rt_put_image(picture, 3, columns, y, x, columns);
+      EXPECT_EQ(banks, (std::vector<uint16_t>{0, 1})) << c.mode;
+      window_is(1, true);
+      m.serve(0x10, bios);
+    });
+  }
+}
+
 TEST_F(VideoTest, EmptyAndOffScreenRectanglesDrawNothingOutside) {
   run([&] {
     rt_set_video_mode(0x101);
