@@ -109,6 +109,18 @@ long double round_even(long double v) {
   return std::fmod(down, 2.0L) == 0.0L ? down : down + 1.0L;
 }
 
+// round_even for a double inside the 32-bit range, in integer steps: the
+// fraction v - trunc(v) is exact in any rounding mode.
+int32_t round_even_int32(double v) {
+  const auto whole = static_cast<int64_t>(v);  // toward zero
+  const double fraction = v - static_cast<double>(whole);
+  const bool odd = (whole & 1) != 0;
+  int64_t r = whole;
+  if (fraction > 0.5 || (fraction == 0.5 && odd)) ++r;
+  if (fraction < -0.5 || (fraction == -0.5 && odd)) --r;
+  return static_cast<int32_t>(r);
+}
+
 // Operand checks shared by the two-operand operations.
 bool invalid_operands(double a, double b) {
   return is_signalling(a) || is_signalling(b);
@@ -273,7 +285,7 @@ int32_t rt_real_to_int(double value) {
   using namespace rt_internal;
   int32_t result = INT32_MIN;
   if (value >= -2147483648.5 && value < 2147483647.5) {
-    result = static_cast<int32_t>(round_even(value));
+    result = round_even_int32(value);
   } else {
     flag(kRealInvalid);  // NaN and everything outside the 32-bit range
   }

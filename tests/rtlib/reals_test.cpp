@@ -1,7 +1,9 @@
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iomanip>
 #include <limits>
 #include <string>
 #include <vector>
@@ -30,11 +32,49 @@ TEST_F(RealTest, RealToIntRoundsTiesToEvenInsideTheRange) {
                                    {-1.4999, -1},
                                    {2147483647.4, INT32_MAX},
                                    {-2147483648.5, INT32_MIN},
-                                   {1e-300, 0}};
-  EXPECT_EQ(run([&] {
-              for (const Case& c : cases) EXPECT_EQ(rt_real_to_int(c.value), c.result) << c.value;
-            }),
-            0);
+                                   {1e-300, 0},
+                                   {-3.5, -4},
+                                   {-1.5, -2},
+                                   {-0.0, 0},
+                                   {0.49999999999999994, 0},
+                                   {std::nextafter(2.5, 3.0), 3},
+                                   {std::nextafter(-2.5, -3.0), -3},
+                                   {1073741825.5, 1073741826},
+                                   {-1073741824.5, -1073741824},
+                                   {std::nextafter(2147483647.5, 0.0), INT32_MAX}};
+  // The same in every host rounding mode.
+  for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    EXPECT_EQ(run([&] {
+                ASSERT_EQ(std::fesetround(mode), 0);
+                for (const Case& c : cases)
+                  EXPECT_EQ(rt_real_to_int(c.value), c.result) << c.value << " rounding mode " << mode;
+                std::fesetround(FE_TONEAREST);
+              }),
+              0);
+  }
+}
+
+// Around every half and whole step over the range, against the host's
+// nearest-even rounding.
+TEST_F(RealTest, RealToIntMatchesNearestEvenAcrossTheRange) {
+  EXPECT_EQ(
+      run([&] {
+        for (int64_t n = -2147483648LL; n <= 2147483647LL; n += 16777259) {
+          for (int64_t m : {n, n + 1, -n - 1, int64_t{INT32_MAX} - (n & 7), int64_t{INT32_MIN} + (n & 7)}) {
+            if (m < INT32_MIN || m > INT32_MAX) continue;
+            const double base = static_cast<double>(m);
+            for (double f : {0.0, 0.25, 0.5, 0.75, -0.25, -0.5, -0.75}) {
+              const double half = base + f;
+              for (double v : {half, std::nextafter(half, -kInf), std::nextafter(half, kInf)}) {
+                if (!(v >= -2147483648.5 && v < 2147483647.5)) continue;
+                ASSERT_EQ(rt_real_to_int(v), static_cast<int32_t>(std::nearbyint(v)))
+                    << std::setprecision(17) << v;
+              }
+            }
+          }
+        }
+      }),
+      0);
 }
 
 TEST_F(RealTest, RealToIntOutsideTheRangeRaisesFixOverflow) {
