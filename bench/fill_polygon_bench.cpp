@@ -31,9 +31,12 @@ void BM_FillPolygon_Wall(benchmark::State& state) {
     const PointList tile{4, 0, 0, 63, 0, 63, 64, 0, 64};
     const TexCoordList tile_tex{0, 0, 378, 63, 378, 63, 442, 0, 442};
     const CornerShades shades{150, 60, -1, 0};
+    TwoLevelTexels prepared;
     for (auto _ : state) {
+      // As draw_background does: the tile's texels looked up once per frame.
+      prepare_two_level_texels(prepared, shades, 0, 378, 64, 64);
       for (int32_t b = 0; b < 8; ++b)
-        for (int32_t a = 0; a < 8; ++a) fill_polygon(a * 64, b * 64, tile, shades, &tile_tex);
+        for (int32_t a = 0; a < 8; ++a) fill_polygon(a * 64, b * 64, tile, shades, &tile_tex, &prepared);
       benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kPictureSize * kPictureSize);

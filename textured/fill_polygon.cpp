@@ -12,7 +12,9 @@
 // polygon that is not rejected. Each row's crossings are paired left to
 // right; a span covers both end columns and starts with the left crossing's
 // values unchanged. A span whose values all lie inside the tables runs
-// without the lookups' clamps.
+// without the lookups' clamps. A two-level span that maps texels one to one
+// inside a block the caller prepared selects between the block's two
+// looked-up colours instead of looking them up again.
 #include "textured/fill_polygon.h"
 
 #include <algorithm>
@@ -55,17 +57,34 @@ struct SpanStart {
   Fixed shade_step, u_step, v_step;
 };
 
+// One table for all shade rows: the row's offset takes the place of a
+// lookup of the row.
+void draw_shaded_span_flat(uint8_t* dst, int64_t count, const SpanStart& s, const uint8_t* texture,
+                           const uint8_t* table) {
+  auto shade = static_cast<uint32_t>(s.shade), u = static_cast<uint32_t>(s.u), v = static_cast<uint32_t>(s.v);
+  const auto shade_step = static_cast<uint32_t>(s.shade_step), u_step = static_cast<uint32_t>(s.u_step),
+             v_step = static_cast<uint32_t>(s.v_step);
+#pragma GCC unroll 4
+  for (int64_t i = 0; i < count; ++i) {
+    const uint32_t texel = texture[(v >> kFixedShift) * kTextureWidth + (u >> kFixedShift)];
+    dst[i] = table[(shade >> kFixedShift) * kColours + texel];
+    shade += shade_step;
+    u += u_step;
+    v += v_step;
+  }
+}
+
 void draw_shaded_span(uint8_t* dst, int64_t count, const SpanStart& s, const uint8_t* texture,
-                      uint8_t* const* rows) {
+                      uint8_t* const* rows, const uint8_t* flat) {
   const int64_t last = count - 1;
   if (stays_within(s.shade, s.shade_step, last, kShadeLimit) && stays_within(s.u, s.u_step, last, kULimit) &&
       stays_within(s.v, s.v_step, last, kVLimit)) {
     // Every value of the span lies inside the tables: 32 bits hold them all.
+    if (flat != nullptr) return draw_shaded_span_flat(dst, count, s, texture, flat);
     auto shade = static_cast<uint32_t>(s.shade), u = static_cast<uint32_t>(s.u),
          v = static_cast<uint32_t>(s.v);
     const auto shade_step = static_cast<uint32_t>(s.shade_step), u_step = static_cast<uint32_t>(s.u_step),
                v_step = static_cast<uint32_t>(s.v_step);
-#pragma GCC unroll 4
     for (int64_t i = 0; i < count; ++i) {
       dst[i] = rows[shade >> kFixedShift][texture[(v >> kFixedShift) * kTextureWidth + (u >> kFixedShift)]];
       shade += shade_step;
@@ -125,13 +144,39 @@ void draw_wall_row(uint8_t* dst, int64_t count, const uint8_t* texels, const uin
   for (; i < count; ++i) dst[i] = (dst[i] == kMarkColour ? shadowed : lit)[texels[i]];
 }
 
+// A prepared row of the wall: each pixel takes its shadowed colour where it
+// holds a mark, its lit colour elsewhere (vectorised as a select).
+void select_wall_row(uint8_t* dst, int64_t count, const uint8_t* lit, const uint8_t* shadowed) {
+  for (int64_t i = 0; i < count; ++i) {
+    const uint8_t here = dst[i], a = lit[i], b = shadowed[i];
+    dst[i] = here == kMarkColour ? b : a;
+  }
+}
+
+// The prepared block's lit row for count pixels from texel (u, v), or null
+// when the block does not hold them all.
+const uint8_t* prepared_row(const TwoLevelTexels& p, uint64_t u, uint64_t v, int64_t count) {
+  if (u < static_cast<uint64_t>(p.u0) || v < static_cast<uint64_t>(p.v0)) return nullptr;
+  const uint64_t column = u - static_cast<uint64_t>(p.u0), row = v - static_cast<uint64_t>(p.v0);
+  if (row >= static_cast<uint64_t>(p.height) || column + static_cast<uint64_t>(count) > static_cast<uint64_t>(p.width))
+    return nullptr;
+  return p.lit.data() + row * static_cast<uint64_t>(p.width) + column;
+}
+
 void draw_two_level_span(uint8_t* dst, int64_t count, const SpanStart& s, const uint8_t* texture,
-                         const uint8_t* lit, const uint8_t* shadowed) {
+                         const uint8_t* lit, const uint8_t* shadowed, const TwoLevelTexels* prepared) {
   const int64_t last = count - 1;
   if (stays_within(s.u, s.u_step, last, kULimit) && stays_within(s.v, s.v_step, last, kVLimit)) {
     if (s.v_step == 0 && s.u_step == kFixedOne) {
-      draw_wall_row(dst, count, texture + fixed_index(s.v) * kTextureWidth + fixed_index(s.u), lit, shadowed);
-      return;
+      // One texel per pixel along one texture row.
+      const uint64_t u = fixed_index(s.u), v = fixed_index(s.v);
+      if (prepared != nullptr) {
+        if (const uint8_t* row = prepared_row(*prepared, u, v, count)) {
+          const ptrdiff_t to_shadowed = prepared->shadowed.data() - prepared->lit.data();
+          return select_wall_row(dst, count, row, row + to_shadowed);
+        }
+      }
+      return draw_wall_row(dst, count, texture + v * kTextureWidth + u, lit, shadowed);
     }
     auto u = static_cast<uint32_t>(s.u), v = static_cast<uint32_t>(s.v);
     const auto u_step = static_cast<uint32_t>(s.u_step), v_step = static_cast<uint32_t>(s.v_step);
@@ -170,76 +215,107 @@ struct Corners {
 };
 
 template <Mode M>
-void fill_in_mode(const Corners& c, int64_t ymin, int64_t ymax, const CornerShades& shades) {
+void fill_in_mode(const Corners& c, int64_t ymin, int64_t ymax, const CornerShades& shades,
+                  const TwoLevelTexels* prepared) {
   constexpr int N = kCarried<M>;
   constexpr int kSkipped = 3 - N;  // leading values of (shade, u, v) not carried
-  CrossingLists<N> lists(ymin, ymax, kPoolBytes);
-  if (!lists.usable()) return;
+  CrossingWalk<N> walk(ymin, ymax);
+  const WorkingStorage storage(walk.first_row(), walk.last_row(), kPoolBytes);
+  if (!storage.usable()) return;
   std::array<EdgeEnd<N>, kMaxCorners> end;
   for (int k = 0; k < c.n; ++k) {
     end[k].x = c.x[k];
     end[k].y = c.y[k];
     for (int i = 0; i < N; ++i) end[k].value[i] = c.value[k][kSkipped + i];
   }
-  for (int k = 0; k + 1 < c.n; ++k) lists.add_edge(end[k], end[k + 1]);
-  lists.add_edge(end[c.n - 1], end[0]);
+  for (int k = 0; k + 1 < c.n; ++k) walk.add_edge(end[k], end[k + 1]);
+  if (c.n > 0) walk.add_edge(end[c.n - 1], end[0]);
 
   Globals& g = globals();
   const uint8_t* texture = g.texture;
   uint8_t* const* rows = g.shade_table.rows.data();
+  const uint8_t* flat = g.shade_table.flat;
   const uint8_t* lit = M == Mode::kTwoLevel ? rows[clamped_row(shades[0])] : nullptr;
   const uint8_t* shadowed = M == Mode::kTwoLevel ? rows[clamped_row(shades[1])] : nullptr;
+  if (M != Mode::kTwoLevel || prepared == nullptr || prepared->width == 0 ||
+      prepared->lit_shade != shades[0] || prepared->shadowed_shade != shades[1])
+    prepared = nullptr;
 
   SpanStart span{};  // the steps keep their last values over one-pixel spans
-  for (int64_t y = lists.first_row(); y <= lists.last_row(); ++y) {
+  // False when the pair ends the work on its row.
+  auto fill_pair = [&](int64_t y, const Crossing<N>& left, const Crossing<N>& right) {
+    if (left.x >= kPictureSize || right.x < 0) return false;
     uint8_t* row = g.render_buffer + y * kPictureSize;
-    const int32_t crossings = lists.count(y);
-    // Pairs left to right; an unpaired last crossing is ignored.
-    for (int32_t k = 0; k + 1 < crossings; k += 2) {
-      const Crossing<N> left = lists.crossing(y, k);
-      const Crossing<N> right = lists.crossing(y, k + 1);
-      if (left.x >= kPictureSize || right.x < 0) break;
-      int64_t xl = left.x;
-      int64_t xr = right.x;
-      if constexpr (M != Mode::kMark) {
-        std::array<Fixed, 3> l{}, r{};  // shade, u, v at the two ends
-        for (int i = 0; i < N; ++i) {
-          l[kSkipped + i] = left.value[i];
-          r[kSkipped + i] = right.value[i];
-        }
-        span.shade = l[kShade];
-        span.u = l[kU];
-        span.v = l[kV];
-        const int64_t w = xr - xl;
-        if (w != 0) {
-          if constexpr (M == Mode::kInterpolated) span.shade_step = step_divide(r[kShade] - l[kShade], w);
-          span.u_step = step_divide(r[kU] - l[kU], w);
-          span.v_step = step_divide(r[kV] - l[kV], w);
-        }
-        if (xl < 0) {
-          span.shade -= xl * span.shade_step;
-          span.u -= xl * span.u_step;
-          span.v -= xl * span.v_step;
-        }
+    int64_t xl = left.x;
+    int64_t xr = right.x;
+    if constexpr (M != Mode::kMark) {
+      std::array<Fixed, 3> l{}, r{};  // shade, u, v at the two ends
+      for (int i = 0; i < N; ++i) {
+        l[kSkipped + i] = left.value[i];
+        r[kSkipped + i] = right.value[i];
       }
-      if (xl < 0) xl = 0;
-      if (xr >= kPictureSize) xr = kPictureSize - 1;
-      const int64_t count = xr - xl + 1;
-      if constexpr (M == Mode::kTwoLevel) {
-        draw_two_level_span(row + xl, count, span, texture, lit, shadowed);
-      } else if constexpr (M == Mode::kMark) {
-        fill_marks(row + xl, count);
-      } else {
-        draw_shaded_span(row + xl, count, span, texture, rows);
+      span.shade = l[kShade];
+      span.u = l[kU];
+      span.v = l[kV];
+      const int64_t w = xr - xl;
+      if (w != 0) {
+        if constexpr (M == Mode::kInterpolated) span.shade_step = step_divide(r[kShade] - l[kShade], w);
+        span.u_step = step_divide(r[kU] - l[kU], w);
+        span.v_step = step_divide(r[kV] - l[kV], w);
+      }
+      if (xl < 0) {
+        span.shade -= xl * span.shade_step;
+        span.u -= xl * span.u_step;
+        span.v -= xl * span.v_step;
       }
     }
-  }
+    if (xl < 0) xl = 0;
+    if (xr >= kPictureSize) xr = kPictureSize - 1;
+    const int64_t count = xr - xl + 1;
+    if constexpr (M == Mode::kTwoLevel) {
+      draw_two_level_span(row + xl, count, span, texture, lit, shadowed, prepared);
+    } else if constexpr (M == Mode::kMark) {
+      fill_marks(row + xl, count);
+    } else {
+      draw_shaded_span(row + xl, count, span, texture, rows, flat);
+    }
+    return true;
+  };
+  walk.walk_rows(fill_pair);
 }
 
 }  // namespace
 
+void prepare_two_level_texels(TwoLevelTexels& out, const CornerShades& shades, int32_t u0, int32_t v0,
+                              int32_t width, int32_t height) {
+  out.lit_shade = shades[0];
+  out.shadowed_shade = shades[1];
+  out.u0 = u0;
+  out.v0 = v0;
+  out.width = 0;
+  out.height = 0;
+  constexpr int32_t kTextureRows = kTextureBytes / kTextureWidth;
+  if (width <= 0 || height <= 0 || width > TwoLevelTexels::kMaxSide || height > TwoLevelTexels::kMaxSide ||
+      u0 < 0 || v0 < 0 || u0 > kTextureWidth - width || v0 > kTextureRows - height)
+    return;
+  const Globals& g = globals();
+  const uint8_t* lit = g.shade_table.rows[static_cast<size_t>(clamped_row(shades[0]))];
+  const uint8_t* shadowed = g.shade_table.rows[static_cast<size_t>(clamped_row(shades[1]))];
+  for (int32_t r = 0; r < height; ++r) {
+    const uint8_t* texels = g.texture + (v0 + r) * kTextureWidth + u0;
+    uint8_t* to_lit = out.lit.data() + r * width;
+    uint8_t* to_shadowed = out.shadowed.data() + r * width;
+    for (int32_t k = 0; k < width; ++k) {
+      to_lit[k] = lit[texels[k]];
+      to_shadowed[k] = shadowed[texels[k]];
+    }
+  }
+  out.width = width;
+  out.height = height;
+}
+
 void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
-                  const TexCoordList* texcoords) {
+                  const TexCoordList* texcoords, const TwoLevelTexels* prepared) {
   const Mode mode = shades[2] < 0              ? Mode::kTwoLevel
                     : shades[0] == kMarkColour ? Mode::kMark
                                                : Mode::kInterpolated;
@@ -259,11 +335,11 @@ void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, c
   if (ymin >= kPictureSize || ymax < 0) return;
   switch (mode) {
     case Mode::kTwoLevel:
-      return fill_in_mode<Mode::kTwoLevel>(c, ymin, ymax, shades);
+      return fill_in_mode<Mode::kTwoLevel>(c, ymin, ymax, shades, prepared);
     case Mode::kMark:
-      return fill_in_mode<Mode::kMark>(c, ymin, ymax, shades);
+      return fill_in_mode<Mode::kMark>(c, ymin, ymax, shades, nullptr);
     case Mode::kInterpolated:
-      return fill_in_mode<Mode::kInterpolated>(c, ymin, ymax, shades);
+      return fill_in_mode<Mode::kInterpolated>(c, ymin, ymax, shades, nullptr);
   }
 }
 

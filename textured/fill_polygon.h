@@ -3,12 +3,33 @@
 // mark (shades[0] == 255), interpolated (otherwise).
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "textured/polygon.h"
 
 namespace torus {
 
-// texcoords may be null (shadow marks).
+// The two colours every texel of one block of the texture shows in the
+// two-level mode, looked up once for many fills with the same shades (the
+// wall tiles of a frame). Valid while texture and shade_table stay as they
+// were when it was made.
+struct TwoLevelTexels {
+  static constexpr int32_t kMaxSide = 64;
+  int32_t lit_shade = 0, shadowed_shade = 0;  // shades[0] and shades[1] it was made for
+  int32_t u0 = 0, v0 = 0, width = 0, height = 0;  // the block; empty when width is 0
+  std::array<uint8_t, kMaxSide * kMaxSide> lit{}, shadowed{};  // rows of width
+};
+
+// The block of texels u0..u0 + width - 1, v0..v0 + height - 1 (at most 64 x
+// 64 and inside the texture, else empty) under shades[0] and shades[1].
+void prepare_two_level_texels(TwoLevelTexels& out, const CornerShades& shades, int32_t u0, int32_t v0,
+                              int32_t width, int32_t height);
+
+// texcoords may be null (shadow marks). prepared, when given, serves the
+// two-level spans that map its texels one to one; the pixels are those of
+// the lookups it replaces.
 void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
-                  const TexCoordList* texcoords);
+                  const TexCoordList* texcoords, const TwoLevelTexels* prepared = nullptr);
 
 }  // namespace torus

@@ -1,12 +1,18 @@
 #include "viewer/faces.h"
 
+#include <array>
+
 #include "textured/fill_polygon.h"
 #include "viewer/mesh.h"
 #include "viewer/view.h"
 
 namespace torus {
 
-void sort_faces(IntCells<int64_t>& keys, IntCells<int32_t>& ids, int32_t n) {
+namespace {
+
+// The exchange sequence of sort_faces on any pair of key and id accessors.
+template <typename Keys, typename Ids>
+void shell_sort(Keys& keys, Ids& ids, int32_t n) {
   for (int32_t gap = n / 2; gap > 0; gap = gap / 2) {
     for (int32_t i = gap; i < n; ++i) {
       for (int32_t j = i - gap; j >= 0; j = j - gap) {
@@ -19,6 +25,39 @@ void sort_faces(IntCells<int64_t>& keys, IntCells<int32_t>& ids, int32_t n) {
         ids.set(j + gap, id);
       }
     }
+  }
+}
+
+// A face's key and id side by side in host memory: one cache line holds
+// both, and the compiler need not reload through byte pointers.
+struct SortEntry {
+  int64_t key;
+  int32_t id;
+};
+
+struct EntryKeys {
+  SortEntry* e;
+  int64_t get(int32_t i) const { return e[i].key; }
+  void set(int32_t i, int64_t v) { e[i].key = v; }
+};
+struct EntryIds {
+  SortEntry* e;
+  int32_t get(int32_t i) const { return e[i].id; }
+  void set(int32_t i, int32_t v) { e[i].id = v; }
+};
+
+}  // namespace
+
+void sort_faces(IntCells<int64_t>& keys, IntCells<int32_t>& ids, int32_t n) {
+  if (n > kMaxFaces) return shell_sort(keys, ids, n);
+  std::array<SortEntry, kMaxFaces> entries;
+  for (int32_t i = 0; i < n; ++i) entries[static_cast<size_t>(i)] = SortEntry{keys.get(i), ids.get(i)};
+  EntryKeys k{entries.data()};
+  EntryIds d{entries.data()};
+  shell_sort(k, d, n);
+  for (int32_t i = 0; i < n; ++i) {
+    keys.set(i, entries[static_cast<size_t>(i)].key);
+    ids.set(i, entries[static_cast<size_t>(i)].id);
   }
 }
 
@@ -43,18 +82,31 @@ void draw_torus(ViewerState& s) {
   TexCoordList texcoords{};
   points[0] = 4;
   build_face_list(s);
+  // Texture coordinates of the grid lines, and each vertex's shade once it
+  // is first needed: the lighting rule is a function of the vertex alone, so
+  // its conversions are those of the first corner that uses it.
+  std::array<int32_t, kGridSize> u_of{}, v_of{};
+  for (int32_t i = 0; i <= s.sectors; ++i) u_of[static_cast<size_t>(i)] = texture_u(i, s.sectors);
+  for (int32_t j = 0; j <= s.sections; ++j) v_of[static_cast<size_t>(j)] = texture_v(j, s.sections);
+  std::array<int32_t, kGridSize * kGridSize> vertex_shade;
+  std::array<bool, kGridSize * kGridSize> shaded{};
   for (int32_t f = 0; f < s.face_count; ++f) {
     const int32_t id = s.face_id.get(f);
     const int32_t i = id % 256, j = id / 256;
     if (!(s.face_normal_view.get(i, j).z < 0.0)) continue;  // turned away, or edge-on
     for (size_t k = 0; k < 4; ++k) {
       const int32_t ci = i + kCornerDi[k], cj = j + kCornerDj[k];
-      shades[k] = shade(s, s.vertex_normal_view.get(ci, cj));
+      const auto at = static_cast<size_t>(ci * kGridSize + cj);
+      if (!shaded[at]) {
+        vertex_shade[at] = shade(s, s.vertex_normal_view.get(ci, cj));
+        shaded[at] = true;
+      }
+      shades[k] = vertex_shade[at];
       const ScreenPoint p = s.screen_point.get(ci, cj);
       points[2 * k + 1] = p.x;
       points[2 * k + 2] = p.y;
-      texcoords[2 * k + 1] = texture_u(ci, s.sectors);
-      texcoords[2 * k + 2] = texture_v(cj, s.sections);
+      texcoords[2 * k + 1] = u_of[static_cast<size_t>(ci)];
+      texcoords[2 * k + 2] = v_of[static_cast<size_t>(cj)];
     }
     fill_polygon(240, 240, points, shades, &texcoords);
   }

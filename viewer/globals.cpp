@@ -2,6 +2,14 @@
 
 namespace torus {
 
+namespace {
+
+Address row_address(const Globals& g, int32_t s) {
+  return rt_load_ref(g.shade_table.address + 4u * static_cast<uint32_t>(s));
+}
+
+}  // namespace
+
 Globals& globals() {
   static Globals g;
   return g;
@@ -19,9 +27,14 @@ void create_globals(bool textured) {
   g.palette = rt_host_bytes(g.palette_address, 3 * kColours);
   g.shade_table.address = rt_alloc_array(1, {kShadeRows, kColours});
   for (int32_t s = 0; s < kShadeRows; ++s) {
-    const Address row = rt_load_ref(g.shade_table.address + 4u * static_cast<uint32_t>(s));
-    g.shade_table.rows[static_cast<size_t>(s)] = rt_host_bytes(row, kColours);
+    g.shade_table.rows[static_cast<size_t>(s)] = rt_host_bytes(row_address(g, s), kColours);
   }
+  // The rows are laid out one after the other: one table for the filler.
+  uint8_t* first = g.shade_table.rows[0];
+  bool contiguous = first != nullptr && rt_host_bytes(row_address(g, 0), kShadeRows * kColours) != nullptr;
+  for (int32_t s = 1; contiguous && s < kShadeRows; ++s)
+    contiguous = g.shade_table.rows[static_cast<size_t>(s)] == first + s * kColours;
+  if (contiguous) g.shade_table.flat = first;
 }
 
 }  // namespace torus

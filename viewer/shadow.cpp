@@ -1,5 +1,7 @@
 #include "viewer/shadow.h"
 
+#include <array>
+
 #include "textured/fill_polygon.h"
 #include "viewer/faces.h"
 #include "viewer/view.h"
@@ -17,13 +19,24 @@ void draw_shadow(const ViewerState& s) {
   // The program's own division: light.z = 0 is flagged for the next checked conversion.
   const double sx = rt_real_div(s.light.x, s.light.z);
   const double sy = rt_real_div(s.light.y, s.light.z);
+  // Each vertex's shadow once it is first needed: the same conversions, in
+  // the same order, as the first corner that uses it.
+  std::array<std::array<int64_t, 2>, kGridSize * kGridSize> shadow;
+  std::array<bool, kGridSize * kGridSize> known{};
   for (int32_t i = 0; i < s.sectors; ++i) {
     for (int32_t j = 0; j < s.sections; ++j) {
       if (!(vec_dot(s.face_normal_view.get(i, j), s.light) < 0.0)) continue;
       for (size_t k = 0; k < 4; ++k) {
-        const ScreenPoint p = s.screen_point.get(i + kCornerDi[k], j + kCornerDj[k]);
-        points[2 * k + 1] = shadow_coordinate(p.x, p.z, sx);
-        points[2 * k + 2] = shadow_coordinate(p.y, p.z, sy);
+        const int32_t ci = i + kCornerDi[k], cj = j + kCornerDj[k];
+        const auto at = static_cast<size_t>(ci * kGridSize + cj);
+        if (!known[at]) {
+          const ScreenPoint p = s.screen_point.get(ci, cj);
+          shadow[at][0] = shadow_coordinate(p.x, p.z, sx);
+          shadow[at][1] = shadow_coordinate(p.y, p.z, sy);
+          known[at] = true;
+        }
+        points[2 * k + 1] = shadow[at][0];
+        points[2 * k + 2] = shadow[at][1];
       }
       fill_polygon(240, 240, points, marks, nullptr);
     }
@@ -39,9 +52,12 @@ CornerShades wall_shades(const ViewerState& s) {
 
 void draw_background(const ViewerState& s) {
   const CornerShades shades = wall_shades(s);
+  // The tile's texels in both shades, looked up once for the 64 tiles.
+  TwoLevelTexels tile;
+  prepare_two_level_texels(tile, shades, kWallTileTexcoords[1], kWallTileTexcoords[2], 64, 64);
   for (int32_t b = 0; b < 8; ++b) {
     for (int32_t a = 0; a < 8; ++a)
-      fill_polygon(a * 64, b * 64, kWallTilePoints, shades, &kWallTileTexcoords);
+      fill_polygon(a * 64, b * 64, kWallTilePoints, shades, &kWallTileTexcoords, &tile);
   }
 }
 
