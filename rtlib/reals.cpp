@@ -110,15 +110,15 @@ long double round_even(long double v) {
 }
 
 // round_even for a double inside the 32-bit range, in integer steps: the
-// fraction v - trunc(v) is exact in any rounding mode.
+// fraction v - trunc(v) is exact in any rounding mode. Without branches:
+// which way a fraction goes is as good as random.
 int32_t round_even_int32(double v) {
   const auto whole = static_cast<int64_t>(v);  // toward zero
   const double fraction = v - static_cast<double>(whole);
-  const bool odd = (whole & 1) != 0;
-  int64_t r = whole;
-  if (fraction > 0.5 || (fraction == 0.5 && odd)) ++r;
-  if (fraction < -0.5 || (fraction == -0.5 && odd)) --r;
-  return static_cast<int32_t>(r);
+  const int64_t odd = whole & 1;
+  const int64_t up = int64_t{fraction > 0.5} | (int64_t{fraction == 0.5} & odd);
+  const int64_t down = int64_t{fraction < -0.5} | (int64_t{fraction == -0.5} & odd);
+  return static_cast<int32_t>(whole + up - down);
 }
 
 // Operand checks shared by the two-operand operations.
