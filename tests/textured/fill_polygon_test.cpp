@@ -125,6 +125,53 @@ TEST(FillPolygon, WallTileMapsTexelsOneToOneWithTwoShadeLevels) {
   });
 }
 
+// Prepared texels give the pixels of the lookups they replace, and are
+// passed over where a span does not map them one to one, where the shades
+// differ, or where the span leaves the block.
+TEST(FillPolygon, PreparedWallTexelsDrawTheSamePixelsAsLookups) {
+  TexturedPc pc;
+  pc.run([] {
+    fill_pattern_texture();
+    fill_shade_table(pattern_shade);
+    const CornerShades shades{150, 40, -1, 0};
+    TwoLevelTexels block;
+    prepare_two_level_texels(block, shades, 0, 378, 64, 64);
+    ASSERT_EQ(64, block.width);
+    struct Case {
+      const char* what;
+      PointList points;
+      TexCoordList tex;
+      CornerShades shades;
+      int64_t x_offset, y_offset;
+    };
+    const Case cases[] = {
+        {"tile", rect(0, 0, 63, 64), texcoords(0, 378, 63, 378, 63, 442, 0, 442), shades, 448, 448},
+        {"tile off the left", rect(0, 0, 63, 64), texcoords(0, 378, 63, 378, 63, 442, 0, 442), shades, -20, 5},
+        {"two texels a pixel", rect(0, 0, 31, 64), texcoords(0, 378, 62, 378, 62, 442, 0, 442), shades, 10, 10},
+        {"other shades", rect(0, 0, 63, 64), texcoords(0, 378, 63, 378, 63, 442, 0, 442),
+         CornerShades{90, 12, -1, 0}, 30, 40},
+        {"past the block", rect(0, 0, 63, 64), texcoords(10, 378, 73, 378, 73, 442, 10, 442), shades, 100, 100},
+        {"above the block", rect(0, 0, 63, 10), texcoords(0, 370, 63, 370, 63, 380, 0, 380), shades, 200, 0},
+    };
+    for (const Case& c : cases) {
+      std::vector<uint8_t> looked_up;
+      for (const TwoLevelTexels* prepared : {static_cast<const TwoLevelTexels*>(nullptr), static_cast<const TwoLevelTexels*>(&block)}) {
+        clear_picture(7);
+        for (int i = 0; i < kPictureSize; ++i) pixel(i, (i * 7) % kPictureSize) = 255;  // marks
+        for (int x = 100; x < 180; ++x) pixel(x, 120) = 255;
+        fill_polygon(c.x_offset, c.y_offset, c.points, c.shades, &c.tex, prepared);
+        if (prepared == nullptr)
+          looked_up = picture_copy();
+        else
+          EXPECT_TRUE(looked_up == picture_copy()) << c.what;
+      }
+    }
+    // A block that does not fit the texture is empty and serves nothing.
+    prepare_two_level_texels(block, shades, 600, 378, 64, 64);
+    EXPECT_EQ(0, block.width);
+  });
+}
+
 TEST(FillPolygon, MarkModeWrites255AndIgnoresTextureCoordinates) {
   TexturedPc pc;
   pc.run([] {
@@ -287,11 +334,20 @@ TEST(FillPolygon, AbsurdCoordinatesDrawSafely) {
   });
 }
 
-// Random polygons of every mode, partly off every side of the picture,
-// drawn over shadow marks: the same pixels as the literal algorithm.
-TEST(FillPolygon, DrawsTheSamePixelsAsTheLiteralAlgorithm) {
+struct RandomPolygon {
+  PointList points{};
+  TexCoordList tex{};
+  CornerShades shades{};
+  int32_t x_offset = 0, y_offset = 0;
+  bool with_texcoords = true;
+};
+
+// Draws count polygons from make(rng) over shadow marks, each with the
+// filler and the literal algorithm, and compares the pictures after each.
+template <typename Make>
+void expect_literal_pixels(int count, uint32_t seed, Make make) {
   TexturedPc pc;
-  pc.run([] {
+  pc.run([&] {
     fill_pattern_texture();
     fill_shade_table(pattern_shade);
     clear_picture();
@@ -299,43 +355,12 @@ TEST(FillPolygon, DrawsTheSamePixelsAsTheLiteralAlgorithm) {
     ref.texture.assign(globals().texture, globals().texture + kTextureBytes);
     for (int s = 0; s < kShadeRows; ++s)
       ref.shade.emplace_back(globals().shade_table.rows[s], globals().shade_table.rows[s] + 256);
-
-    std::mt19937 rng(12345);
-    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    for (int i = 0; i < 1500; ++i) {
-      PointList p{};
-      TexCoordList t{};
-      const int shape = pick(0, 3);
-      p[0] = shape == 3 ? 3 : 4;
-      for (int k = 1; k <= 7; k += 2) {
-        p[k] = pick(-700, 1200);
-        p[k + 1] = pick(-300, 800);
-        t[k] = pick(0, 639);
-        t[k + 1] = pick(0, 479);
-      }
-      if (shape == 0) {  // an upright rectangle, like a wall tile
-        const int64_t l = pick(-100, 500), top = pick(-100, 500), w = pick(0, 120), h = pick(0, 120);
-        p = rect(l, top, l + w, top + h);
-        const int u = pick(0, 500), v = pick(0, 350);
-        t = texcoords(u, v, u + static_cast<int>(w), v, u + static_cast<int>(w), v + static_cast<int>(h), u,
-                      v + static_cast<int>(h));
-      }
-      CornerShades s{};
-      switch (pick(0, 3)) {
-        case 0:
-          s = kMark;
-          break;
-        case 1:
-          s = {pick(0, 189), pick(0, 189), -1, pick(-5, 5)};
-          break;
-        default:
-          s = {pick(0, 189), pick(0, 189), pick(0, 189), pick(0, 189)};
-          break;
-      }
-      const int32_t xo = pick(-100, 300), yo = pick(-100, 300);
-      const bool with_texcoords = pick(0, 5) != 0;
-      fill_polygon(xo, yo, p, s, with_texcoords ? &t : nullptr);
-      literal_fill(ref, xo, yo, p, s, with_texcoords ? &t : nullptr);
+    std::mt19937 rng(seed);
+    for (int i = 0; i < count; ++i) {
+      const RandomPolygon p = make(rng);
+      const TexCoordList* t = p.with_texcoords ? &p.tex : nullptr;
+      fill_polygon(p.x_offset, p.y_offset, p.points, p.shades, t);
+      literal_fill(ref, p.x_offset, p.y_offset, p.points, p.shades, t);
       ASSERT_FALSE(ref.lookup_outside) << "polygon " << i;
       const std::vector<uint8_t> got = picture_copy();
       const auto diff = std::mismatch(got.begin(), got.end(), ref.pixels.begin());
@@ -343,6 +368,70 @@ TEST(FillPolygon, DrawsTheSamePixelsAsTheLiteralAlgorithm) {
           << "polygon " << i << " differs first at pixel (" << (diff.first - got.begin()) % kPictureSize
           << ", " << (diff.first - got.begin()) / kPictureSize << ")";
     }
+  });
+}
+
+int pick(std::mt19937& rng, int lo, int hi) {
+  return std::uniform_int_distribution<int>(lo, hi)(rng);
+}
+
+CornerShades random_shades(std::mt19937& rng) {
+  switch (pick(rng, 0, 3)) {
+    case 0:
+      return kMark;
+    case 1:
+      return {pick(rng, 0, 189), pick(rng, 0, 189), -1, pick(rng, -5, 5)};
+    default:
+      return {pick(rng, 0, 189), pick(rng, 0, 189), pick(rng, 0, 189), pick(rng, 0, 189)};
+  }
+}
+
+// Random polygons of every mode, partly off every side of the picture,
+// drawn over shadow marks: the same pixels as the literal algorithm.
+TEST(FillPolygon, DrawsTheSamePixelsAsTheLiteralAlgorithm) {
+  expect_literal_pixels(1500, 12345, [](std::mt19937& rng) {
+    RandomPolygon r;
+    const int shape = pick(rng, 0, 3);
+    r.points[0] = shape == 3 ? 3 : 4;
+    for (int k = 1; k <= 7; k += 2) {
+      r.points[k] = pick(rng, -700, 1200);
+      r.points[k + 1] = pick(rng, -300, 800);
+      r.tex[k] = pick(rng, 0, 639);
+      r.tex[k + 1] = pick(rng, 0, 479);
+    }
+    if (shape == 0) {  // an upright rectangle, like a wall tile
+      const int64_t l = pick(rng, -100, 500), top = pick(rng, -100, 500), w = pick(rng, 0, 120),
+                    h = pick(rng, 0, 120);
+      r.points = rect(l, top, l + w, top + h);
+      const int u = pick(rng, 0, 500), v = pick(rng, 0, 350);
+      r.tex = texcoords(u, v, u + static_cast<int>(w), v, u + static_cast<int>(w), v + static_cast<int>(h), u,
+                        v + static_cast<int>(h));
+    }
+    r.shades = random_shades(rng);
+    r.x_offset = pick(rng, -100, 300);
+    r.y_offset = pick(rng, -100, 300);
+    r.with_texcoords = pick(rng, 0, 5) != 0;
+    return r;
+  });
+}
+
+// Polygons of the finest mesh's size, convex or crossed, with corners on
+// shared rows and columns: where the rows are walked in short bands.
+TEST(FillPolygon, SmallPolygonsDrawTheSamePixelsAsTheLiteralAlgorithm) {
+  expect_literal_pixels(3000, 777, [](std::mt19937& rng) {
+    RandomPolygon r;
+    r.points[0] = pick(rng, 0, 4) == 0 ? 3 : 4;
+    for (int k = 1; k <= 7; k += 2) {
+      r.points[k] = pick(rng, -6, 6);
+      r.points[k + 1] = pick(rng, -6, 6);
+      r.tex[k] = pick(rng, 0, 627);
+      r.tex[k + 1] = pick(rng, 0, 377);
+    }
+    r.shades = random_shades(rng);
+    r.x_offset = pick(rng, -4, 483);
+    r.y_offset = pick(rng, -4, 483);
+    r.with_texcoords = pick(rng, 0, 7) != 0;
+    return r;
   });
 }
 
