@@ -208,6 +208,27 @@ void put_pixel(int64_t x, int64_t y, uint32_t colour) {
   }
 }
 
+// A cell in byte pixels: the visible part of each row is one run of video
+// memory, stored as its single pixels would be, lowest offset first.
+void draw_cell_rows(int32_t x, int32_t y, uint32_t glyph_address, uint32_t h, uint32_t foreground,
+                    uint32_t background) {
+  const Area area = drawable_area();
+  const int64_t first = std::max<int64_t>(x, 0), end = std::min<int64_t>(int64_t{x} + 8, area.width);
+  const auto b = static_cast<uint32_t>(video.bytes_per_pixel);
+  uint8_t run[8 * 4];
+  for (uint32_t row = 0; row < h; ++row) {
+    const uint8_t bits = memory().read8(glyph_address + row);
+    const int64_t py = int64_t{y} + row;
+    if (first >= end || py < 0 || py >= area.height) continue;
+    uint32_t k = 0;
+    for (int64_t px = first; px < end; ++px) {
+      const uint32_t colour = (bits & (0x80 >> (px - x))) ? foreground : background;
+      for (uint32_t i = 0; i < b; ++i) run[k++] = static_cast<uint8_t>(colour >> (8 * i));
+    }
+    copy_to_video(run, pixel_offset(first, py), k);
+  }
+}
+
 struct Pair {
   uint32_t foreground, background;
 };
@@ -305,6 +326,8 @@ void clear_text_screen() {
 
 void draw_cell(int32_t x, int32_t y, uint32_t glyph_address, uint32_t h, uint32_t foreground,
                uint32_t background) {
+  if (video.bytes_per_pixel > 0 && video.bytes_per_pixel <= 4)
+    return draw_cell_rows(x, y, glyph_address, h, foreground, background);
   for (uint32_t row = 0; row < h; ++row) {
     const uint8_t bits = memory().read8(glyph_address + row);
     for (int32_t bit = 0; bit < 8; ++bit)

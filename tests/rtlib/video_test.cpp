@@ -214,6 +214,61 @@ TEST_F(VideoTest, TextCellsAndCursor) {
   });
 }
 
+// A character cell stores the same bytes, with the same window moves, as
+// its single pixels would: over a bank boundary and cut at the right and
+// bottom edges, in each pixel width.
+TEST_F(VideoTest, CellsStoreWhatTheirPixelsWould) {
+  struct Case {
+    int32_t mode, bytes_per_line, x, y;
+  };
+  for (const Case& c : {Case{0x101, 640, 252, 102}, Case{0x111, 1280, 124, 51}, Case{0x112, 2560, 380, 25},
+                        Case{0x101, 640, 636, 470}, Case{0x112, 2560, 635, 471}}) {
+    run([&] {
+      rt_set_video_mode(c.mode);
+      pc::Machine& m = pc_.machine();
+      const pc::Service bios = m.service(0x10);
+      std::vector<uint16_t> banks;
+      m.serve(0x10, [&](pc::Regs& r) {
+        if (r.ax == 0x4F05 && r.bh() == 0) banks.push_back(r.dx);
+        bios(r);
+      });
+      // Foreground and background as the text colour gives them in each width.
+      const int32_t b = rt_video_state().bytes_per_pixel;
+      const uint32_t colour = b == 1 ? 0x0507u : 0x00C0FFEEu;
+      const uint32_t fg = b == 1 ? 7 : b == 2 ? 0xFFEE : colour, bg = b == 1 ? 5 : b == 2 ? 0xC0 : 0;
+      const uint32_t first = static_cast<uint32_t>(c.y * c.bytes_per_line), n = 16u * c.bytes_per_line;
+      auto bytes_drawn = [&] {
+        std::vector<uint8_t> out;
+        for (uint32_t o = first; o < first + n; ++o) out.push_back(video_byte(o));
+        return out;
+      };
+      const uint8_t row0 = memory().read8(glyph16('W'));
+
+      rt_set_pixel(0, 0, 0);  // window at bank 0
+      banks.clear();
+      rt_set_colour(colour);
+      rt_move_to(c.x, c.y);
+      rt_write_char('W', kWindow);
+      const std::vector<uint16_t> cell_banks = banks;
+      const std::vector<uint8_t> cell = bytes_drawn();
+      ASSERT_EQ(cell.size(), n);
+      EXPECT_EQ(cell[static_cast<size_t>(c.x * b)], static_cast<uint8_t>((row0 & 0x80) ? fg : bg)) << c.mode;
+
+      rt_clear_screen();
+      rt_set_pixel(0, 0, 0);
+      banks.clear();
+      for (uint32_t row = 0; row < 16; ++row) {
+        const uint8_t bits = memory().read8(glyph16('W') + row);
+        for (int32_t bit = 0; bit < 8; ++bit)
+          rt_set_pixel(c.x + bit, c.y + static_cast<int32_t>(row), (bits & (0x80 >> bit)) ? fg : bg);
+      }
+      EXPECT_EQ(cell_banks, banks) << c.mode << " at " << c.x << "," << c.y;
+      EXPECT_EQ(cell, bytes_drawn()) << c.mode << " at " << c.x << "," << c.y;
+      m.serve(0x10, bios);
+    });
+  }
+}
+
 TEST_F(VideoTest, TheSeventyNinthCharacterWraps) {
   run([&] {
     rt_set_video_mode(0x101);
