@@ -45,16 +45,18 @@ inline int32_t clamped_row(int32_t shade) {
   return std::clamp(shade, 0, kShadeRows - 1);
 }
 
-// True when value + i * step stays in [0, limit) for i = 0..last.
-inline bool stays_within(Fixed value, Fixed step, int64_t last, Fixed limit) {
-  const Fixed end = value + last * step;
-  return value >= 0 && value < limit && end >= 0 && end < limit;
+// True when a value lies in [0, limit). The values along a span lie between
+// those of its two crossings (the step is their difference divided by the
+// width, truncated toward zero), so two ends inside mean a span inside.
+inline bool inside(Fixed value, Fixed limit) {
+  return static_cast<uint64_t>(value) < static_cast<uint64_t>(limit);
 }
 
 // The values at the left end of a span and their steps per pixel.
 struct SpanStart {
   Fixed shade, u, v;
   Fixed shade_step, u_step, v_step;
+  bool inside;  // every value of the span lies inside the tables
 };
 
 // One table for all shade rows: the row's offset takes the place of a
@@ -76,9 +78,7 @@ void draw_shaded_span_flat(uint8_t* dst, int64_t count, const SpanStart& s, cons
 
 void draw_shaded_span(uint8_t* dst, int64_t count, const SpanStart& s, const uint8_t* texture,
                       uint8_t* const* rows, const uint8_t* flat) {
-  const int64_t last = count - 1;
-  if (stays_within(s.shade, s.shade_step, last, kShadeLimit) && stays_within(s.u, s.u_step, last, kULimit) &&
-      stays_within(s.v, s.v_step, last, kVLimit)) {
+  if (s.inside) {
     // Every value of the span lies inside the tables: 32 bits hold them all.
     if (flat != nullptr) return draw_shaded_span_flat(dst, count, s, texture, flat);
     auto shade = static_cast<uint32_t>(s.shade), u = static_cast<uint32_t>(s.u),
@@ -165,8 +165,7 @@ const uint8_t* prepared_row(const TwoLevelTexels& p, uint64_t u, uint64_t v, int
 
 void draw_two_level_span(uint8_t* dst, int64_t count, const SpanStart& s, const uint8_t* texture,
                          const uint8_t* lit, const uint8_t* shadowed, const TwoLevelTexels* prepared) {
-  const int64_t last = count - 1;
-  if (stays_within(s.u, s.u_step, last, kULimit) && stays_within(s.v, s.v_step, last, kVLimit)) {
+  if (s.inside) {
     if (s.v_step == 0 && s.u_step == kFixedOne) {
       // One texel per pixel along one texture row.
       const uint64_t u = fixed_index(s.u), v = fixed_index(s.v);
@@ -257,6 +256,9 @@ void fill_in_mode(const Corners& c, int64_t ymin, int64_t ymax, const CornerShad
       span.shade = l[kShade];
       span.u = l[kU];
       span.v = l[kV];
+      span.inside = inside(l[kU], kULimit) && inside(r[kU], kULimit) && inside(l[kV], kVLimit) &&
+                    inside(r[kV], kVLimit) &&
+                    (M != Mode::kInterpolated || (inside(l[kShade], kShadeLimit) && inside(r[kShade], kShadeLimit)));
       const int64_t w = xr - xl;
       if (w != 0) {
         if constexpr (M == Mode::kInterpolated) span.shade_step = step_divide(r[kShade] - l[kShade], w);
