@@ -152,6 +152,9 @@ TEST(FillPolygon, PreparedWallTexelsDrawTheSamePixelsAsLookups) {
          CornerShades{90, 12, -1, 0}, 30, 40},
         {"past the block", rect(0, 0, 63, 64), texcoords(10, 378, 73, 378, 73, 442, 10, 442), shades, 100, 100},
         {"above the block", rect(0, 0, 63, 10), texcoords(0, 370, 63, 370, 63, 380, 0, 380), shades, 200, 0},
+        {"slanted sides", quad(0, 0, 63, 0, 70, 64, 5, 64), texcoords(0, 378, 63, 378, 63, 442, 0, 442), shades,
+         300, 300},
+        {"v across the rows", rect(0, 0, 63, 64), texcoords(0, 378, 63, 380, 63, 442, 0, 440), shades, 50, 300},
     };
     for (const Case& c : cases) {
       std::vector<uint8_t> looked_up;
