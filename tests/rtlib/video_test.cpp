@@ -165,6 +165,25 @@ TEST_F(VideoTest, BankCallsFallBetweenTheRunsOfARow) {
   }
 }
 
+// Source rows that run past the end of memory read FFh there; rows in the
+// first MiB come through their owners (here the BIOS data area's clock).
+TEST_F(VideoTest, SourceRowsOutsidePlainMemory) {
+  run([&] {
+    rt_set_video_mode(0x101);
+    const uint32_t end = memory().size();
+    for (uint32_t i = 0; i < 3; ++i) memory().write8(end - 3 + i, static_cast<uint8_t>(0x21 + i));
+    rt_put_image(end - 3, 1, 8, 10, 20, 8);
+    const uint32_t ticks = memory().read32(0x46C);
+    rt_put_image(0x46C, 1, 4, 11, 20, 4);
+    const pc::Screen s = screen();
+    for (int c = 0; c < 8; ++c)
+      EXPECT_EQ(s.pixels[static_cast<size_t>(10 * 640 + 20 + c)], c < 3 ? 0x21 + c : 0xFF) << c;
+    for (int c = 0; c < 4; ++c)
+      EXPECT_EQ(s.pixels[static_cast<size_t>(11 * 640 + 20 + c)], static_cast<uint8_t>(ticks >> (8 * c)))
+          << c;
+  });
+}
+
 TEST_F(VideoTest, EmptyAndOffScreenRectanglesDrawNothingOutside) {
   run([&] {
     rt_set_video_mode(0x101);
