@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "io_fixture.h"
+#include "program_fixture.h"
 #include "rtlib/rt.h"
 
-namespace rtio_test {
+namespace rt_test {
 namespace {
 
 constexpr Channel kConsole = 0, kKeyboard = 1, kSerial = 4, kWindow = 6, kRing = 8;
@@ -29,7 +29,7 @@ TEST_F(ChannelTest, WriteIntWritesExactDigits) {
     for (const Case& c : cases) {
       rt_reset_output(kRing);
       rt_write_int(c.value, kRing);
-      EXPECT_EQ(drain_ring(), c.text) << c.value;
+      EXPECT_EQ(ring_text(), c.text) << c.value;
     }
   });
 }
@@ -37,17 +37,17 @@ TEST_F(ChannelTest, WriteIntWritesExactDigits) {
 TEST_F(ChannelTest, WritersOfTextAndHex) {
   run([&] {
     rt_write_text("A"_rt, kRing);
-    EXPECT_EQ(drain_ring(), "A");  // without bit 7
+    EXPECT_EQ(ring_text(), "A");  // without bit 7
     rt_write_text("Hi!"_rt, kRing);
-    EXPECT_EQ(drain_ring(), "Hi!");
+    EXPECT_EQ(ring_text(), "Hi!");
     rt_write_hex(0x00ABCDEFu, kRing);
     rt_write_hex(0xFFFFFFFFu, kRing);
-    EXPECT_EQ(drain_ring(), "00ABCDEFFFFFFFFF");
+    EXPECT_EQ(ring_text(), "00ABCDEFFFFFFFFF");
     rt_write_zero_text(std::string_view("ab\0cd", 5), kRing);
     const uint8_t a0[] = {'x', 'y', 0xA0, 'z'};
     rt_write_a0_text(a0, kRing);
     rt_write_newline(kRing);
-    EXPECT_EQ(drain_ring(), "abxy\r\n");
+    EXPECT_EQ(ring_text(), "abxy\r\n");
   });
 }
 
@@ -59,7 +59,7 @@ TEST_F(ChannelTest, RingBufferKeepsTheLast255Bytes) {
       written += c;
       rt_write_char(c, kRing);
     }
-    EXPECT_EQ(drain_ring(), written.substr(300 - 255));
+    EXPECT_EQ(ring_text(), written.substr(300 - 255));
     EXPECT_EQ(rt_read_byte(kRing), 0x1A);
     rt_reset_input(kRing);  // back to the oldest byte kept
     EXPECT_EQ(rt_read_byte(kRing), written[45]);
@@ -91,8 +91,8 @@ TEST_F(ChannelTest, ConsoleResetDropsTheRestOfTheLine) {
 }
 
 TEST_F(ChannelTest, KeyboardGivesExtendedKeysAsZeroThenScanCode) {
-  pc_.push_key(0x48, 0x00);  // up arrow
-  pc_.push_key(0x1E, 'a');
+  pc_->push_key(0x48, 0x00);  // up arrow
+  pc_->push_key(0x1E, 'a');
   run([&] {
     EXPECT_EQ(rt_read_byte(kKeyboard), 0);
     EXPECT_EQ(rt_read_byte(kKeyboard), 0x48);
@@ -152,7 +152,7 @@ TEST_F(ChannelTest, ReadIntFollowsSignAndUnderscoreRules) {
       rt_reset_output(kRing);
       rt_write_zero_text(c.input, kRing);
       EXPECT_EQ(rt_read_int(kRing), c.value) << c.input;
-      EXPECT_EQ(drain_ring(), c.left) << c.input;
+      EXPECT_EQ(ring_text(), c.left) << c.input;
     }
   });
 }
@@ -164,7 +164,7 @@ TEST_F(ChannelTest, ReadHexTakesUpToEightDigits) {
     rt_reset_output(kRing);
     rt_write_zero_text("123456789", kRing);
     EXPECT_EQ(rt_read_hex(kRing), 0x12345678u);
-    EXPECT_EQ(drain_ring(), "9");
+    EXPECT_EQ(ring_text(), "9");
     EXPECT_EQ(rt_read_hex(kRing), 0u);  // nothing left
   });
 }
@@ -275,4 +275,4 @@ TEST_F(ChannelTest, FormFeedOnTheConsoleClearsTheScreen) {
 }
 
 }  // namespace
-}  // namespace rtio_test
+}  // namespace rt_test

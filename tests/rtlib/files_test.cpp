@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "io_fixture.h"
+#include "program_fixture.h"
 #include "rtlib/rt.h"
 
-namespace rtio_test {
+namespace rt_test {
 namespace {
 
 constexpr Channel kFile = 3;
@@ -230,4 +230,4 @@ TEST_F(FileTest, SectorTransfersAreRefused) {
 }
 
 }  // namespace
-}  // namespace rtio_test
+}  // namespace rt_test

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "core_fixture.h"
+#include "program_fixture.h"
 #include "platform/machine.h"
 #include "rtlib/core_internal.h"
 #include "rtlib/rt.h"
 #include "rtlib/rt_internal.h"
 
-namespace rtcore_test {
+namespace rt_test {
 namespace {
 
-using InterruptTest = CoreTest;
+using InterruptTest = ProgramTest;
 using rt_internal::kDataSegment;
 using rt_internal::kPspSegment;
 
@@ -195,4 +195,4 @@ TEST_F(InterruptTest, ToneSoundsAndWaitsItsTicksAcrossMidnight) {
 }
 
 }  // namespace
-}  // namespace rtcore_test
+}  // namespace rt_test

@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "core_fixture.h"
+#include "program_fixture.h"
 #include "platform/machine.h"
 #include "rtlib/core_internal.h"
 #include "rtlib/rt.h"
 
-namespace rtcore_test {
+namespace rt_test {
 namespace {
 
-using MemoryTest = CoreTest;
+using MemoryTest = ProgramTest;
 
 uint32_t high_half(Address slot) {
   return static_cast<uint32_t>(rt_peek_int(slot + 4));
@@ -212,4 +212,4 @@ TEST_F(MemoryTest, AccessOutsideMemoryIsHarmless) {
 }
 
 }  // namespace
-}  // namespace rtcore_test
+}  // namespace rt_test

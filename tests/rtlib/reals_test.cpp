@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core_fixture.h"
+#include "program_fixture.h"
 #include "rtlib/rt.h"
 
-namespace rtcore_test {
+namespace rt_test {
 namespace {
 
-using RealTest = CoreTest;
+using RealTest = ProgramTest;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -374,4 +374,4 @@ TEST_F(RealTest, SmallIntegerOperations) {
 }
 
 }  // namespace
-}  // namespace rtcore_test
+}  // namespace rt_test

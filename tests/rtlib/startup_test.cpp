@@ -2,16 +2,16 @@
 #include <string>
 #include <vector>
 
-#include "core_fixture.h"
+#include "program_fixture.h"
 #include "platform/machine.h"
 #include "rtlib/core_internal.h"
 #include "rtlib/rt.h"
 #include "rtlib/rt_internal.h"
 
-namespace rtcore_test {
+namespace rt_test {
 namespace {
 
-using StartupTest = CoreTest;
+using StartupTest = ProgramTest;
 
 TEST_F(StartupTest, NormalEndIsSilentWithExitCodeZero) {
   bool ran = false;
@@ -228,4 +228,4 @@ TEST_F(StartupTest, PowerOffPassesThrough) {
 }
 
 }  // namespace
-}  // namespace rtcore_test
+}  // namespace rt_test

@@ -1,7 +1,6 @@
-// A program run for the start-up, interrupt, memory and real tests: a main
-// block runs through rt_run on an emulated PC whose host collects the
-// console, the speaker and the beeps, and has no input beyond keys pushed
-// before the run.
+// A program run for the run-time library tests: a main block runs through
+// rt_run on an emulated PC whose host records the console, the speaker and
+// the beeps, and has no input beyond the keys pushed before the run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,14 +16,19 @@
 #include "platform/pc.h"
 #include "rtlib/rt.h"
 
-namespace rtcore_test {
+namespace rt_test {
 
 class RecordingHost : public pc::Host {
  public:
   uint64_t now_us() override { return now_us_; }
   void advance_us(uint64_t us) override { now_us_ += us; }
   void frame(pc::Machine&, pc::FrameKind) override {}
-  void wait_for_input(pc::Machine&) override { throw pc::PowerOff{124}; }
+  // No input ever comes: the machine is switched off, as a headless run
+  // ends when its script is used up.
+  void wait_for_input(pc::Machine&) override {
+    ++waits;
+    throw pc::PowerOff{124};
+  }
   void poll_input(pc::Machine&) override {}
   void speaker(double frequency_hz) override { speaker_log.push_back(frequency_hz); }
   void beep() override { ++beeps; }
@@ -33,12 +37,13 @@ class RecordingHost : public pc::Host {
   std::string console;
   std::vector<double> speaker_log;
   int beeps = 0;
+  int waits = 0;
 
  private:
   uint64_t now_us_ = 0;
 };
 
-class CoreTest : public ::testing::Test {
+class ProgramTest : public ::testing::Test {
  protected:
   // A machine equipped differently from the default one.
   void equip(const pc::MachineConfig& config) {
@@ -49,6 +54,17 @@ class CoreTest : public ::testing::Test {
   int run(const std::function<void()>& main_block) { return rt_run(pc_->machine(), main_block); }
 
   pc::Machine& machine() { return pc_->machine(); }
+  pc::Memory& memory() { return pc_->machine().memory(); }
+
+  void type(const std::string& text) {
+    for (char c : text) pc_->push_key(c == '\r' ? 0x1C : 0x1E, static_cast<uint8_t>(c));
+  }
+
+  pc::Screen screen() {
+    pc::Screen s;
+    pc_->render(s, false);
+    return s;
+  }
 
   RecordingHost host_;
   std::unique_ptr<pc::PC> pc_ = std::make_unique<pc::PC>(pc::MachineConfig{}, host_);
@@ -59,7 +75,7 @@ inline std::string report(int number, const std::string& text) {
   return "\x07\r\nRUN-TIME ERROR " + std::to_string(number) + text + " \r\n";
 }
 
-// Everything written to the ring buffer (channel 8) since it was emptied.
+// Everything waiting in the ring buffer (channel 8), up to its 1Ah.
 inline std::string ring_text() {
   std::string out;
   for (int i = 0; i < 300; ++i) {
@@ -75,4 +91,4 @@ inline void ring_load(const std::string& text) {
   for (char c : text) rt_write_char(static_cast<uint8_t>(c), 8);
 }
 
-}  // namespace rtcore_test
+}  // namespace rt_test
