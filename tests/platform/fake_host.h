@@ -26,11 +26,15 @@ class FakeHost : public pc::Host {
   int beeps = 0;
   int polls = 0;
   int waits = 0;
+  int retrace_frames = 0;
+  int present_frames = 0;
   std::vector<double> tones;
 
   uint64_t now_us() override { return now; }
   void advance_us(uint64_t us) override { now += us; }
-  void frame(pc::Machine&, pc::FrameKind) override {}
+  void frame(pc::Machine&, pc::FrameKind kind) override {
+    (kind == pc::FrameKind::Retrace ? retrace_frames : present_frames)++;
+  }
   void wait_for_input(pc::Machine&) override {
     ++waits;
     if (script.empty()) throw ScriptExhausted{};

@@ -1,33 +1,15 @@
-// A machine with only the display installed, on a host whose clock the test
-// sets, for the video tests.
+// A machine with only the display installed, on the test host whose clock
+// the test sets, for the video tests.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/host.h"
+#include "fake_host.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/video.h"
 
 namespace video_test {
-
-class ClockHost : public pc::Host {
- public:
-  uint64_t now = 0;
-  int retrace_frames = 0;
-  int present_frames = 0;
-  int beeps = 0;
-  uint64_t now_us() override { return now; }
-  void advance_us(uint64_t us) override { now += us; }
-  void frame(pc::Machine&, pc::FrameKind kind) override {
-    (kind == pc::FrameKind::Retrace ? retrace_frames : present_frames)++;
-  }
-  void wait_for_input(pc::Machine&) override {}
-  void poll_input(pc::Machine&) override {}
-  void speaker(double) override {}
-  void beep() override { ++beeps; }
-  void console_out(uint8_t) override {}
-};
 
 struct VideoRig {
   VideoRig() : machine(pc::MachineConfig{}, host), video(machine) {}
@@ -61,7 +43,7 @@ struct VideoRig {
     return s;
   }
 
-  ClockHost host;
+  pc_test::FakeHost host;
   pc::Machine machine;
   pc::Video video;
 };
