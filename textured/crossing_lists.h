@@ -99,10 +99,11 @@ class CrossingWalk {
     const int64_t skipped = first - a.y;
     e.first = first;
     e.last = last;
-    e.x_step = step_divide(to_fixed(b.x - a.x), dy);
+    const StepDivisor by_rows(dy);
+    e.x_step = by_rows(to_fixed(b.x - a.x));
     e.x = to_fixed(a.x) + skipped * e.x_step;
     for (int i = 0; i < N; ++i) {
-      e.step[i] = step_divide(to_fixed(b.value[i]) - to_fixed(a.value[i]), dy);
+      e.step[i] = by_rows(to_fixed(b.value[i]) - to_fixed(a.value[i]));
       e.value[i] = to_fixed(a.value[i]) + skipped * e.step[i];
     }
   }

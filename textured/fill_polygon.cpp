@@ -61,7 +61,7 @@ struct SpanStart {
 
 // One table for all shade rows: the row's offset takes the place of a
 // lookup of the row.
-void draw_shaded_span_flat(uint8_t* dst, int64_t count, const SpanStart& s, const uint8_t* texture,
+[[gnu::always_inline]] inline void draw_shaded_span_flat(uint8_t* dst, int64_t count, const SpanStart& s, const uint8_t* texture,
                            const uint8_t* table) {
   auto shade = static_cast<uint32_t>(s.shade), u = static_cast<uint32_t>(s.u), v = static_cast<uint32_t>(s.v);
   const auto shade_step = static_cast<uint32_t>(s.shade_step), u_step = static_cast<uint32_t>(s.u_step),
@@ -76,8 +76,10 @@ void draw_shaded_span_flat(uint8_t* dst, int64_t count, const SpanStart& s, cons
   }
 }
 
-void draw_shaded_span(uint8_t* dst, int64_t count, const SpanStart& s, const uint8_t* texture,
-                      uint8_t* const* rows, const uint8_t* flat) {
+// Inlined into the span loop: the spans of small faces are a few pixels.
+[[gnu::always_inline]] inline void draw_shaded_span(uint8_t* dst, int64_t count, const SpanStart& s,
+                                                    const uint8_t* texture, uint8_t* const* rows,
+                                                    const uint8_t* flat) {
   if (s.inside) {
     // Every value of the span lies inside the tables: 32 bits hold them all.
     if (flat != nullptr) return draw_shaded_span_flat(dst, count, s, texture, flat);
@@ -261,9 +263,10 @@ void fill_in_mode(const Corners& c, int64_t ymin, int64_t ymax, const CornerShad
                     (M != Mode::kInterpolated || (inside(l[kShade], kShadeLimit) && inside(r[kShade], kShadeLimit)));
       const int64_t w = xr - xl;
       if (w != 0) {
-        if constexpr (M == Mode::kInterpolated) span.shade_step = step_divide(r[kShade] - l[kShade], w);
-        span.u_step = step_divide(r[kU] - l[kU], w);
-        span.v_step = step_divide(r[kV] - l[kV], w);
+        const StepDivisor by_width(w);
+        if constexpr (M == Mode::kInterpolated) span.shade_step = by_width(r[kShade] - l[kShade]);
+        span.u_step = by_width(r[kU] - l[kU]);
+        span.v_step = by_width(r[kV] - l[kV]);
       }
       if (xl < 0) {
         span.shade -= xl * span.shade_step;

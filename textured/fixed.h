@@ -80,6 +80,23 @@ constexpr int64_t step_divide(int64_t a, int64_t d) {
   return truncating_divide(a, d);
 }
 
+// step_divide of several values by one d >= 1: the reciprocal is looked up once.
+class StepDivisor {
+ public:
+  explicit constexpr StepDivisor(int64_t d)
+      : d_(d), reciprocal_(d <= kReciprocalDivisors ? kReciprocals[static_cast<size_t>(d)] : Reciprocal{0, 0}) {}
+  constexpr int64_t operator()(int64_t a) const {
+    if (d_ <= kReciprocalDivisors && fits_reciprocal(a)) return reciprocal_divide(a, reciprocal_);
+    return truncating_divide(a, d_);
+  }
+
+ private:
+  int64_t d_;
+  Reciprocal reciprocal_;
+};
+
+static_assert(StepDivisor(3)(-5 * kFixedOne) == step_divide(-5 * kFixedOne, 3));
+static_assert(StepDivisor(5000)(int64_t{1} << 40) == (int64_t{1} << 40) / 5000);
 static_assert(step_divide(-5 * kFixedOne, 3) == -5 * kFixedOne / 3);
 static_assert(step_divide(int64_t{1} << 40, 7) == (int64_t{1} << 40) / 7);
 static_assert(reciprocal_divide(2147483647, reciprocal(1)) == 2147483647);
