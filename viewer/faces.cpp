@@ -28,31 +28,22 @@ void shell_sort(Keys& keys, Ids& ids, int32_t n) {
   }
 }
 
-// A face's key and id in one host word, key above id: the sort compares
-// keys alone and moves both with one store. Holds every key of the program
-// (sums of four 32-bit depths) and ids below 2^16.
-constexpr int kIdBits = 16;
-constexpr int64_t kKeyLimit = int64_t{1} << 46;
+// A face's key and id side by side in host memory, moved together.
+struct SortEntry {
+  int64_t key;
+  int32_t id;
+};
 
-bool packable(const IntCells<int64_t>& keys, const IntCells<int32_t>& ids, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) {
-    const int64_t key = keys.get(i);
-    const int32_t id = ids.get(i);
-    if (key <= -kKeyLimit || key >= kKeyLimit || id < 0 || id >= (1 << kIdBits)) return false;
-  }
-  return true;
-}
-
-// shell_sort's exchanges on packed entries: an exchange swaps whole entries.
-void shell_sort_packed(int64_t* e, int32_t n) {
+// shell_sort's exchanges on host entries. The exchanges for one i carry
+// entry i down its chain past every smaller key; it is held while the
+// others move up one place each, and stored once where the chain ends.
+void shell_sort_entries(SortEntry* e, int32_t n) {
   for (int32_t gap = n / 2; gap > 0; gap = gap / 2) {
     for (int32_t i = gap; i < n; ++i) {
-      for (int32_t j = i - gap; j >= 0; j = j - gap) {
-        const int64_t near = e[j], far = e[j + gap];
-        if (!((near >> kIdBits) < (far >> kIdBits))) break;
-        e[j] = far;
-        e[j + gap] = near;
-      }
+      const SortEntry moving = e[i];
+      int32_t j = i - gap;
+      for (; j >= 0 && e[j].key < moving.key; j = j - gap) e[j + gap] = e[j];
+      e[j + gap] = moving;
     }
   }
 }
@@ -60,15 +51,13 @@ void shell_sort_packed(int64_t* e, int32_t n) {
 }  // namespace
 
 void sort_faces(IntCells<int64_t>& keys, IntCells<int32_t>& ids, int32_t n) {
-  if (n > kMaxFaces || !packable(keys, ids, n)) return shell_sort(keys, ids, n);
-  std::array<int64_t, kMaxFaces> entries;
-  for (int32_t i = 0; i < n; ++i)
-    entries[static_cast<size_t>(i)] = static_cast<int64_t>(static_cast<uint64_t>(keys.get(i)) << kIdBits) | ids.get(i);
-  shell_sort_packed(entries.data(), n);
+  if (n > kMaxFaces) return shell_sort(keys, ids, n);
+  std::array<SortEntry, kMaxFaces> entries;
+  for (int32_t i = 0; i < n; ++i) entries[static_cast<size_t>(i)] = SortEntry{keys.get(i), ids.get(i)};
+  shell_sort_entries(entries.data(), n);
   for (int32_t i = 0; i < n; ++i) {
-    const int64_t e = entries[static_cast<size_t>(i)];
-    keys.set(i, e >> kIdBits);
-    ids.set(i, static_cast<int32_t>(e & ((1 << kIdBits) - 1)));
+    keys.set(i, entries[static_cast<size_t>(i)].key);
+    ids.set(i, entries[static_cast<size_t>(i)].id);
   }
 }
 
