@@ -47,14 +47,8 @@ inline void run_with_globals(const std::function<void()>& body) {
 }
 
 // The least a frame must do: every pixel of the picture once through a
-// texel and a shade-table row.
-inline void floor_pass(const Globals& g) {
-  for (int32_t y = 0; y < kPictureSize; ++y) {
-    const uint8_t* texels = g.texture + y * kTextureWidth;
-    const uint8_t* shade = g.shade_table.rows[y % 190];
-    uint8_t* dst = g.render_buffer + y * kPictureSize;
-    for (int32_t x = 0; x < kPictureSize; ++x) dst[x] = shade[texels[x]];
-  }
-}
+// texel and a shade-table row. Compiled on its own so that its code does not
+// shift with the benchmarks around it.
+void floor_pass(const Globals& g);
 
 }  // namespace torus::bench
