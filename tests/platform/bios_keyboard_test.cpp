@@ -4,7 +4,6 @@
 #include "platform/bios_data_area.h"
 
 using pc_test::Rig;
-using pc_test::ScriptExhausted;
 
 namespace {
 
@@ -50,7 +49,7 @@ TEST(BiosKeyboard, ReadWaitsOnTheHostUntilAKeyArrives) {
   rig.type_when_waiting({{0x48, 0x00}});
   EXPECT_EQ(rig.call_ax(0x16, 0x0000).ax, 0x4800);
   EXPECT_EQ(rig.host.waits, 2);
-  EXPECT_THROW(rig.call_ax(0x16, 0x0000), ScriptExhausted);
+  EXPECT_THROW(rig.call_ax(0x16, 0x0000), pc::PowerOff);
 }
 
 TEST(BiosKeyboard, DamagedRingPointersReadAsEmptyAndAreRepaired) {

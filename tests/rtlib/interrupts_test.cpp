@@ -175,11 +175,11 @@ TEST_F(InterruptTest, ToneSoundsAndWaitsItsTicksAcrossMidnight) {
   });
   EXPECT_GE(end - start, 5u);
   EXPECT_LE(end - start, 7u);
-  const auto sounded = std::find_if(host_.speaker_log.begin(), host_.speaker_log.end(),
+  const auto sounded = std::find_if(host_.tones.begin(), host_.tones.end(),
                                     [](double hz) { return std::fabs(hz - 1193182.0 / 1193) < 0.5; });
-  EXPECT_NE(sounded, host_.speaker_log.end());
-  ASSERT_FALSE(host_.speaker_log.empty());
-  EXPECT_EQ(host_.speaker_log.back(), 0.0);
+  EXPECT_NE(sounded, host_.tones.end());
+  ASSERT_FALSE(host_.tones.empty());
+  EXPECT_EQ(host_.tones.back(), 0.0);
 
   run([&] {
     RegisterBlock* r = rt_register_block();

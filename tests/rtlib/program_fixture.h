@@ -15,33 +15,11 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "rtlib/rt.h"
+#include "tests/support/test_host.h"
 
 namespace rt_test {
 
-class RecordingHost : public pc::Host {
- public:
-  uint64_t now_us() override { return now_us_; }
-  void advance_us(uint64_t us) override { now_us_ += us; }
-  void frame(pc::Machine&, pc::FrameKind) override {}
-  // No input ever comes: the machine is switched off, as a headless run
-  // ends when its script is used up.
-  void wait_for_input(pc::Machine&) override {
-    ++waits;
-    throw pc::PowerOff{124};
-  }
-  void poll_input(pc::Machine&) override {}
-  void speaker(double frequency_hz) override { speaker_log.push_back(frequency_hz); }
-  void beep() override { ++beeps; }
-  void console_out(uint8_t character) override { console += static_cast<char>(character); }
-
-  std::string console;
-  std::vector<double> speaker_log;
-  int beeps = 0;
-  int waits = 0;
-
- private:
-  uint64_t now_us_ = 0;
-};
+using RecordingHost = test_support::TestHost;
 
 class ProgramTest : public ::testing::Test {
  protected:

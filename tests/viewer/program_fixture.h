@@ -11,25 +11,13 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "rtlib/rt.h"
+#include "tests/support/test_host.h"
 
 namespace torus::testing {
 
-class QuietHost : public pc::Host {
- public:
-  uint64_t now_us() override { return now_us_ += 1000; }
-  void advance_us(uint64_t us) override { now_us_ += us; }
-  void frame(pc::Machine&, pc::FrameKind) override {}
-  void wait_for_input(pc::Machine&) override { throw pc::PowerOff{124}; }
-  void poll_input(pc::Machine&) override {}
-  void speaker(double) override {}
-  void beep() override { ++beeps; }
-  void console_out(uint8_t c) override { console.push_back(static_cast<char>(c)); }
-
-  int beeps = 0;
-  std::string console;
-
- private:
-  uint64_t now_us_ = 0;
+// The clock moves on at every reading, so that the frame rate counts.
+struct QuietHost : test_support::TestHost {
+  QuietHost() { clock_step_us = 1000; }
 };
 
 class ProgramRun {

@@ -1,0 +1,51 @@
+// The host the tests run the emulated PC on: a clock the test sets (or that
+// moves on by a fixed step at every reading), input that a test queues for
+// the moments a service waits, and a record of everything the machine sent
+// out (terminal text, beeps, speaker tones, frames).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/machine.h"
+
+namespace test_support {
+
+class TestHost : public pc::Host {
+ public:
+  uint64_t now = 0;
+  uint64_t clock_step_us = 0;                // added at every reading of the clock
+  std::deque<std::function<void()>> script;  // one entry per wait for input
+  std::string console;
+  std::vector<double> tones;
+  int beeps = 0;
+  int polls = 0;
+  int waits = 0;
+  int retrace_frames = 0;
+  int present_frames = 0;
+
+  uint64_t now_us() override { return now += clock_step_us; }
+  void advance_us(uint64_t us) override { now += us; }
+  void frame(pc::Machine&, pc::FrameKind kind) override {
+    (kind == pc::FrameKind::Retrace ? retrace_frames : present_frames)++;
+  }
+  // With nothing queued the machine is switched off, as a headless run ends
+  // when its script is used up.
+  void wait_for_input(pc::Machine&) override {
+    ++waits;
+    if (script.empty()) throw pc::PowerOff{124};
+    std::function<void()> next = std::move(script.front());
+    script.pop_front();
+    next();
+  }
+  void poll_input(pc::Machine&) override { ++polls; }
+  void speaker(double hz) override { tones.push_back(hz); }
+  void beep() override { ++beeps; }
+  void console_out(uint8_t c) override { console.push_back(static_cast<char>(c)); }
+};
+
+}  // namespace test_support
