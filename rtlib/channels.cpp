@@ -49,18 +49,8 @@ RingBuffer ring;
 PushBack push_back;
 TextWindow window{0, 0, 79, 24, 0, 0};
 
-pc::Memory& memory() {
-  return machine().memory();
-}
-
-pc::Regs video_call(uint16_t ax) {
-  pc::Regs r;
-  r.ax = ax;
-  return r;
-}
-
 void teletype(uint8_t character, uint8_t page, uint8_t colour) {
-  pc::Regs r = video_call(static_cast<uint16_t>(0x0E00 | character));
+  pc::Regs r = service_call(static_cast<uint16_t>(0x0E00 | character));
   r.set_bh(page);
   r.set_bl(colour);
   real_interrupt(0x10, r);
@@ -211,7 +201,7 @@ struct Cursor {
 };
 
 Cursor bios_cursor(uint8_t page) {
-  pc::Regs r = video_call(0x0300);
+  pc::Regs r = service_call(0x0300);
   r.set_bh(page);
   real_interrupt(0x10, r);
   return {r.dh(), r.dl()};
@@ -226,7 +216,7 @@ void set_window_cursor(uint8_t page, Cursor c) {
     memory().write8(slot + 1, row);
     return;
   }
-  pc::Regs r = video_call(0x0200);
+  pc::Regs r = service_call(0x0200);
   r.set_bh(page);
   r.set_dh(row);
   r.set_dl(column);
@@ -245,7 +235,7 @@ uint8_t blank_attribute(uint16_t mode) {
 }
 
 void scroll_window(uint8_t lines) {
-  pc::Regs r = video_call(static_cast<uint16_t>(0x0600 | lines));
+  pc::Regs r = service_call(static_cast<uint16_t>(0x0600 | lines));
   r.set_bh(blank_attribute(current_mode()));
   r.set_ch(window.top);
   r.set_cl(window.left);
@@ -255,7 +245,7 @@ void scroll_window(uint8_t lines) {
 }
 
 void bios_write_character(uint8_t page, uint8_t c, uint8_t colour_byte) {
-  pc::Regs r = video_call(static_cast<uint16_t>(0x0900 | c));
+  pc::Regs r = service_call(static_cast<uint16_t>(0x0900 | c));
   r.set_bh(page);
   r.set_bl(colour_byte);
   r.cx = 1;
@@ -605,10 +595,10 @@ void rt_recolour(int32_t attribute, int32_t first_row, int32_t first_column, int
   const uint8_t page = active_page();
   const uint16_t mode = current_mode();
   const auto attr = static_cast<uint8_t>(attribute);
-  pc::Regs saved = video_call(0x0300);
+  pc::Regs saved = service_call(0x0300);
   saved.set_bh(page);
   real_interrupt(0x10, saved);
-  pc::Regs hide = video_call(0x0100);
+  pc::Regs hide = service_call(0x0100);
   hide.cx = 0x2000;  // cursor off
   real_interrupt(0x10, hide);
 
@@ -618,7 +608,7 @@ void rt_recolour(int32_t attribute, int32_t first_row, int32_t first_column, int
   for (int32_t row = first_row < 0 ? 0 : first_row; row <= row_end; ++row) {
     for (int32_t column = first_column < 0 ? 0 : first_column; column <= column_end; ++column) {
       set_bios_cursor(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
-      pc::Regs r = video_call(0x0800);
+      pc::Regs r = service_call(0x0800);
       r.set_bh(page);
       real_interrupt(0x10, r);
       const uint8_t c = r.al();
@@ -631,7 +621,7 @@ void rt_recolour(int32_t attribute, int32_t first_row, int32_t first_column, int
   }
 
   set_bios_cursor(saved.dh(), saved.dl());
-  pc::Regs shape = video_call(0x0100);
+  pc::Regs shape = service_call(0x0100);
   shape.cx = saved.cx;
   real_interrupt(0x10, shape);
 }

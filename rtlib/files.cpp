@@ -46,10 +46,6 @@ struct FileChannel {
 
 FileChannel files;
 
-pc::Memory& memory() {
-  return machine().memory();
-}
-
 void record_error(uint16_t dos_code) {
   rt_register_block()->error_code = dos_code;
 }

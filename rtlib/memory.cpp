@@ -49,10 +49,6 @@ bool fits(uint64_t new_top) {
   return stack.usable && new_top < stack.limit;
 }
 
-pc::Memory& memory() {
-  return machine().memory();
-}
-
 void store_reference(Address slot, Address target, uint32_t slot_width) {
   memory().write32(slot, target);
   if (slot_width == 8) memory().write32(slot + 4, kRealHighHalf);

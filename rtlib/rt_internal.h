@@ -24,6 +24,14 @@ constexpr uint16_t kScratchOffset = 0x1000;        // free for single requests (
 
 // The machine rt_run is running on. Only valid while a program runs.
 pc::Machine& machine();
+inline pc::Memory& memory() { return machine().memory(); }
+
+// Registers for a service call with AX given and all else zero.
+inline pc::Regs service_call(uint16_t ax) {
+  pc::Regs r;
+  r.ax = ax;
+  return r;
+}
 
 // A real-mode interrupt made by the library, through the protected-mode
 // host's simulate-real-mode-interrupt service (31h/0300h).

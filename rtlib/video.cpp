@@ -33,20 +33,10 @@ constexpr uint32_t kMaxCellHeight = 32;
 
 VideoState video{};
 
-pc::Memory& memory() {
-  return machine().memory();
-}
-
-pc::Regs video_call(uint16_t ax) {
-  pc::Regs r;
-  r.ax = ax;
-  return r;
-}
-
 // --- banks ---
 
 void set_window_position(uint8_t window, uint32_t bank) {
-  pc::Regs r = video_call(0x4F05);
+  pc::Regs r = service_call(0x4F05);
   r.bx = window;  // BH = 0: set
   r.dx = static_cast<uint16_t>(bank << video.bank_shift);
   real_interrupt(0x10, r);
@@ -189,7 +179,7 @@ void planar_pixel(int64_t x, int64_t y, uint32_t colour) {
 }
 
 void bios_pixel(int64_t x, int64_t y, uint32_t colour) {
-  pc::Regs r = video_call(static_cast<uint16_t>(0x0C00 | (colour & 0xFF)));
+  pc::Regs r = service_call(static_cast<uint16_t>(0x0C00 | (colour & 0xFF)));
   r.set_bh(active_page());
   r.cx = static_cast<uint16_t>(x);
   r.dx = static_cast<uint16_t>(y);
@@ -248,7 +238,7 @@ Pair text_colours() {
 }
 
 void bios_request(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
-  pc::Regs r = video_call(ax);
+  pc::Regs r = service_call(ax);
   r.bx = bx;
   r.cx = cx;
   r.dx = dx;
@@ -256,14 +246,14 @@ void bios_request(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
 }
 
 uint32_t font_address(uint8_t bh) {
-  pc::Regs r = video_call(0x1130);
+  pc::Regs r = service_call(0x1130);
   r.set_bh(bh);
   real_interrupt(0x10, r);
   return linear(r.es, r.bp);
 }
 
 void read_vesa_geometry(uint16_t mode) {
-  pc::Regs r = video_call(0x4F01);
+  pc::Regs r = service_call(0x4F01);
   r.cx = mode;
   r.es = kDataSegment;
   r.di = kVesaInfoOffset;
@@ -301,7 +291,7 @@ uint8_t active_page() {
 }
 
 void set_bios_cursor(uint8_t row, uint8_t column) {
-  pc::Regs r = video_call(0x0200);
+  pc::Regs r = service_call(0x0200);
   r.set_bh(active_page());
   r.set_dh(row);
   r.set_dl(column);
@@ -315,7 +305,7 @@ void clear_text_screen() {
   if (last_row == 36 || last_row == 41) ++last_row;
   const uint16_t columns = memory().read16(kBdaColumns);
   const uint8_t last_column = static_cast<uint8_t>(columns == 0 ? 0 : columns - 1);
-  pc::Regs r = video_call(0x0600);
+  pc::Regs r = service_call(0x0600);
   r.set_bh(is_text_mode(video.mode) ? 7 : 0);
   r.cx = 0;
   r.set_dh(last_row);
@@ -386,7 +376,7 @@ void rt_set_video_mode(int32_t mode) {
     bios_request(static_cast<uint16_t>(word & 0xFF), 0, 0, 0);
     video.mode = static_cast<uint16_t>(word & 0x7F);
   } else {
-    pc::Regs r = video_call(0x4F02);
+    pc::Regs r = service_call(0x4F02);
     r.bx = word;
     real_interrupt(0x10, r);
     if (r.ax != 0x004F) rt_raise_error(kErrorVideo);  // trapped: carry on as if set
@@ -501,7 +491,7 @@ void rt_set_pixel(int32_t x, int32_t y, uint32_t colour) {
 int32_t rt_read_pixel(int32_t x, int32_t y) {
   if (!inside(drawable_area(), x, y)) return 0;
   if (video.bytes_per_pixel == 0) {
-    pc::Regs r = video_call(0x0D00);
+    pc::Regs r = service_call(0x0D00);
     r.set_bh(active_page());
     r.cx = static_cast<uint16_t>(x);
     r.dx = static_cast<uint16_t>(y);
