@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace torus {
@@ -38,10 +39,13 @@ constexpr int64_t truncating_divide(int64_t a, int64_t b) {
 }
 
 // Division by a span width through one multiply: for 1 <= d <= 2^31 and
-// |a| < 2^31, q = (|a| * ceil(2^(31 + l) / d)) >> (31 + l) with
-// 2^(l-1) < d <= 2^l is exactly |a| div d (the error term stays below 1/d).
+// |a| < 2^31, with 2^(l-1) < d <= 2^l and m = floor(2^(31 + l) / d) + 1,
+// a * m / 2^(31 + l) exceeds a / d by less than 1/d for a > 0 (so its floor
+// is a div d), and lies just below a / d for a < 0 (so its floor plus one
+// is the quotient truncated toward zero). The floor is an arithmetic shift;
+// |a * m| stays below 2^63.
 struct Reciprocal {
-  uint64_t multiplier;
+  int64_t multiplier;
   int shift;
 };
 
@@ -49,7 +53,7 @@ constexpr Reciprocal reciprocal(uint32_t d) {
   int l = 0;
   while ((uint64_t{1} << l) < d) ++l;
   const int shift = 31 + l;
-  return {((uint64_t{1} << shift) + d - 1) / d, shift};
+  return {static_cast<int64_t>((uint64_t{1} << shift) / d + 1), shift};
 }
 
 constexpr bool fits_reciprocal(int64_t a) {
@@ -58,9 +62,7 @@ constexpr bool fits_reciprocal(int64_t a) {
 
 // a / d truncated toward zero, for fits_reciprocal(a).
 constexpr int64_t reciprocal_divide(int64_t a, Reciprocal r) {
-  const uint64_t n = static_cast<uint64_t>(a < 0 ? -a : a);
-  const auto q = static_cast<int64_t>((n * r.multiplier) >> r.shift);
-  return a < 0 ? -q : q;
+  return ((a * r.multiplier) >> r.shift) - (a >> 63);
 }
 
 // Divisors up to this come from a table of reciprocals.
@@ -76,7 +78,7 @@ inline constexpr std::array<Reciprocal, kReciprocalDivisors + 1> kReciprocals = 
 // a / d truncated toward zero for d >= 1: a span's or an edge's step.
 constexpr int64_t step_divide(int64_t a, int64_t d) {
   if (d <= kReciprocalDivisors && fits_reciprocal(a))
-    return reciprocal_divide(a, kReciprocals[static_cast<size_t>(d)]);
+    return reciprocal_divide(a, kReciprocals[static_cast<std::size_t>(d)]);
   return truncating_divide(a, d);
 }
 
@@ -84,7 +86,7 @@ constexpr int64_t step_divide(int64_t a, int64_t d) {
 class StepDivisor {
  public:
   explicit constexpr StepDivisor(int64_t d)
-      : d_(d), reciprocal_(d <= kReciprocalDivisors ? kReciprocals[static_cast<size_t>(d)] : Reciprocal{0, 0}) {}
+      : d_(d), reciprocal_(d <= kReciprocalDivisors ? kReciprocals[static_cast<std::size_t>(d)] : Reciprocal{0, 0}) {}
   constexpr int64_t operator()(int64_t a) const {
     if (d_ <= kReciprocalDivisors && fits_reciprocal(a)) return reciprocal_divide(a, reciprocal_);
     return truncating_divide(a, d_);
@@ -103,6 +105,9 @@ static_assert(reciprocal_divide(2147483647, reciprocal(1)) == 2147483647);
 static_assert(reciprocal_divide(-2147483647, reciprocal(479)) == -2147483647 / 479);
 static_assert(reciprocal_divide(2147483646, reciprocal(3)) == 2147483646 / 3);
 static_assert(reciprocal_divide(-7, reciprocal(2)) == -3);
+static_assert(reciprocal_divide(-8, reciprocal(2)) == -4 && reciprocal_divide(-1024, reciprocal(1024)) == -1);
+static_assert(reciprocal_divide(-2147483647, reciprocal(1)) == -2147483647);
+static_assert(reciprocal_divide(-1023, reciprocal(1024)) == 0 && reciprocal_divide(-1, reciprocal(1)) == -1);
 static_assert(truncating_divide(-7, 2) == -3 && truncating_divide(7, -2) == -3);
 static_assert(truncating_divide(int64_t{1} << 40, 3) == (int64_t{1} << 40) / 3);
 static_assert(fixed_position(-3 * kFixedOne / 2) == -1);
