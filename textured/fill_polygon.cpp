@@ -60,19 +60,22 @@ struct SpanStart {
 };
 
 // One table for all shade rows: the row's offset takes the place of a
-// lookup of the row.
-[[gnu::always_inline]] inline void draw_shaded_span_flat(uint8_t* dst, int64_t count, const SpanStart& s, const uint8_t* texture,
-                           const uint8_t* table) {
-  auto shade = static_cast<uint32_t>(s.shade), u = static_cast<uint32_t>(s.u), v = static_cast<uint32_t>(s.v);
-  const auto shade_step = static_cast<uint32_t>(s.shade_step), u_step = static_cast<uint32_t>(s.u_step),
-             v_step = static_cast<uint32_t>(s.v_step);
-#pragma GCC unroll 4
-  for (int64_t i = 0; i < count; ++i) {
-    const uint32_t texel = texture[(v >> kFixedShift) * kTextureWidth + (u >> kFixedShift)];
-    dst[i] = table[(shade >> kFixedShift) * kColours + texel];
+// lookup of the row. Inside the tables u and v lie in [0, 2^32) all along
+// the span, so one 64-bit sum v * 2^32 + u carries both exactly and a
+// single addition steps them.
+[[gnu::always_inline]] inline void draw_shaded_span_flat(uint8_t* dst, int64_t count, const SpanStart& s,
+                                                         const uint8_t* texture, const uint8_t* table) {
+  auto shade = static_cast<uint32_t>(s.shade);
+  const auto shade_step = static_cast<uint32_t>(s.shade_step);
+  uint64_t uv = (static_cast<uint64_t>(s.v) << 32) + static_cast<uint64_t>(s.u);
+  const uint64_t uv_step = (static_cast<uint64_t>(s.v_step) << 32) + static_cast<uint64_t>(s.u_step);
+  uint8_t* const end = dst + count;
+#pragma GCC unroll 1
+  for (; dst != end; ++dst) {
+    const uint32_t texel = texture[(uv >> (32 + kFixedShift)) * kTextureWidth + (static_cast<uint32_t>(uv) >> kFixedShift)];
+    *dst = table[(shade >> kFixedShift) * kColours + texel];
     shade += shade_step;
-    u += u_step;
-    v += v_step;
+    uv += uv_step;
   }
 }
 
