@@ -59,6 +59,16 @@ struct SpanStart {
   bool inside;  // every value of the span lies inside the tables
 };
 
+constexpr int32_t kTextureRows = kTextureBytes / kTextureWidth;
+
+// Each texture row's offset: one load in place of a multiplication.
+constexpr std::array<uint32_t, kTextureRows> make_row_offsets() {
+  std::array<uint32_t, kTextureRows> offsets{};
+  for (int32_t r = 0; r < kTextureRows; ++r) offsets[static_cast<size_t>(r)] = static_cast<uint32_t>(r * kTextureWidth);
+  return offsets;
+}
+constexpr std::array<uint32_t, kTextureRows> kRowOffsets = make_row_offsets();
+
 // One table for all shade rows: the row's offset takes the place of a
 // lookup of the row. Inside the tables u and v lie in [0, 2^32) all along
 // the span, so one 64-bit sum v * 2^32 + u carries both exactly and a
@@ -72,7 +82,8 @@ struct SpanStart {
   uint8_t* const end = dst + count;
 #pragma GCC unroll 1
   for (; dst != end; ++dst) {
-    const uint32_t texel = texture[(uv >> (32 + kFixedShift)) * kTextureWidth + (static_cast<uint32_t>(uv) >> kFixedShift)];
+    const uint32_t texel =
+        texture[kRowOffsets[uv >> (32 + kFixedShift)] + (static_cast<uint32_t>(uv) >> kFixedShift)];
     *dst = table[(shade >> kFixedShift) * kColours + texel];
     shade += shade_step;
     uv += uv_step;
