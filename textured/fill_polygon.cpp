@@ -69,12 +69,11 @@ constexpr std::array<uint32_t, kTextureRows> make_row_offsets() {
 }
 constexpr std::array<uint32_t, kTextureRows> kRowOffsets = make_row_offsets();
 
-// One table for all shade rows: the row's offset takes the place of a
-// lookup of the row. Inside the tables u and v lie in [0, 2^32) all along
-// the span, so one 64-bit sum v * 2^32 + u carries both exactly and a
-// single addition steps them.
-[[gnu::always_inline]] inline void draw_shaded_span_flat(uint8_t* dst, int64_t count, const SpanStart& s,
-                                                         const uint8_t* texture, const uint8_t* table) {
+// A span whose values all lie inside the tables. There u and v lie in
+// [0, 2^32) all along the span, so one 64-bit sum v * 2^32 + u carries both
+// exactly and a single addition steps them; the shade row is one load.
+[[gnu::always_inline]] inline void draw_shaded_span_inside(uint8_t* dst, int64_t count, const SpanStart& s,
+                                                           const uint8_t* texture, uint8_t* const* rows) {
   auto shade = static_cast<uint32_t>(s.shade);
   const auto shade_step = static_cast<uint32_t>(s.shade_step);
   uint64_t uv = (static_cast<uint64_t>(s.v) << 32) + static_cast<uint64_t>(s.u);
@@ -84,7 +83,7 @@ constexpr std::array<uint32_t, kTextureRows> kRowOffsets = make_row_offsets();
   for (; dst != end; ++dst) {
     const uint32_t texel =
         texture[kRowOffsets[uv >> (32 + kFixedShift)] + (static_cast<uint32_t>(uv) >> kFixedShift)];
-    *dst = table[(shade >> kFixedShift) * kColours + texel];
+    *dst = rows[shade >> kFixedShift][texel];
     shade += shade_step;
     uv += uv_step;
   }
@@ -92,23 +91,8 @@ constexpr std::array<uint32_t, kTextureRows> kRowOffsets = make_row_offsets();
 
 // Inlined into the span loop: the spans of small faces are a few pixels.
 [[gnu::always_inline]] inline void draw_shaded_span(uint8_t* dst, int64_t count, const SpanStart& s,
-                                                    const uint8_t* texture, uint8_t* const* rows,
-                                                    const uint8_t* flat) {
-  if (s.inside) {
-    // Every value of the span lies inside the tables: 32 bits hold them all.
-    if (flat != nullptr) return draw_shaded_span_flat(dst, count, s, texture, flat);
-    auto shade = static_cast<uint32_t>(s.shade), u = static_cast<uint32_t>(s.u),
-         v = static_cast<uint32_t>(s.v);
-    const auto shade_step = static_cast<uint32_t>(s.shade_step), u_step = static_cast<uint32_t>(s.u_step),
-               v_step = static_cast<uint32_t>(s.v_step);
-    for (int64_t i = 0; i < count; ++i) {
-      dst[i] = rows[shade >> kFixedShift][texture[(v >> kFixedShift) * kTextureWidth + (u >> kFixedShift)]];
-      shade += shade_step;
-      u += u_step;
-      v += v_step;
-    }
-    return;
-  }
+                                                    const uint8_t* texture, uint8_t* const* rows) {
+  if (s.inside) return draw_shaded_span_inside(dst, count, s, texture, rows);
   Fixed shade = s.shade, u = s.u, v = s.v;
   for (int64_t i = 0; i < count; ++i) {
     const uint32_t texel = texture[clamped_index(v, kTextureBytes / kTextureWidth - 1) * kTextureWidth +
@@ -249,7 +233,6 @@ void fill_in_mode(const Corners& c, int64_t ymin, int64_t ymax, const CornerShad
   Globals& g = globals();
   const uint8_t* texture = g.texture;
   uint8_t* const* rows = g.shade_table.rows.data();
-  const uint8_t* flat = g.shade_table.flat;
   const uint8_t* lit = M == Mode::kTwoLevel ? rows[clamped_row(shades[0])] : nullptr;
   const uint8_t* shadowed = M == Mode::kTwoLevel ? rows[clamped_row(shades[1])] : nullptr;
   if (M != Mode::kTwoLevel || prepared == nullptr || prepared->width == 0 ||
@@ -296,7 +279,7 @@ void fill_in_mode(const Corners& c, int64_t ymin, int64_t ymax, const CornerShad
     } else if constexpr (M == Mode::kMark) {
       fill_marks(row + xl, count);
     } else {
-      draw_shaded_span(row + xl, count, span, texture, rows, flat);
+      draw_shaded_span(row + xl, count, span, texture, rows);
     }
     return true;
   };
