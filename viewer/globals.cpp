@@ -29,12 +29,6 @@ void create_globals(bool textured) {
   for (int32_t s = 0; s < kShadeRows; ++s) {
     g.shade_table.rows[static_cast<size_t>(s)] = rt_host_bytes(row_address(g, s), kColours);
   }
-  // The rows are laid out one after the other: one table for the filler.
-  uint8_t* first = g.shade_table.rows[0];
-  bool contiguous = first != nullptr && rt_host_bytes(row_address(g, 0), kShadeRows * kColours) != nullptr;
-  for (int32_t s = 1; contiguous && s < kShadeRows; ++s)
-    contiguous = g.shade_table.rows[static_cast<size_t>(s)] == first + s * kColours;
-  if (contiguous) g.shade_table.flat = first;
 }
 
 }  // namespace torus

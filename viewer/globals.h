@@ -19,7 +19,6 @@ constexpr int32_t kColours = 256;
 struct ShadeTable {
   Address address = 0;                    // outermost block of the 192 x 256 array
   std::array<uint8_t*, kShadeRows> rows{};  // row s resolved once through its reference
-  uint8_t* flat = nullptr;  // rows[0] when row s lies at rows[0] + 256 s for every s, else null
 };
 
 struct Globals {
