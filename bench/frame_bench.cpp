@@ -20,7 +20,7 @@ constexpr uint8_t kScanRight = 0x4D, kScanUp = 0x48;
 
 // Each present after the warm-up is one benchmark iteration; when the
 // benchmark has enough, the machine is switched off.
-class FrameHost : public pc::Host {
+class FrameHost : public QuietHost {
  public:
   FrameHost(benchmark::State& state, const Scenario& scenario) : state_(state), scenario_(scenario) {}
   pc::PC* pc = nullptr;
@@ -40,11 +40,6 @@ class FrameHost : public pc::Host {
     timed = true;
     if (!state_.KeepRunning()) throw pc::PowerOff{0};
   }
-  void wait_for_input(pc::Machine&) override { throw pc::PowerOff{124}; }
-  void poll_input(pc::Machine&) override {}
-  void speaker(double) override {}
-  void beep() override {}
-  void console_out(uint8_t) override {}
 
  private:
   benchmark::State& state_;
