@@ -1,5 +1,6 @@
 #include "viewer/faces.h"
 
+#include <algorithm>
 #include <array>
 
 #include "textured/fill_polygon.h"
@@ -10,33 +11,17 @@ namespace torus {
 
 namespace {
 
-// The exchange sequence of sort_faces on any pair of key and id accessors.
-template <typename Keys, typename Ids>
-void shell_sort(Keys& keys, Ids& ids, int32_t n) {
-  for (int32_t gap = n / 2; gap > 0; gap = gap / 2) {
-    for (int32_t i = gap; i < n; ++i) {
-      for (int32_t j = i - gap; j >= 0; j = j - gap) {
-        const int64_t near_key = keys.get(j), far_key = keys.get(j + gap);
-        if (!(near_key < far_key)) break;
-        keys.set(j, far_key);
-        keys.set(j + gap, near_key);
-        const int32_t id = ids.get(j);
-        ids.set(j, ids.get(j + gap));
-        ids.set(j + gap, id);
-      }
-    }
-  }
-}
-
 // A face's key and id side by side in host memory, moved together.
 struct SortEntry {
   int64_t key;
   int32_t id;
 };
 
-// shell_sort's exchanges on host entries. The exchanges for one i carry
-// entry i down its chain past every smaller key; it is held while the
-// others move up one place each, and stored once where the chain ends.
+// The Shell sort's exchanges (gaps n div 2, n div 4, ..., 1; an entry is
+// exchanged with the one a gap before it while that key is smaller) on host
+// entries. The exchanges for one i carry entry i down its chain past every
+// smaller key; it is held while the others move up one place each, and
+// stored once where the chain ends.
 void shell_sort_entries(SortEntry* e, int32_t n) {
   for (int32_t gap = n / 2; gap > 0; gap = gap / 2) {
     for (int32_t i = gap; i < n; ++i) {
@@ -51,7 +36,7 @@ void shell_sort_entries(SortEntry* e, int32_t n) {
 }  // namespace
 
 void sort_faces(IntCells<int64_t>& keys, IntCells<int32_t>& ids, int32_t n) {
-  if (n > kMaxFaces) return shell_sort(keys, ids, n);
+  n = std::min(n, kMaxFaces);  // the lists hold no more
   std::array<SortEntry, kMaxFaces> entries;
   for (int32_t i = 0; i < n; ++i) entries[static_cast<size_t>(i)] = SortEntry{keys.get(i), ids.get(i)};
   shell_sort_entries(entries.data(), n);
