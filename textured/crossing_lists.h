@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "rtlib/rt.h"
 #include "textured/fixed.h"
@@ -51,13 +52,20 @@ class WorkingStorage {
   // Rows first..last (clipped) of a polygon that is not rejected.
   WorkingStorage(int64_t first, int64_t last, int32_t pool_bytes) {
     const auto rows = static_cast<int32_t>(last - first + 1);
+    // Blocks that surely fit leave no trace once given back: only a stack
+    // near its limit takes them, so that a refusal ends as the program's does.
+    if (rt_free_space() > int64_t{4} * rows + pool_bytes + 3) {
+      usable_ = true;
+      return;
+    }
+    frame_.emplace();
     // A refused block (error 2 made non-fatal) leaves nothing to draw with.
     usable_ = rt_alloc_bytes(4 * rows) != 0 && rt_alloc_bytes(pool_bytes) != 0;
   }
   bool usable() const { return usable_; }
 
  private:
-  RtFrame frame_;  // first member: the storage is given back after everything else
+  std::optional<RtFrame> frame_;  // first member: the storage is given back after everything else
   bool usable_ = false;
 };
 

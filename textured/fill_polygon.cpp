@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "textured/crossing_lists.h"
+#include "textured/inside_walk.h"
 #include "viewer/globals.h"
 
 namespace torus {
@@ -104,9 +105,27 @@ constexpr std::array<uint32_t, kTextureRows> kRowOffsets = make_row_offsets();
   }
 }
 
-// Shadow marks over a span; spans are short, so plain 8-byte stores beat a
-// string instruction's start-up.
-void fill_marks(uint8_t* dst, int64_t count) {
+// A word whose low n bytes are all ones (none for n <= 0, all for n >= 8).
+inline uint64_t low_bytes(int64_t n) {
+  const int64_t bytes = std::clamp<int64_t>(n, 0, 8);
+  return bytes == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * bytes)) - 1;
+}
+
+// Shadow marks over count pixels from column x of a row. A mark is all
+// ones, so a span of up to 16 pixels that leaves room in its row is two
+// words or-ed with masks, without a branch on its length.
+void fill_marks(uint8_t* row, int64_t x, int64_t count) {
+  uint8_t* dst = row + x;
+  if (count <= 16 && x + 16 <= kPictureSize) {
+    uint64_t a, b;
+    std::memcpy(&a, dst, 8);
+    std::memcpy(&b, dst + 8, 8);
+    a |= low_bytes(count);
+    b |= low_bytes(count - 8);
+    std::memcpy(dst, &a, 8);
+    std::memcpy(dst + 8, &b, 8);
+    return;
+  }
   constexpr uint64_t kMarks = ~uint64_t{0};
   if (count < 8) {
     for (int64_t i = 0; i < count; ++i) dst[i] = kMarkColour;
@@ -277,7 +296,7 @@ void fill_in_mode(const Corners& c, int64_t ymin, int64_t ymax, const CornerShad
     if constexpr (M == Mode::kTwoLevel) {
       draw_two_level_span(row + xl, count, span, texture, lit, shadowed, prepared);
     } else if constexpr (M == Mode::kMark) {
-      fill_marks(row + xl, count);
+      fill_marks(row, xl, count);
     } else {
       draw_shaded_span(row + xl, count, span, texture, rows);
     }
@@ -334,6 +353,62 @@ void fill_in_mode(const Corners& c, int64_t ymin, int64_t ymax, const CornerShad
   walk.walk_rows(fill_pair, fill_band);
 }
 
+// The polygon's corners as the inside walk takes them, or false when a
+// corner or a carried value lies outside the picture or its table.
+template <int N>
+bool inside_corners(const Corners& c, std::array<InsideCorner<N>, kMaxCorners>& out) {
+  constexpr int kSkipped = 3 - N;
+  constexpr std::array<int64_t, 3> kLimits{kShadeRows, kTextureWidth, kTextureRows};
+  if (c.n < 3) return false;
+  for (int k = 0; k < c.n; ++k) {
+    if (static_cast<uint64_t>(c.x[k]) >= kPictureSize || static_cast<uint64_t>(c.y[k]) >= kPictureSize)
+      return false;
+    InsideCorner<N>& o = out[static_cast<size_t>(k)];
+    o.x = static_cast<int32_t>(c.x[k]);
+    o.y = static_cast<int32_t>(c.y[k]);
+    for (int i = 0; i < N; ++i) {
+      const int64_t value = c.value[k][kSkipped + i];
+      if (static_cast<uint64_t>(value) >= static_cast<uint64_t>(kLimits[kSkipped + i])) return false;
+      o.value[i] = static_cast<int32_t>(value);
+    }
+  }
+  return true;
+}
+
+// Interpolated or mark mode over a polygon inside the picture and the
+// tables: no clipping, and every span inside the tables.
+template <Mode M>
+bool fill_inside(const Corners& c, int64_t ymin, int64_t ymax) {
+  constexpr int N = kCarried<M>;
+  std::array<InsideCorner<N>, kMaxCorners> corners;
+  if (!inside_corners<N>(c, corners)) return false;
+  const WorkingStorage storage(ymin, ymax, kPoolBytes);
+  if (!storage.usable()) return true;
+  Globals& g = globals();
+  uint8_t* const picture = g.render_buffer;
+  const uint8_t* texture = g.texture;
+  uint8_t* const* rows = g.shade_table.rows.data();
+  using Edge = InsideEdge<N>;
+  walk_inside_polygon<N>(corners, c.n, [&](int32_t y, const Edge& left, const Edge& right) [[gnu::always_inline]] {
+    const int32_t xl = left.column();
+    const int32_t w = right.column() - xl;
+    uint8_t* const row = picture + y * kPictureSize;
+    if constexpr (M == Mode::kMark) {
+      fill_marks(row, xl, w + 1);
+    } else {
+      SpanStart span{left.value[kShade], left.value[kU], left.value[kV], 0, 0, 0, true};
+      if (w != 0) {
+        const Reciprocal r = kReciprocals[static_cast<size_t>(w)];
+        span.shade_step = reciprocal_divide(right.value[kShade] - left.value[kShade], r);
+        span.u_step = reciprocal_divide(right.value[kU] - left.value[kU], r);
+        span.v_step = reciprocal_divide(right.value[kV] - left.value[kV], r);
+      }
+      draw_shaded_span_inside(row + xl, w + 1, span, texture, rows);
+    }
+  });
+  return true;
+}
+
 }  // namespace
 
 void prepare_two_level_texels(TwoLevelTexels& out, const CornerShades& shades, int32_t u0, int32_t v0,
@@ -344,7 +419,6 @@ void prepare_two_level_texels(TwoLevelTexels& out, const CornerShades& shades, i
   out.v0 = v0;
   out.width = 0;
   out.height = 0;
-  constexpr int32_t kTextureRows = kTextureBytes / kTextureWidth;
   if (width <= 0 || height <= 0 || width > TwoLevelTexels::kMaxSide || height > TwoLevelTexels::kMaxSide ||
       u0 < 0 || v0 < 0 || u0 > kTextureWidth - width || v0 > kTextureRows - height)
     return;
@@ -387,8 +461,10 @@ void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, c
     case Mode::kTwoLevel:
       return fill_in_mode<Mode::kTwoLevel>(c, ymin, ymax, shades, prepared);
     case Mode::kMark:
+      if (fill_inside<Mode::kMark>(c, ymin, ymax)) return;
       return fill_in_mode<Mode::kMark>(c, ymin, ymax, shades, nullptr);
     case Mode::kInterpolated:
+      if (fill_inside<Mode::kInterpolated>(c, ymin, ymax)) return;
       return fill_in_mode<Mode::kInterpolated>(c, ymin, ymax, shades, nullptr);
   }
 }
