@@ -440,3 +440,30 @@ TEST(FillPolygon, SmallPolygonsDrawTheSamePixelsAsTheLiteralAlgorithm) {
 
 }  // namespace
 }  // namespace torus::testing
+
+namespace torus::testing {
+namespace {
+
+// Polygons wholly inside the picture, of every size and shape (crossed and
+// concave ones give rows of four crossings), with corners on the picture's
+// edges: where the filler walks without clipping.
+TEST(FillPolygon, PolygonsInsideThePictureDrawTheSamePixelsAsTheLiteralAlgorithm) {
+  expect_literal_pixels(1500, 4242, [](std::mt19937& rng) {
+    RandomPolygon r;
+    r.points[0] = pick(rng, 0, 4) == 0 ? 3 : 4;
+    const int reach = pick(rng, 0, 2) == 0 ? 479 : 40;
+    const int cx = pick(rng, 0, 479), cy = pick(rng, 0, 479);
+    for (int k = 1; k <= 7; k += 2) {
+      r.points[k] = std::clamp(cx + pick(rng, -reach, reach), 0, 479);
+      r.points[k + 1] = std::clamp(cy + pick(rng, -reach, reach), 0, 479);
+      r.tex[k] = pick(rng, 0, 639);
+      r.tex[k + 1] = pick(rng, 0, 479);
+    }
+    r.shades = random_shades(rng);
+    r.with_texcoords = pick(rng, 0, 7) != 0;
+    return r;
+  });
+}
+
+}  // namespace
+}  // namespace torus::testing
