@@ -35,8 +35,7 @@ void BM_FillPolygon_Wall(benchmark::State& state) {
     for (auto _ : state) {
       // As draw_background does: the tile's texels looked up once per frame.
       prepare_two_level_texels(prepared, shades, 0, 378, 64, 64);
-      for (int32_t b = 0; b < 8; ++b)
-        for (int32_t a = 0; a < 8; ++a) fill_polygon(a * 64, b * 64, tile, shades, &tile_tex, &prepared);
+      fill_tiled(8, 8, 64, tile, shades, &tile_tex, &prepared);
       benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kPictureSize * kPictureSize);

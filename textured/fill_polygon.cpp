@@ -409,7 +409,51 @@ bool fill_inside(const Corners& c, int64_t ymin, int64_t ymax) {
   return true;
 }
 
+// The tiles of fill_tiled at once, where each is an upright rectangle that
+// maps its prepared texels one to one, tiles touch without overlapping, and
+// the storage each fill takes surely fits: every row of the picture is then
+// the tile's rows side by side. False when they are not.
+bool fill_tiles_at_once(int32_t columns, int32_t rows, int32_t pitch, const PointList& p, const CornerShades& shades,
+                        const TexCoordList* t, const TwoLevelTexels* prepared) {
+  if (shades[2] >= 0 || t == nullptr || prepared == nullptr || prepared->width == 0 ||
+      prepared->lit_shade != shades[0] || prepared->shadowed_shade != shades[1] || p[0] != 4)
+    return false;
+  const TexCoordList& tc = *t;
+  const int64_t x0 = p[1], y0 = p[2], x1 = p[3], y1 = p[6];
+  const int64_t u0 = tc[1], v0 = tc[2];
+  const bool upright = p[4] == y0 && p[5] == x1 && p[7] == x0 && p[8] == y1 && x0 >= 0 && y0 >= 0 && x1 > x0 &&
+                       y1 > y0 && x1 - x0 + 1 == pitch && y1 - y0 == pitch;
+  const bool one_to_one = tc[3] == u0 + (x1 - x0) && tc[4] == v0 && tc[5] == tc[3] && tc[6] == v0 + (y1 - y0) &&
+                          tc[7] == u0 && tc[8] == tc[6];
+  if (!upright || !one_to_one || columns <= 0 || rows <= 0) return false;
+  if (u0 < prepared->u0 || v0 < prepared->v0 || u0 + pitch > prepared->u0 + prepared->width ||
+      v0 + pitch > prepared->v0 + prepared->height)
+    return false;
+  if (rt_free_space() <= int64_t{4} * pitch + kPoolBytes + 3) return false;
+  const int64_t right = std::min<int64_t>(x0 + int64_t{columns} * pitch, kPictureSize);
+  const int64_t bottom = std::min<int64_t>(y0 + int64_t{rows} * pitch, kPictureSize);
+  const uint8_t* lit = prepared->lit.data() + (v0 - prepared->v0) * prepared->width + (u0 - prepared->u0);
+  const ptrdiff_t to_shadowed = prepared->shadowed.data() - prepared->lit.data();
+  uint8_t* const picture = globals().render_buffer;
+  for (int64_t y = y0; y < bottom; ++y) {
+    const uint8_t* lit_row = lit + ((y - y0) % pitch) * prepared->width;
+    uint8_t* dst = picture + y * kPictureSize;
+    for (int64_t x = x0; x < right; x += pitch)
+      select_wall_row(dst + x, std::min<int64_t>(pitch, right - x), lit_row, lit_row + to_shadowed);
+  }
+  return true;
+}
+
 }  // namespace
+
+void fill_tiled(int32_t columns, int32_t rows, int32_t pitch, const PointList& points, const CornerShades& shades,
+                const TexCoordList* texcoords, const TwoLevelTexels* prepared) {
+  if (fill_tiles_at_once(columns, rows, pitch, points, shades, texcoords, prepared)) return;
+  for (int32_t b = 0; b < rows; ++b) {
+    for (int32_t a = 0; a < columns; ++a)
+      fill_polygon(int64_t{a} * pitch, int64_t{b} * pitch, points, shades, texcoords, prepared);
+  }
+}
 
 void prepare_two_level_texels(TwoLevelTexels& out, const CornerShades& shades, int32_t u0, int32_t v0,
                               int32_t width, int32_t height) {

@@ -32,4 +32,11 @@ void prepare_two_level_texels(TwoLevelTexels& out, const CornerShades& shades, i
 void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
                   const TexCoordList* texcoords, const TwoLevelTexels* prepared = nullptr);
 
+// fill_polygon of the polygon at offsets (a * pitch, b * pitch) for a in
+// 0..columns - 1 and b in 0..rows - 1: the same pixels. Tiles that map
+// prepared texels one to one and touch without overlapping are drawn row
+// by row across the picture.
+void fill_tiled(int32_t columns, int32_t rows, int32_t pitch, const PointList& points, const CornerShades& shades,
+                const TexCoordList* texcoords, const TwoLevelTexels* prepared);
+
 }  // namespace torus

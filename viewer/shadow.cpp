@@ -55,10 +55,7 @@ void draw_background(const ViewerState& s) {
   // The tile's texels in both shades, looked up once for the 64 tiles.
   TwoLevelTexels tile;
   prepare_two_level_texels(tile, shades, kWallTileTexcoords[1], kWallTileTexcoords[2], 64, 64);
-  for (int32_t b = 0; b < 8; ++b) {
-    for (int32_t a = 0; a < 8; ++a)
-      fill_polygon(a * 64, b * 64, kWallTilePoints, shades, &kWallTileTexcoords, &tile);
-  }
+  fill_tiled(8, 8, 64, kWallTilePoints, shades, &kWallTileTexcoords, &tile);
 }
 
 }  // namespace torus

@@ -467,3 +467,57 @@ TEST(FillPolygon, PolygonsInsideThePictureDrawTheSamePixelsAsTheLiteralAlgorithm
 
 }  // namespace
 }  // namespace torus::testing
+
+namespace torus::testing {
+namespace {
+
+// Tiles drawn at once give the pixels of one fill per tile: the wall, tiles
+// at another origin and pitch, tiles past the picture's edges, and tilings
+// that are not drawn at once (gaps, slanted texels, other shades).
+TEST(FillTiled, DrawsThePixelsOfOneFillPerTile) {
+  TexturedPc pc;
+  pc.run([] {
+    fill_pattern_texture();
+    fill_shade_table(pattern_shade);
+    const CornerShades shades{150, 40, -1, 0};
+    TwoLevelTexels block;
+    prepare_two_level_texels(block, shades, 0, 378, 64, 64);
+    struct Case {
+      const char* what;
+      int32_t columns, rows, pitch;
+      PointList points;
+      TexCoordList tex;
+      CornerShades shades;
+    };
+    const Case cases[] = {
+        {"the wall", 8, 8, 64, rect(0, 0, 63, 64), texcoords(0, 378, 63, 378, 63, 442, 0, 442), shades},
+        {"offset origin, smaller pitch", 13, 11, 40, rect(7, 3, 46, 43),
+         texcoords(5, 380, 44, 380, 44, 420, 5, 420), shades},
+        {"past the edges", 3, 2, 64, rect(400, 430, 463, 494), texcoords(0, 378, 63, 378, 63, 442, 0, 442), shades},
+        {"gaps between tiles", 8, 8, 64, rect(0, 0, 59, 64), texcoords(0, 378, 59, 378, 59, 442, 0, 442), shades},
+        {"two texels a pixel", 8, 8, 32, rect(0, 0, 31, 32), texcoords(0, 378, 62, 378, 62, 442, 0, 442), shades},
+        {"other shades", 8, 8, 64, rect(0, 0, 63, 64), texcoords(0, 378, 63, 378, 63, 442, 0, 442),
+         CornerShades{90, 12, -1, 0}},
+    };
+    for (const Case& c : cases) {
+      std::vector<uint8_t> one_by_one;
+      for (bool at_once : {false, true}) {
+        clear_picture(7);
+        for (int i = 0; i < kPictureSize; ++i) pixel(i, (i * 7) % kPictureSize) = 255;  // marks
+        for (int x = 100; x < 180; ++x) pixel(x, 120) = 255;
+        if (at_once) {
+          fill_tiled(c.columns, c.rows, c.pitch, c.points, c.shades, &c.tex, &block);
+          EXPECT_TRUE(one_by_one == picture_copy()) << c.what;
+        } else {
+          for (int32_t b = 0; b < c.rows; ++b)
+            for (int32_t a = 0; a < c.columns; ++a)
+              fill_polygon(a * c.pitch, b * c.pitch, c.points, c.shades, &c.tex, nullptr);
+          one_by_one = picture_copy();
+        }
+      }
+    }
+  });
+}
+
+}  // namespace
+}  // namespace torus::testing
