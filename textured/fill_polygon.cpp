@@ -105,34 +105,52 @@ constexpr std::array<uint32_t, kTextureRows> kRowOffsets = make_row_offsets();
   }
 }
 
-// A word whose low n bytes are all ones (none for n <= 0, all for n >= 8).
-inline uint64_t low_bytes(int64_t n) {
-  const int64_t bytes = std::clamp<int64_t>(n, 0, 8);
-  return bytes == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * bytes)) - 1;
+// Bytes 16 - n .. 31 - n of this table are n marks, then 16 - n zeros.
+alignas(16) constexpr std::array<uint8_t, 32> kMarkRamp{
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0};
+
+// 16 pixels as one value (the compiler's vector type: one register where
+// the machine has them).
+using Block16 = uint8_t __attribute__((vector_size(16)));
+
+inline Block16 load_block(const uint8_t* p) {
+  Block16 b;
+  std::memcpy(&b, p, sizeof b);
+  return b;
+}
+
+inline void store_block(uint8_t* p, Block16 b) {
+  std::memcpy(p, &b, sizeof b);
+}
+
+// 16 bytes whose first n (clamped to 0..16) are marks.
+inline Block16 first_marks(int64_t n) {
+  const int64_t marks = std::clamp<int64_t>(n, 0, 16);
+  return load_block(kMarkRamp.data() + 16 - marks);
+}
+
+inline void or_marks(uint8_t* dst, Block16 marks) {
+  store_block(dst, load_block(dst) | marks);
 }
 
 // Shadow marks over count pixels from column x of a row. A mark is all
-// ones, so a span of up to 16 pixels that leaves room in its row is two
-// words or-ed with masks, without a branch on its length.
+// ones, so a span of up to 32 pixels that leaves room in its row is two
+// blocks of 16 or-ed with masks, without a branch on its length.
 void fill_marks(uint8_t* row, int64_t x, int64_t count) {
   uint8_t* dst = row + x;
-  if (count <= 16 && x + 16 <= kPictureSize) {
-    uint64_t a, b;
-    std::memcpy(&a, dst, 8);
-    std::memcpy(&b, dst + 8, 8);
-    a |= low_bytes(count);
-    b |= low_bytes(count - 8);
-    std::memcpy(dst, &a, 8);
-    std::memcpy(dst + 8, &b, 8);
+  if (count <= 32 && x + 32 <= kPictureSize) {
+    or_marks(dst, first_marks(count));
+    or_marks(dst + 16, first_marks(count - 16));
     return;
   }
-  constexpr uint64_t kMarks = ~uint64_t{0};
-  if (count < 8) {
+  if (count < 16) {
     for (int64_t i = 0; i < count; ++i) dst[i] = kMarkColour;
     return;
   }
-  for (int64_t i = 0; i + 8 <= count; i += 8) std::memcpy(dst + i, &kMarks, sizeof kMarks);
-  std::memcpy(dst + count - 8, &kMarks, sizeof kMarks);
+  const Block16 marks = ~Block16{};
+  for (int64_t i = 0; i + 16 <= count; i += 16) store_block(dst + i, marks);
+  store_block(dst + count - 16, marks);
 }
 
 // True when one of the 8 bytes is a shadow mark (255).
