@@ -473,22 +473,50 @@ void fill_tiled(int32_t columns, int32_t rows, int32_t pitch, const PointList& p
   }
 }
 
+namespace {
+
+// True when out was made for this block and these shades from the texels
+// and shade rows that are there now.
+bool still_prepared(const TwoLevelTexels& out, const CornerShades& shades, int32_t u0, int32_t v0, int32_t width,
+                    int32_t height, const uint8_t* lit, const uint8_t* shadowed) {
+  if (out.width != width || out.height != height || out.u0 != u0 || out.v0 != v0 || out.lit_shade != shades[0] ||
+      out.shadowed_shade != shades[1])
+    return false;
+  if (std::memcmp(out.lit_row.data(), lit, kColours) != 0 ||
+      std::memcmp(out.shadowed_row.data(), shadowed, kColours) != 0)
+    return false;
+  const uint8_t* texture = globals().texture;
+  for (int32_t r = 0; r < height; ++r) {
+    if (std::memcmp(out.texels.data() + r * width, texture + (v0 + r) * kTextureWidth + u0,
+                    static_cast<size_t>(width)) != 0)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void prepare_two_level_texels(TwoLevelTexels& out, const CornerShades& shades, int32_t u0, int32_t v0,
                               int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0 || width > TwoLevelTexels::kMaxSide || height > TwoLevelTexels::kMaxSide ||
+      u0 < 0 || v0 < 0 || u0 > kTextureWidth - width || v0 > kTextureRows - height) {
+    out.width = 0;
+    out.height = 0;
+    return;
+  }
+  const Globals& g = globals();
+  const uint8_t* lit = g.shade_table.rows[static_cast<size_t>(clamped_row(shades[0]))];
+  const uint8_t* shadowed = g.shade_table.rows[static_cast<size_t>(clamped_row(shades[1]))];
+  if (still_prepared(out, shades, u0, v0, width, height, lit, shadowed)) return;
   out.lit_shade = shades[0];
   out.shadowed_shade = shades[1];
   out.u0 = u0;
   out.v0 = v0;
-  out.width = 0;
-  out.height = 0;
-  if (width <= 0 || height <= 0 || width > TwoLevelTexels::kMaxSide || height > TwoLevelTexels::kMaxSide ||
-      u0 < 0 || v0 < 0 || u0 > kTextureWidth - width || v0 > kTextureRows - height)
-    return;
-  const Globals& g = globals();
-  const uint8_t* lit = g.shade_table.rows[static_cast<size_t>(clamped_row(shades[0]))];
-  const uint8_t* shadowed = g.shade_table.rows[static_cast<size_t>(clamped_row(shades[1]))];
+  std::memcpy(out.lit_row.data(), lit, kColours);
+  std::memcpy(out.shadowed_row.data(), shadowed, kColours);
   for (int32_t r = 0; r < height; ++r) {
     const uint8_t* texels = g.texture + (v0 + r) * kTextureWidth + u0;
+    std::memcpy(out.texels.data() + r * width, texels, static_cast<size_t>(width));
     uint8_t* to_lit = out.lit.data() + r * width;
     uint8_t* to_shadowed = out.shadowed.data() + r * width;
     for (int32_t k = 0; k < width; ++k) {

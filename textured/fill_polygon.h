@@ -19,10 +19,15 @@ struct TwoLevelTexels {
   int32_t lit_shade = 0, shadowed_shade = 0;  // shades[0] and shades[1] it was made for
   int32_t u0 = 0, v0 = 0, width = 0, height = 0;  // the block; empty when width is 0
   std::array<uint8_t, kMaxSide * kMaxSide> lit{}, shadowed{};  // rows of width
+  // What it was made from: the block's texels and the two shade rows.
+  std::array<uint8_t, kMaxSide * kMaxSide> texels{};
+  std::array<uint8_t, 256> lit_row{}, shadowed_row{};
 };
 
 // The block of texels u0..u0 + width - 1, v0..v0 + height - 1 (at most 64 x
 // 64 and inside the texture, else empty) under shades[0] and shades[1].
+// A block that already holds them, made from the texels and shade rows
+// that are there now, is kept as it is.
 void prepare_two_level_texels(TwoLevelTexels& out, const CornerShades& shades, int32_t u0, int32_t v0,
                               int32_t width, int32_t height);
 

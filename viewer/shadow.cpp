@@ -52,8 +52,9 @@ CornerShades wall_shades(const ViewerState& s) {
 
 void draw_background(const ViewerState& s) {
   const CornerShades shades = wall_shades(s);
-  // The tile's texels in both shades, looked up once for the 64 tiles.
-  TwoLevelTexels tile;
+  // The tile's texels in both shades, looked up once for the 64 tiles and
+  // kept from frame to frame while the light, texture and shade table stay.
+  static TwoLevelTexels tile;
   prepare_two_level_texels(tile, shades, kWallTileTexcoords[1], kWallTileTexcoords[2], 64, 64);
   fill_tiled(8, 8, 64, kWallTilePoints, shades, &kWallTileTexcoords, &tile);
 }

@@ -169,6 +169,15 @@ TEST(FillPolygon, PreparedWallTexelsDrawTheSamePixelsAsLookups) {
           EXPECT_TRUE(looked_up == picture_copy()) << c.what;
       }
     }
+    // A block kept from an earlier call follows what the texture and the
+    // shade rows hold now.
+    prepare_two_level_texels(block, shades, 0, 378, 64, 64);
+    globals().texture[380 * kTextureWidth + 5] = static_cast<uint8_t>(globals().texture[380 * kTextureWidth + 5] + 1);
+    prepare_two_level_texels(block, shades, 0, 378, 64, 64);
+    EXPECT_EQ(globals().shade_table.rows[150][globals().texture[380 * kTextureWidth + 5]], block.lit[2 * 64 + 5]);
+    globals().shade_table.rows[40][globals().texture[378 * kTextureWidth]] ^= 0x55;
+    prepare_two_level_texels(block, shades, 0, 378, 64, 64);
+    EXPECT_EQ(globals().shade_table.rows[40][globals().texture[378 * kTextureWidth]], block.shadowed[0]);
     // A block that does not fit the texture is empty and serves nothing.
     prepare_two_level_texels(block, shades, 600, 378, 64, 64);
     EXPECT_EQ(0, block.width);
