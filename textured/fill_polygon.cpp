@@ -393,6 +393,63 @@ bool inside_corners(const Corners& c, std::array<InsideCorner<N>, kMaxCorners>& 
   return true;
 }
 
+// u and v of an edge or a span side by side: v * 2^32 + u. Inside the
+// tables both lie in [0, 2^31), so one 64-bit addition steps both exactly
+// (a negative u step is sign-extended into the sum).
+inline uint64_t pack_uv(int64_t u, int64_t v) {
+  return (static_cast<uint64_t>(v) << 32) + static_cast<uint64_t>(u);
+}
+inline int32_t packed_u(uint64_t uv) {
+  return static_cast<int32_t>(static_cast<uint32_t>(uv));
+}
+inline int32_t packed_v(uint64_t uv) {
+  return static_cast<int32_t>(static_cast<uint32_t>(uv >> 32));
+}
+
+// Rows from..to - 1 of an interpolated band of two edges inside the tables,
+// with both edges held in locals, so that nothing is stored and read back
+// between rows. Each row is the pair drawn as fill_pair draws it.
+[[gnu::always_inline]] inline void shaded_band(int32_t from, int32_t to, InsideEdge<3>& first, InsideEdge<3>& second,
+                                   uint8_t* picture, const uint8_t* texture, uint8_t* const* rows) {
+  int32_t xa = first.x, sa = first.value[kShade];
+  uint64_t uva = pack_uv(first.value[kU], first.value[kV]);
+  int32_t xb = second.x, sb = second.value[kShade];
+  uint64_t uvb = pack_uv(second.value[kU], second.value[kV]);
+  const int32_t xa_step = first.x_step, sa_step = first.step[kShade];
+  const int32_t xb_step = second.x_step, sb_step = second.step[kShade];
+  const uint64_t uva_step = pack_uv(first.step[kU], first.step[kV]);
+  const uint64_t uvb_step = pack_uv(second.step[kU], second.step[kV]);
+  uint8_t* row = picture + from * kPictureSize;
+  for (int32_t y = from; y < to; ++y, row += kPictureSize) {
+    const auto ca = static_cast<int32_t>(static_cast<uint32_t>(xa) >> kFixedShift);
+    const auto cb = static_cast<int32_t>(static_cast<uint32_t>(xb) >> kFixedShift);
+    // On an equal x the earlier edge comes first.
+    const bool swapped = cb < ca;
+    const int32_t xl = swapped ? cb : ca, xr = swapped ? ca : cb;
+    const int32_t sl = swapped ? sb : sa, sr = swapped ? sa : sb;
+    const uint64_t uvl = swapped ? uvb : uva, uvr = swapped ? uva : uvb;
+    const int32_t w = xr - xl;
+    SpanStart span{sl, packed_u(uvl), packed_v(uvl), 0, 0, 0, true};
+    if (w != 0) {
+      const Reciprocal r = kReciprocals[static_cast<size_t>(w)];
+      span.shade_step = reciprocal_divide(sr - sl, r);
+      span.u_step = reciprocal_divide(packed_u(uvr) - packed_u(uvl), r);
+      span.v_step = reciprocal_divide(packed_v(uvr) - packed_v(uvl), r);
+    }
+    draw_shaded_span_inside(row + xl, w + 1, span, texture, rows);
+    xa += xa_step;
+    sa += sa_step;
+    uva += uva_step;
+    xb += xb_step;
+    sb += sb_step;
+    uvb += uvb_step;
+  }
+  first.x = xa;
+  first.value = {sa, packed_u(uva), packed_v(uva)};
+  second.x = xb;
+  second.value = {sb, packed_u(uvb), packed_v(uvb)};
+}
+
 // Interpolated or mark mode over a polygon inside the picture and the
 // tables: no clipping, and every span inside the tables.
 template <Mode M>
@@ -407,7 +464,7 @@ bool fill_inside(const Corners& c, int64_t ymin, int64_t ymax) {
   const uint8_t* texture = g.texture;
   uint8_t* const* rows = g.shade_table.rows.data();
   using Edge = InsideEdge<N>;
-  walk_inside_polygon<N>(corners, c.n, [&](int32_t y, const Edge& left, const Edge& right) [[gnu::always_inline]] {
+  auto pair = [&](int32_t y, const Edge& left, const Edge& right) [[gnu::always_inline]] {
     const int32_t xl = left.column();
     const int32_t w = right.column() - xl;
     uint8_t* const row = picture + y * kPictureSize;
@@ -423,7 +480,15 @@ bool fill_inside(const Corners& c, int64_t ymin, int64_t ymax) {
       }
       draw_shaded_span_inside(row + xl, w + 1, span, texture, rows);
     }
-  });
+  };
+  auto band = [&](int32_t from, int32_t to, Edge& first, Edge& second) [[gnu::always_inline]] {
+    if constexpr (M == Mode::kMark) {
+      walk_band<N>(from, to, first, second, pair);
+    } else {
+      shaded_band(from, to, first, second, picture, texture, rows);
+    }
+  };
+  walk_inside_polygon<N>(corners, c.n, pair, band);
   return true;
 }
 

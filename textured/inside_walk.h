@@ -39,10 +39,12 @@ struct InsideEdge {
 
 // Calls pair(y, left, right) for the crossings of each row (InsideEdge
 // references, left.column() <= right.column()), top to bottom, paired
-// left to right. n is 3 or 4.
-template <int N, typename Pair>
+// left to right. n is 3 or 4. Rows crossed by two edges only go to
+// band(from, to, first, second) instead, which walks rows from..to - 1 of
+// the two (first added first) and leaves them advanced past them.
+template <int N, typename Pair, typename Band>
 [[gnu::always_inline]] inline void walk_inside_polygon(const std::array<InsideCorner<N>, kMaxCorners>& c, int n,
-                                                       Pair&& pair) {
+                                                       Pair&& pair, Band&& band) {
   using Edge = InsideEdge<N>;
   std::array<Edge, kMaxCorners> edges;
   int count = 0;
@@ -87,16 +89,7 @@ template <int N, typename Pair>
       if (e.first <= from && e.end > from) active[static_cast<size_t>(na++)] = &e;
     }
     if (na == 2) {
-      Edge& first = *active[0];
-      Edge& second = *active[1];
-      for (int32_t y = from; y < to; ++y) {
-        if (second.column() < first.column())
-          pair(y, static_cast<const Edge&>(second), static_cast<const Edge&>(first));
-        else
-          pair(y, static_cast<const Edge&>(first), static_cast<const Edge&>(second));
-        first.advance();
-        second.advance();
-      }
+      band(from, to, *active[0], *active[1]);
       continue;
     }
     for (int32_t y = from; y < to; ++y) {
@@ -112,6 +105,19 @@ template <int N, typename Pair>
       for (int k = 0; k + 1 < na; k += 2) pair(y, *row[static_cast<size_t>(k)], *row[static_cast<size_t>(k + 1)]);
       for (int k = 0; k < na; ++k) active[static_cast<size_t>(k)]->advance();
     }
+  }
+}
+
+// The band of walk_inside_polygon drawn pair by pair.
+template <int N, typename Pair>
+[[gnu::always_inline]] inline void walk_band(int32_t from, int32_t to, InsideEdge<N>& first, InsideEdge<N>& second,
+                                             Pair&& pair) {
+  for (int32_t y = from; y < to; ++y) {
+    // On an equal x the earlier edge comes first.
+    const bool swapped = second.column() < first.column();
+    pair(y, swapped ? second : first, swapped ? first : second);
+    first.advance();
+    second.advance();
   }
 }
 
