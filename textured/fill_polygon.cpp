@@ -371,28 +371,6 @@ void fill_in_mode(const Corners& c, int64_t ymin, int64_t ymax, const CornerShad
   walk.walk_rows(fill_pair, fill_band);
 }
 
-// The polygon's corners as the inside walk takes them, or false when a
-// corner or a carried value lies outside the picture or its table.
-template <int N>
-bool inside_corners(const Corners& c, std::array<InsideCorner<N>, kMaxCorners>& out) {
-  constexpr int kSkipped = 3 - N;
-  constexpr std::array<int64_t, 3> kLimits{kShadeRows, kTextureWidth, kTextureRows};
-  if (c.n < 3) return false;
-  for (int k = 0; k < c.n; ++k) {
-    if (static_cast<uint64_t>(c.x[k]) >= kPictureSize || static_cast<uint64_t>(c.y[k]) >= kPictureSize)
-      return false;
-    InsideCorner<N>& o = out[static_cast<size_t>(k)];
-    o.x = static_cast<int32_t>(c.x[k]);
-    o.y = static_cast<int32_t>(c.y[k]);
-    for (int i = 0; i < N; ++i) {
-      const int64_t value = c.value[k][kSkipped + i];
-      if (static_cast<uint64_t>(value) >= static_cast<uint64_t>(kLimits[kSkipped + i])) return false;
-      o.value[i] = static_cast<int32_t>(value);
-    }
-  }
-  return true;
-}
-
 // u and v of an edge or a span side by side: v * 2^32 + u. Inside the
 // tables both lie in [0, 2^31), so one 64-bit addition steps both exactly
 // (a negative u step is sign-extended into the sum).
@@ -450,13 +428,66 @@ inline int32_t packed_v(uint64_t uv) {
   second.value = {sb, packed_u(uvb), packed_v(uvb)};
 }
 
-// Interpolated or mark mode over a polygon inside the picture and the
-// tables: no clipping, and every span inside the tables.
-template <Mode M>
-bool fill_inside(const Corners& c, int64_t ymin, int64_t ymax) {
+// Rows from..to - 1 of a band of shadow marks between two edges.
+[[gnu::always_inline]] inline void mark_band(int32_t from, int32_t to, InsideEdge<0>& first, InsideEdge<0>& second,
+                                             uint8_t* picture) {
+  int32_t xa = first.x, xb = second.x;
+  const int32_t xa_step = first.x_step, xb_step = second.x_step;
+  uint8_t* row = picture + from * kPictureSize;
+  for (int32_t y = from; y < to; ++y, row += kPictureSize) {
+    const auto ca = static_cast<int32_t>(static_cast<uint32_t>(xa) >> kFixedShift);
+    const auto cb = static_cast<int32_t>(static_cast<uint32_t>(xb) >> kFixedShift);
+    const int32_t xl = cb < ca ? cb : ca, xr = cb < ca ? ca : cb;
+    fill_marks(row, xl, xr - xl + 1);
+    xa += xa_step;
+    xb += xb_step;
+  }
+  first.x = xa;
+  second.x = xb;
+}
+
+// The polygon as the inside walk takes it, or false when a corner or a
+// carried value lies outside the picture or its table. Coordinates within
+// the general filler's clamps only, so that both see the same corners.
+template <int NC, int N>
+bool inside_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
+                    const TexCoordList* texcoords, InsidePolygon<NC, N>& out) {
+  auto unclamped = [](int64_t v) { return v >= -kCoordinateLimit && v <= kCoordinateLimit; };
+  if (!unclamped(x_offset) || !unclamped(y_offset)) return false;
+  for (int k = 0; k < NC; ++k) {
+    const int64_t px = points[static_cast<size_t>(2 * k + 1)], py = points[static_cast<size_t>(2 * k + 2)];
+    if (!unclamped(px) || !unclamped(py)) return false;
+    const int64_t x = px + x_offset, y = py + y_offset;
+    if (static_cast<uint64_t>(x) >= kPictureSize || static_cast<uint64_t>(y) >= kPictureSize) return false;
+    out.x[static_cast<size_t>(k)] = static_cast<int32_t>(x);
+    out.y[static_cast<size_t>(k)] = static_cast<int32_t>(y);
+    if constexpr (N == 3) {
+      const int32_t shade = shades[static_cast<size_t>(k)];
+      const int32_t u = texcoords != nullptr ? (*texcoords)[static_cast<size_t>(2 * k + 1)] : 0;
+      const int32_t v = texcoords != nullptr ? (*texcoords)[static_cast<size_t>(2 * k + 2)] : 0;
+      if (static_cast<uint32_t>(shade) >= kShadeRows || static_cast<uint32_t>(u) >= kTextureWidth ||
+          static_cast<uint32_t>(v) >= kTextureRows)
+        return false;
+      out.value[static_cast<size_t>(k)] = {shade, u, v};
+    }
+  }
+  return true;
+}
+
+// Interpolated or mark mode over a polygon of NC corners inside the picture
+// and the tables: no clipping, and every span inside the tables. False when
+// it is not such a polygon.
+template <Mode M, int NC>
+bool fill_inside(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
+                 const TexCoordList* texcoords) {
   constexpr int N = kCarried<M>;
-  std::array<InsideCorner<N>, kMaxCorners> corners;
-  if (!inside_corners<N>(c, corners)) return false;
+  InsidePolygon<NC, N> polygon;
+  if (!inside_polygon<NC, N>(x_offset, y_offset, points, shades, texcoords, polygon)) return false;
+  int32_t ymin = polygon.y[0], ymax = polygon.y[0];
+  for (int k = 1; k < NC; ++k) {
+    ymin = std::min(ymin, polygon.y[static_cast<size_t>(k)]);
+    ymax = std::max(ymax, polygon.y[static_cast<size_t>(k)]);
+  }
   const WorkingStorage storage(ymin, ymax, kPoolBytes);
   if (!storage.usable()) return true;
   Globals& g = globals();
@@ -483,12 +514,12 @@ bool fill_inside(const Corners& c, int64_t ymin, int64_t ymax) {
   };
   auto band = [&](int32_t from, int32_t to, Edge& first, Edge& second) [[gnu::always_inline]] {
     if constexpr (M == Mode::kMark) {
-      walk_band<N>(from, to, first, second, pair);
+      mark_band(from, to, first, second, picture);
     } else {
       shaded_band(from, to, first, second, picture, texture, rows);
     }
   };
-  walk_inside_polygon<N>(corners, c.n, pair, band);
+  walk_inside_polygon<NC, N>(polygon, pair, band);
   return true;
 }
 
@@ -599,6 +630,14 @@ void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, c
                     : shades[0] == kMarkColour ? Mode::kMark
                                                : Mode::kInterpolated;
   const bool mapped = mode != Mode::kMark && texcoords != nullptr;  // no texture coordinates: u = v = 0
+  if (mode == Mode::kMark) {
+    if (points[0] == 4 && fill_inside<Mode::kMark, 4>(x_offset, y_offset, points, shades, nullptr)) return;
+    if (points[0] == 3 && fill_inside<Mode::kMark, 3>(x_offset, y_offset, points, shades, nullptr)) return;
+  } else if (mode == Mode::kInterpolated) {
+    const TexCoordList* t = mapped ? texcoords : nullptr;
+    if (points[0] == 4 && fill_inside<Mode::kInterpolated, 4>(x_offset, y_offset, points, shades, t)) return;
+    if (points[0] == 3 && fill_inside<Mode::kInterpolated, 3>(x_offset, y_offset, points, shades, t)) return;
+  }
 
   Corners c;
   c.n = static_cast<int>(std::clamp<int64_t>(points[0], 0, kMaxCorners));
@@ -616,10 +655,8 @@ void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, c
     case Mode::kTwoLevel:
       return fill_in_mode<Mode::kTwoLevel>(c, ymin, ymax, shades, prepared);
     case Mode::kMark:
-      if (fill_inside<Mode::kMark>(c, ymin, ymax)) return;
       return fill_in_mode<Mode::kMark>(c, ymin, ymax, shades, nullptr);
     case Mode::kInterpolated:
-      if (fill_inside<Mode::kInterpolated>(c, ymin, ymax)) return;
       return fill_in_mode<Mode::kInterpolated>(c, ymin, ymax, shades, nullptr);
   }
 }

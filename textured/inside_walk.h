@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "textured/fixed.h"
@@ -16,14 +17,15 @@
 
 namespace torus {
 
-template <int N>
-struct InsideCorner {
-  int32_t x, y;                   // 0..479
-  std::array<int32_t, N> value;  // each inside its table
+// NC corners (3 or 4), each with N carried values (shade, u, v or fewer).
+template <int NC, int N>
+struct InsidePolygon {
+  std::array<int32_t, NC> x, y;                  // 0..479
+  std::array<std::array<int32_t, N>, NC> value;  // each inside its table
 };
 
 // One edge over its rows first..end - 1: x and the values (16.16) at the
-// row being walked, and their steps per row.
+// row being walked, and their steps per row. first == end: no rows.
 template <int N>
 struct InsideEdge {
   int32_t first, end;
@@ -37,73 +39,75 @@ struct InsideEdge {
   }
 };
 
-// Calls pair(y, left, right) for the crossings of each row (InsideEdge
-// references, left.column() <= right.column()), top to bottom, paired
-// left to right. n is 3 or 4. Rows crossed by two edges only go to
-// band(from, to, first, second) instead, which walks rows from..to - 1 of
-// the two (first added first) and leaves them advanced past them.
-template <int N, typename Pair, typename Band>
-[[gnu::always_inline]] inline void walk_inside_polygon(const std::array<InsideCorner<N>, kMaxCorners>& c, int n,
-                                                       Pair&& pair, Band&& band) {
+// Edge k runs from corner k to corner k + 1 (the last back to corner 0).
+template <int NC, int N>
+[[gnu::always_inline]] inline InsideEdge<N> inside_edge(const InsidePolygon<NC, N>& p, int k) {
+  const int from = k, to = k + 1 == NC ? 0 : k + 1;
+  const bool upward = p.y[from] > p.y[to];
+  const int a = upward ? to : from, b = upward ? from : to;
+  InsideEdge<N> e;
+  e.first = p.y[a];
+  e.end = p.y[b];
+  e.x = p.x[a] << kFixedShift;
+  for (int i = 0; i < N; ++i) e.value[i] = p.value[a][i] << kFixedShift;
+  const int32_t dy = e.end - e.first;
+  if (dy == 0) {
+    e.x_step = 0;
+    e.step = {};
+    return e;
+  }
+  const Reciprocal r = kReciprocals[static_cast<size_t>(dy)];
+  e.x_step = static_cast<int32_t>(reciprocal_divide(int64_t{p.x[b] - p.x[a]} << kFixedShift, r));
+  for (int i = 0; i < N; ++i)
+    e.step[i] = static_cast<int32_t>(reciprocal_divide(int64_t{p.value[b][i] - p.value[a][i]} << kFixedShift, r));
+  return e;
+}
+
+// Calls band(from, to, first, second) for each run of rows that two edges
+// cross (first added first): it walks rows from..to - 1 of the two and
+// leaves them advanced past them. Rows that four edges cross go to
+// pair(y, left, right) for each pair of crossings, left to right.
+template <int NC, int N, typename Pair, typename Band>
+[[gnu::always_inline]] inline void walk_inside_polygon(const InsidePolygon<NC, N>& p, Pair&& pair, Band&& band) {
   using Edge = InsideEdge<N>;
-  std::array<Edge, kMaxCorners> edges;
-  int count = 0;
-  for (int k = 0; k < n; ++k) {
-    const InsideCorner<N>* a = &c[static_cast<size_t>(k)];
-    const InsideCorner<N>* b = &c[static_cast<size_t>(k + 1 == n ? 0 : k + 1)];
-    if (a->y > b->y) std::swap(a, b);
-    const int32_t dy = b->y - a->y;
-    if (dy == 0) continue;
-    const Reciprocal r = kReciprocals[static_cast<size_t>(dy)];
-    Edge& e = edges[static_cast<size_t>(count++)];
-    e.first = a->y;
-    e.end = b->y;
-    e.x = a->x << kFixedShift;
-    e.x_step = static_cast<int32_t>(reciprocal_divide(int64_t{b->x - a->x} << kFixedShift, r));
-    for (int i = 0; i < N; ++i) {
-      e.value[i] = a->value[i] << kFixedShift;
-      e.step[i] = static_cast<int32_t>(reciprocal_divide(int64_t{b->value[i] - a->value[i]} << kFixedShift, r));
-    }
+  std::array<Edge, NC> edges;
+  for (int k = 0; k < NC; ++k) edges[static_cast<size_t>(k)] = inside_edge(p, k);
+  // The corner rows ascending: between two of them the same edges cross
+  // every row.
+  std::array<int32_t, NC> bounds = p.y;
+  for (int k = 1; k < NC; ++k) {
+    for (int m = k; m > 0 && bounds[static_cast<size_t>(m - 1)] > bounds[static_cast<size_t>(m)]; --m)
+      std::swap(bounds[static_cast<size_t>(m - 1)], bounds[static_cast<size_t>(m)]);
   }
-  // The corner rows, ascending and distinct: between two of them the same
-  // edges cross every row.
-  std::array<int32_t, kMaxCorners> bounds;
-  int nb = 0;
-  for (int k = 0; k < n; ++k) {
-    const int32_t y = c[static_cast<size_t>(k)].y;
-    int at = nb;
-    bool seen = false;
-    for (int m = 0; m < nb; ++m) seen |= bounds[static_cast<size_t>(m)] == y;
-    if (seen) continue;
-    for (; at > 0 && bounds[static_cast<size_t>(at - 1)] > y; --at)
-      bounds[static_cast<size_t>(at)] = bounds[static_cast<size_t>(at - 1)];
-    bounds[static_cast<size_t>(at)] = y;
-    ++nb;
-  }
-  for (int b = 0; b + 1 < nb; ++b) {
+  for (int b = 0; b + 1 < NC; ++b) {
     const int32_t from = bounds[static_cast<size_t>(b)], to = bounds[static_cast<size_t>(b + 1)];
-    std::array<Edge*, kMaxCorners> active;
-    int na = 0;
-    for (int k = 0; k < count; ++k) {
-      Edge& e = edges[static_cast<size_t>(k)];
-      if (e.first <= from && e.end > from) active[static_cast<size_t>(na++)] = &e;
+    if (from == to) continue;
+    unsigned active = 0;
+    for (int k = 0; k < NC; ++k) {
+      const Edge& e = edges[static_cast<size_t>(k)];
+      active |= static_cast<unsigned>(e.first <= from && e.end > from) << k;
     }
-    if (na == 2) {
-      band(from, to, *active[0], *active[1]);
+    if (std::popcount(active) == 2) {
+      const int one = std::countr_zero(active);
+      const int two = std::countr_zero(active & (active - 1));
+      band(from, to, edges[static_cast<size_t>(one)], edges[static_cast<size_t>(two)]);
       continue;
     }
+    // Four crossings a row (a crossed or concave quadrilateral).
     for (int32_t y = from; y < to; ++y) {
-      // Insertion in edge order, each after the crossings with an equal x.
-      std::array<const Edge*, kMaxCorners> row;
-      for (int k = 0; k < na; ++k) {
-        const Edge* e = active[static_cast<size_t>(k)];
-        int at = k;
+      std::array<const Edge*, NC> row;
+      int n = 0;
+      for (int k = 0; k < NC; ++k) {
+        if ((active >> k & 1u) == 0) continue;
+        const Edge* e = &edges[static_cast<size_t>(k)];
+        int at = n++;
         for (; at > 0 && row[static_cast<size_t>(at - 1)]->column() > e->column(); --at)
           row[static_cast<size_t>(at)] = row[static_cast<size_t>(at - 1)];
         row[static_cast<size_t>(at)] = e;
       }
-      for (int k = 0; k + 1 < na; k += 2) pair(y, *row[static_cast<size_t>(k)], *row[static_cast<size_t>(k + 1)]);
-      for (int k = 0; k < na; ++k) active[static_cast<size_t>(k)]->advance();
+      for (int k = 0; k + 1 < n; k += 2) pair(y, *row[static_cast<size_t>(k)], *row[static_cast<size_t>(k + 1)]);
+      for (int k = 0; k < NC; ++k)
+        if ((active >> k & 1u) != 0) edges[static_cast<size_t>(k)].advance();
     }
   }
 }
