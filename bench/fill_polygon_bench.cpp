@@ -125,6 +125,25 @@ void BM_FillPolygon_SmallFaces(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_FillPolygon_SmallFaces);
+
+// The shadow of a 63 x 63 torus: the same small quads as shadow marks.
+void BM_FillPolygon_SmallMarks(benchmark::State& state) {
+  run_with_globals([&] {
+    const CornerShades marks{255, 255, 255, 255};
+    for (auto _ : state) {
+      for (int32_t j = 0; j < 40; ++j) {
+        for (int32_t i = 0; i < 50; ++i) {
+          const int64_t x = 20 + 8 * i, y = 20 + 6 * j;
+          const PointList p{4, x, y, x + 8, y + 1, x + 9, y + 7, x + 1, y + 6};
+          fill_polygon(0, 0, p, marks, nullptr);
+        }
+      }
+      benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 2000);  // polygons
+  });
+}
+BENCHMARK(BM_FillPolygon_SmallMarks);
 }  // namespace
 }  // namespace torus::bench
 

@@ -211,9 +211,14 @@ void draw_cell_rows(int32_t x, int32_t y, uint32_t glyph_address, uint32_t h, ui
     const int64_t py = int64_t{y} + row;
     if (first >= end || py < 0 || py >= area.height) continue;
     uint32_t k = 0;
-    for (int64_t px = first; px < end; ++px) {
-      const uint32_t colour = (bits & (0x80 >> (px - x))) ? foreground : background;
-      for (uint32_t i = 0; i < b; ++i) run[k++] = static_cast<uint8_t>(colour >> (8 * i));
+    if (b == 1) {  // the common case, without the loop over a pixel's bytes
+      for (int64_t px = first; px < end; ++px)
+        run[k++] = static_cast<uint8_t>((bits & (0x80 >> (px - x))) ? foreground : background);
+    } else {
+      for (int64_t px = first; px < end; ++px) {
+        const uint32_t colour = (bits & (0x80 >> (px - x))) ? foreground : background;
+        for (uint32_t i = 0; i < b; ++i) run[k++] = static_cast<uint8_t>(colour >> (8 * i));
+      }
     }
     copy_to_video(run, pixel_offset(first, py), k);
   }
