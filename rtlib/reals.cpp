@@ -109,16 +109,11 @@ long double round_even(long double v) {
   return std::fmod(down, 2.0L) == 0.0L ? down : down + 1.0L;
 }
 
-// round_even for a double inside the 32-bit range, in integer steps: the
-// fraction v - trunc(v) is exact in any rounding mode. Without branches:
-// which way a fraction goes is as good as random.
-int32_t round_even_int32(double v) {
-  const auto whole = static_cast<int64_t>(v);  // toward zero
-  const double fraction = v - static_cast<double>(whole);
-  const int64_t odd = whole & 1;
-  const int64_t up = int64_t{fraction > 0.5} | (int64_t{fraction == 0.5} & odd);
-  const int64_t down = int64_t{fraction < -0.5} | (int64_t{fraction == -0.5} & odd);
-  return static_cast<int32_t>(whole + up - down);
+// rt_real_to_int after a flag was found: the error, then (when it is not
+// fatal) the computed result. Kept out of the conversion's common path.
+[[gnu::noinline, gnu::cold]] int32_t fix_overflow(int32_t result) {
+  rt_raise_error(kErrorFix);
+  return result;
 }
 
 // Operand checks shared by the two-operand operations.
@@ -281,16 +276,22 @@ double rt_int_to_real(int32_t value) {
   return static_cast<double>(value);
 }
 
+// Ties to even whatever the host's rounding mode: roundeven ignores the mode.
+// Where the processor has a rounding instruction with its own mode
+// (SSE4.1), the conversion is that and one truncation; elsewhere the
+// library's roundeven.
+#if defined(__GNUC__) && defined(__x86_64__)
+__attribute__((target_clones("sse4.1", "default")))
+#endif
 int32_t rt_real_to_int(double value) {
   using namespace rt_internal;
-  int32_t result = INT32_MIN;
-  if (value >= -2147483648.5 && value < 2147483647.5) {
-    result = round_even_int32(value);
-  } else {
-    flag(kRealInvalid);  // NaN and everything outside the 32-bit range
+  if (value >= -2147483648.5 && value < 2147483647.5) [[likely]] {
+    const auto result = static_cast<int32_t>(__builtin_roundeven(value));  // exact, in range
+    if ((real_exception_flags & kAllFlags) == 0) [[likely]] return result;
+    return fix_overflow(result);
   }
-  check(kAllFlags, kErrorFix);
-  return result;
+  flag(kRealInvalid);  // NaN and everything outside the 32-bit range
+  return fix_overflow(INT32_MIN);
 }
 
 double rt_real_add(double a, double b) {
