@@ -12,10 +12,6 @@ void vec_cross(const Vec3& a, const Vec3& b, Vec3& out) {
   out = Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-double vec_dot(const Vec3& a, const Vec3& b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 void vec_normalize(Vec3& v) {
   const double length = rt_sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
   v.x = v.x / length;

@@ -16,7 +16,10 @@ inline double component(const Vec3& v, int k) {
 
 void vec_sub(const Vec3& a, const Vec3& b, Vec3& out);
 void vec_cross(const Vec3& a, const Vec3& b, Vec3& out);
-double vec_dot(const Vec3& a, const Vec3& b);
+// Inline: the culling and lighting loops call it once per face or vertex.
+inline double vec_dot(const Vec3& a, const Vec3& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 // Divides each component by the length (rt_sqrt); a zero vector is not checked.
 void vec_normalize(Vec3& v);
 // Turns v in place about X by a1, then Y by a2, then Z by a3 (radians).

@@ -8,12 +8,27 @@ int32_t wrapping_add(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
-Vec3 to_view(const ViewerState& s, const Vec3& m) {
+// The view axes, copied out of the state for the loops: stores into the
+// byte cells could otherwise alias every field and force reloads.
+struct Axes {
+  Vec3 x, y, z;
+};
+
+Vec3 to_view(const Axes& a, const Vec3& m) {
   Vec3 out;
-  out.x = m.x * s.axis_x.x + m.y * s.axis_y.x + m.z * s.axis_z.x;
-  out.y = m.x * s.axis_x.y + m.y * s.axis_y.y + m.z * s.axis_z.y;
-  out.z = m.x * s.axis_x.z + m.y * s.axis_y.z + m.z * s.axis_z.z;
+  out.x = m.x * a.x.x + m.y * a.y.x + m.z * a.z.x;
+  out.y = m.x * a.x.y + m.y * a.y.y + m.z * a.z.y;
+  out.z = m.x * a.x.z + m.y * a.y.z + m.z * a.z.z;
   return out;
+}
+
+// Normals of rows 0..last_i, columns 0..last_j into view orientation.
+void normals_to_view(const Vec3Grid& from, Vec3Grid& to, const Axes& a, int32_t last_i, int32_t last_j) {
+  for (int32_t i = 0; i <= last_i; ++i) {
+    uint8_t* const* in = from.row(i);
+    uint8_t* const* out = to.row(i);
+    for (int32_t j = 0; j <= last_j; ++j) write_vec3(out[j], to_view(a, read_vec3(in[j])));
+  }
 }
 
 }  // namespace
@@ -45,25 +60,34 @@ void apply_mouse(ViewerState& s, int32_t buttons, const MouseMotion& motion) {
 }
 
 void transform_mesh(ViewerState& s, bool vertex_normals) {
-  for (int32_t i = 0; i <= s.sectors; ++i) {
-    for (int32_t j = 0; j <= s.sections; ++j) {
-      const Vec3 v = s.vertex.get(i, j);
-      for (int k = 0; k < 3; ++k) {
-        const double sum =
-            v.x * component(s.axis_x, k) + v.y * component(s.axis_y, k) + v.z * component(s.axis_z, k);
-        s.screen_point.set(i, j, k, view_coordinate(s.offset[static_cast<size_t>(k)], s.zoom * sum));
+  const int32_t sectors = s.sectors, sections = s.sections;
+  const double zoom = s.zoom;
+  const std::array<int32_t, 3> offset = s.offset;
+  const Axes a{s.axis_x, s.axis_y, s.axis_z};
+  // A row's scaled coordinates first, then its conversions in (j, k) order:
+  // the same conversions in the same order as one vertex at a time.
+  std::array<std::array<double, 3>, kGridSize> scaled;
+  for (int32_t i = 0; i <= sectors; ++i) {
+    uint8_t* const* vertices = s.vertex.row(i);
+    for (int32_t j = 0; j <= sections; ++j) {
+      const Vec3 v = read_vec3(vertices[j]);
+      auto& out = scaled[static_cast<size_t>(j)];
+      out[0] = zoom * (v.x * a.x.x + v.y * a.y.x + v.z * a.z.x);
+      out[1] = zoom * (v.x * a.x.y + v.y * a.y.y + v.z * a.z.y);
+      out[2] = zoom * (v.x * a.x.z + v.y * a.y.z + v.z * a.z.z);
+    }
+    uint8_t* const* points = s.screen_point.row(i);
+    for (int32_t j = 0; j <= sections; ++j) {
+      uint8_t* cell = points[j];
+      for (size_t k = 0; k < 3; ++k) {
+        const int32_t c = view_coordinate(offset[k], scaled[static_cast<size_t>(j)][k]);
+        std::memcpy(cell + 4 * k, &c, 4);
       }
     }
   }
-  for (int32_t i = 0; i < s.sectors; ++i) {
-    for (int32_t j = 0; j < s.sections; ++j)
-      s.face_normal_view.set(i, j, to_view(s, s.face_normal.get(i, j)));
-  }
+  normals_to_view(s.face_normal, s.face_normal_view, a, sectors - 1, sections - 1);
   if (!vertex_normals) return;
-  for (int32_t i = 0; i <= s.sectors; ++i) {
-    for (int32_t j = 0; j <= s.sections; ++j)
-      s.vertex_normal_view.set(i, j, to_view(s, s.vertex_normal.get(i, j)));
-  }
+  normals_to_view(s.vertex_normal, s.vertex_normal_view, a, sectors, sections);
 }
 
 void update_view(ViewerState& s, bool vertex_normals) {
@@ -82,9 +106,7 @@ void steer_light(ViewerState& s) {
 }
 
 int32_t shade(const ViewerState& s, const Vec3& normal) {
-  double d = vec_dot(normal, s.light);
-  if (d < 0.0) d = 0.0;
-  return rt_real_to_int(((kBrightestShade - s.ambient) * d) + s.ambient);
+  return rt_real_to_int(lighting_level(s.ambient, s.light, normal));
 }
 
 }  // namespace torus

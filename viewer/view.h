@@ -28,6 +28,14 @@ void transform_mesh(ViewerState& s, bool vertex_normals = true);
 void steer_light(ViewerState& s);
 void turn_light(ViewerState& s, const MouseMotion& motion);
 
+// The real the lighting rule rounds to a shade row: with d = normal . light
+// (0 when below 0), ((189 - ambient) * d) + ambient.
+inline double lighting_level(double ambient, const Vec3& light, const Vec3& normal) {
+  double d = vec_dot(normal, light);
+  if (d < 0.0) d = 0.0;
+  return ((kBrightestShade - ambient) * d) + ambient;
+}
+
 // Shade row 0..189 for a unit view normal.
 int32_t shade(const ViewerState& s, const Vec3& normal);
 

@@ -30,28 +30,35 @@ class GridCells {
     return cells_[static_cast<size_t>(i * kGridSize + j)];
   }
   void bind(int32_t i, int32_t j, uint8_t* bytes) { cells_[static_cast<size_t>(i * kGridSize + j)] = bytes; }
+  // The cells of row i, element j for cell (i, j): for loops along a row.
+  uint8_t* const* row(int32_t i) const {
+    assert(i >= 0 && i < kGridSize);
+    return cells_.data() + static_cast<size_t>(i * kGridSize);
+  }
 
  private:
   std::vector<uint8_t*> cells_;
 };
 
+// A Vec3 cell: three reals, x, y, z.
+inline Vec3 read_vec3(const uint8_t* p) {
+  Vec3 v;
+  std::memcpy(&v.x, p, 8);
+  std::memcpy(&v.y, p + 8, 8);
+  std::memcpy(&v.z, p + 16, 8);
+  return v;
+}
+inline void write_vec3(uint8_t* p, const Vec3& v) {
+  std::memcpy(p, &v.x, 8);
+  std::memcpy(p + 8, &v.y, 8);
+  std::memcpy(p + 16, &v.z, 8);
+}
+
 // [64][64] Vec3, each cell three reals.
 class Vec3Grid : public GridCells {
  public:
-  Vec3 get(int32_t i, int32_t j) const {
-    Vec3 v;
-    const uint8_t* p = cell(i, j);
-    std::memcpy(&v.x, p, 8);
-    std::memcpy(&v.y, p + 8, 8);
-    std::memcpy(&v.z, p + 16, 8);
-    return v;
-  }
-  void set(int32_t i, int32_t j, const Vec3& v) {
-    uint8_t* p = cell(i, j);
-    std::memcpy(p, &v.x, 8);
-    std::memcpy(p + 8, &v.y, 8);
-    std::memcpy(p + 16, &v.z, 8);
-  }
+  Vec3 get(int32_t i, int32_t j) const { return read_vec3(cell(i, j)); }
+  void set(int32_t i, int32_t j, const Vec3& v) { write_vec3(cell(i, j), v); }
 };
 
 struct ScreenPoint {
