@@ -1,6 +1,7 @@
 #include "viewer/shadow.h"
 
 #include <array>
+#include <cstring>
 
 #include "textured/fill_polygon.h"
 #include "viewer/faces.h"
@@ -19,20 +20,33 @@ void draw_shadow(const ViewerState& s) {
   // The program's own division: light.z = 0 is flagged for the next checked conversion.
   const double sx = rt_real_div(s.light.x, s.light.z);
   const double sy = rt_real_div(s.light.y, s.light.z);
+  const int32_t sectors = s.sectors, sections = s.sections;
+  const Vec3 light = s.light;
+  // The view points of the vertices, read once row by row.
+  constexpr size_t kCells = kGridSize * kGridSize;
+  std::array<int32_t, kCells> x, y, z;
+  for (int32_t i = 0; i <= sectors; ++i) {
+    uint8_t* const* screen = s.screen_point.row(i);
+    for (int32_t j = 0; j <= sections; ++j) {
+      const auto at = static_cast<size_t>(i * kGridSize + j);
+      std::memcpy(&x[at], screen[j], 4);
+      std::memcpy(&y[at], screen[j] + 4, 4);
+      std::memcpy(&z[at], screen[j] + 8, 4);
+    }
+  }
   // Each vertex's shadow once it is first needed: the same conversions, in
   // the same order, as the first corner that uses it.
-  std::array<std::array<int64_t, 2>, kGridSize * kGridSize> shadow;
-  std::array<bool, kGridSize * kGridSize> known{};
-  for (int32_t i = 0; i < s.sectors; ++i) {
-    for (int32_t j = 0; j < s.sections; ++j) {
-      if (!(vec_dot(s.face_normal_view.get(i, j), s.light) < 0.0)) continue;
+  std::array<std::array<int64_t, 2>, kCells> shadow;
+  std::array<bool, kCells> known{};
+  for (int32_t i = 0; i < sectors; ++i) {
+    uint8_t* const* normals = s.face_normal_view.row(i);
+    for (int32_t j = 0; j < sections; ++j) {
+      if (!(vec_dot(read_vec3(normals[j]), light) < 0.0)) continue;
       for (size_t k = 0; k < 4; ++k) {
-        const int32_t ci = i + kCornerDi[k], cj = j + kCornerDj[k];
-        const auto at = static_cast<size_t>(ci * kGridSize + cj);
+        const auto at = static_cast<size_t>((i + kCornerDi[k]) * kGridSize + j + kCornerDj[k]);
         if (!known[at]) {
-          const ScreenPoint p = s.screen_point.get(ci, cj);
-          shadow[at][0] = shadow_coordinate(p.x, p.z, sx);
-          shadow[at][1] = shadow_coordinate(p.y, p.z, sy);
+          shadow[at][0] = shadow_coordinate(x[at], z[at], sx);
+          shadow[at][1] = shadow_coordinate(y[at], z[at], sy);
           known[at] = true;
         }
         points[2 * k + 1] = shadow[at][0];
