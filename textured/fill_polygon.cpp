@@ -549,11 +549,23 @@ bool fill_tiles_at_once(int32_t columns, int32_t rows, int32_t pitch, const Poin
   const uint8_t* lit = prepared->lit.data() + (v0 - prepared->v0) * prepared->width + (u0 - prepared->u0);
   const ptrdiff_t to_shadowed = prepared->shadowed.data() - prepared->lit.data();
   uint8_t* const picture = globals().render_buffer;
+  // Whole tiles of the common pitch as blocks of 16 with a known count.
+  constexpr int64_t kBlockPitch = 64;
+  const int64_t whole_end = pitch == kBlockPitch ? x0 + (right - x0) / kBlockPitch * kBlockPitch : x0;
   for (int64_t y = y0; y < bottom; ++y) {
     const uint8_t* lit_row = lit + ((y - y0) % pitch) * prepared->width;
+    const uint8_t* shadowed_row = lit_row + to_shadowed;
     uint8_t* dst = picture + y * kPictureSize;
-    for (int64_t x = x0; x < right; x += pitch)
-      select_wall_row(dst + x, std::min<int64_t>(pitch, right - x), lit_row, lit_row + to_shadowed);
+    int64_t x = x0;
+    for (; x < whole_end; x += kBlockPitch) {
+      for (int64_t i = 0; i < kBlockPitch; i += 16) {
+        const Block16 here = load_block(dst + x + i);
+        const auto marked = reinterpret_cast<Block16>(here == ~Block16{});  // all ones where marked
+        store_block(dst + x + i, (load_block(shadowed_row + i) & marked) | (load_block(lit_row + i) & ~marked));
+      }
+    }
+    for (; x < right; x += pitch)
+      select_wall_row(dst + x, std::min<int64_t>(pitch, right - x), lit_row, shadowed_row);
   }
   return true;
 }
