@@ -384,48 +384,86 @@ inline int32_t packed_v(uint64_t uv) {
   return static_cast<int32_t>(static_cast<uint32_t>(uv >> 32));
 }
 
+// One span of an interpolated polygon inside the tables, ready to draw.
+struct ShadedSpan {
+  uint8_t* dst;
+  int32_t count;
+  uint32_t shade, shade_step;
+  uint64_t uv, uv_step;  // packed as pack_uv
+};
+
+// The spans of one polygon, found first and drawn after, in the order they
+// were found: the row walk keeps its edges in registers, and the pixel loop
+// needs nothing of it.
+struct ShadedSpans {
+  std::array<ShadedSpan, 2 * kPictureSize> spans;  // at most two pairs a row
+  int count = 0;
+
+  void add(uint8_t* dst, int32_t w, int32_t sl, int32_t sr, uint64_t uvl, uint64_t uvr) {
+    ShadedSpan& span = spans[static_cast<size_t>(count++)];
+    span.dst = dst;
+    span.count = w + 1;
+    span.shade = static_cast<uint32_t>(sl);
+    span.uv = uvl;
+    span.shade_step = 0;
+    span.uv_step = 0;
+    if (w != 0) {
+      const Reciprocal r = kReciprocals[static_cast<size_t>(w)];
+      span.shade_step = static_cast<uint32_t>(reciprocal_divide(sr - sl, r));
+      span.uv_step = pack_uv(reciprocal_divide(packed_u(uvr) - packed_u(uvl), r),
+                             reciprocal_divide(packed_v(uvr) - packed_v(uvl), r));
+    }
+  }
+
+  void draw(const uint8_t* texture, uint8_t* const* rows) const {
+    for (int k = 0; k < count; ++k) {
+      const ShadedSpan& span = spans[static_cast<size_t>(k)];
+      uint32_t shade = span.shade;
+      uint64_t uv = span.uv;
+      uint8_t* dst = span.dst;
+      uint8_t* const end = dst + span.count;
+#pragma GCC unroll 1
+      for (; dst != end; ++dst) {
+        const uint32_t texel =
+            texture[kRowOffsets[uv >> (32 + kFixedShift)] + (static_cast<uint32_t>(uv) >> kFixedShift)];
+        *dst = rows[shade >> kFixedShift][texel];
+        shade += span.shade_step;
+        uv += span.uv_step;
+      }
+    }
+  }
+};
+
 // Rows from..to - 1 of an interpolated band of two edges inside the tables,
-// with both edges held in locals, so that nothing is stored and read back
-// between rows. Each row is the pair drawn as fill_pair draws it.
+// with both edges held in locals: x and shade packed as uv are, so that
+// one addition steps each pair.
 [[gnu::always_inline]] inline void shaded_band(int32_t from, int32_t to, InsideEdge<3>& first, InsideEdge<3>& second,
-                                   uint8_t* picture, const uint8_t* texture, uint8_t* const* rows) {
-  int32_t xa = first.x, sa = first.value[kShade];
-  uint64_t uva = pack_uv(first.value[kU], first.value[kV]);
-  int32_t xb = second.x, sb = second.value[kShade];
-  uint64_t uvb = pack_uv(second.value[kU], second.value[kV]);
-  const int32_t xa_step = first.x_step, sa_step = first.step[kShade];
-  const int32_t xb_step = second.x_step, sb_step = second.step[kShade];
+                                               uint8_t* picture, ShadedSpans& out) {
+  uint64_t xsa = pack_uv(first.value[kShade], first.x), uva = pack_uv(first.value[kU], first.value[kV]);
+  uint64_t xsb = pack_uv(second.value[kShade], second.x), uvb = pack_uv(second.value[kU], second.value[kV]);
+  const uint64_t xsa_step = pack_uv(first.step[kShade], first.x_step);
+  const uint64_t xsb_step = pack_uv(second.step[kShade], second.x_step);
   const uint64_t uva_step = pack_uv(first.step[kU], first.step[kV]);
   const uint64_t uvb_step = pack_uv(second.step[kU], second.step[kV]);
   uint8_t* row = picture + from * kPictureSize;
   for (int32_t y = from; y < to; ++y, row += kPictureSize) {
-    const auto ca = static_cast<int32_t>(static_cast<uint32_t>(xa) >> kFixedShift);
-    const auto cb = static_cast<int32_t>(static_cast<uint32_t>(xb) >> kFixedShift);
+    const auto ca = static_cast<int32_t>(xsa >> (32 + kFixedShift));
+    const auto cb = static_cast<int32_t>(xsb >> (32 + kFixedShift));
     // On an equal x the earlier edge comes first.
     const bool swapped = cb < ca;
     const int32_t xl = swapped ? cb : ca, xr = swapped ? ca : cb;
-    const int32_t sl = swapped ? sb : sa, sr = swapped ? sa : sb;
+    const uint64_t xsl = swapped ? xsb : xsa, xsr = swapped ? xsa : xsb;
     const uint64_t uvl = swapped ? uvb : uva, uvr = swapped ? uva : uvb;
-    const int32_t w = xr - xl;
-    SpanStart span{sl, packed_u(uvl), packed_v(uvl), 0, 0, 0, true};
-    if (w != 0) {
-      const Reciprocal r = kReciprocals[static_cast<size_t>(w)];
-      span.shade_step = reciprocal_divide(sr - sl, r);
-      span.u_step = reciprocal_divide(packed_u(uvr) - packed_u(uvl), r);
-      span.v_step = reciprocal_divide(packed_v(uvr) - packed_v(uvl), r);
-    }
-    draw_shaded_span_inside(row + xl, w + 1, span, texture, rows);
-    xa += xa_step;
-    sa += sa_step;
+    out.add(row + xl, xr - xl, packed_u(xsl), packed_u(xsr), uvl, uvr);
+    xsa += xsa_step;
     uva += uva_step;
-    xb += xb_step;
-    sb += sb_step;
+    xsb += xsb_step;
     uvb += uvb_step;
   }
-  first.x = xa;
-  first.value = {sa, packed_u(uva), packed_v(uva)};
-  second.x = xb;
-  second.value = {sb, packed_u(uvb), packed_v(uvb)};
+  first.x = packed_v(xsa);
+  first.value = {packed_u(xsa), packed_u(uva), packed_v(uva)};
+  second.x = packed_v(xsb);
+  second.value = {packed_u(xsb), packed_u(uvb), packed_v(uvb)};
 }
 
 // Rows from..to - 1 of a band of shadow marks between two edges.
@@ -495,31 +533,26 @@ bool fill_inside(int64_t x_offset, int64_t y_offset, const PointList& points, co
   const uint8_t* texture = g.texture;
   uint8_t* const* rows = g.shade_table.rows.data();
   using Edge = InsideEdge<N>;
-  auto pair = [&](int32_t y, const Edge& left, const Edge& right) [[gnu::always_inline]] {
-    const int32_t xl = left.column();
-    const int32_t w = right.column() - xl;
-    uint8_t* const row = picture + y * kPictureSize;
-    if constexpr (M == Mode::kMark) {
-      fill_marks(row, xl, w + 1);
-    } else {
-      SpanStart span{left.value[kShade], left.value[kU], left.value[kV], 0, 0, 0, true};
-      if (w != 0) {
-        const Reciprocal r = kReciprocals[static_cast<size_t>(w)];
-        span.shade_step = reciprocal_divide(right.value[kShade] - left.value[kShade], r);
-        span.u_step = reciprocal_divide(right.value[kU] - left.value[kU], r);
-        span.v_step = reciprocal_divide(right.value[kV] - left.value[kV], r);
-      }
-      draw_shaded_span_inside(row + xl, w + 1, span, texture, rows);
-    }
-  };
-  auto band = [&](int32_t from, int32_t to, Edge& first, Edge& second) [[gnu::always_inline]] {
-    if constexpr (M == Mode::kMark) {
-      mark_band(from, to, first, second, picture);
-    } else {
-      shaded_band(from, to, first, second, picture, texture, rows);
-    }
-  };
-  walk_inside_polygon<NC, N>(polygon, pair, band);
+  if constexpr (M == Mode::kMark) {
+    auto pair = [&](int32_t y, const Edge& left, const Edge& right) [[gnu::always_inline]] {
+      const int32_t xl = left.column();
+      fill_marks(picture + y * kPictureSize, xl, right.column() - xl + 1);
+    };
+    auto band = [&](int32_t from, int32_t to, Edge& first, Edge& second)
+                    [[gnu::always_inline]] { mark_band(from, to, first, second, picture); };
+    walk_inside_polygon<NC, N>(polygon, pair, band);
+  } else {
+    ShadedSpans spans;
+    auto pair = [&](int32_t y, const Edge& left, const Edge& right) [[gnu::always_inline]] {
+      const int32_t xl = left.column();
+      spans.add(picture + y * kPictureSize + xl, right.column() - xl, left.value[kShade], right.value[kShade],
+                pack_uv(left.value[kU], left.value[kV]), pack_uv(right.value[kU], right.value[kV]));
+    };
+    auto band = [&](int32_t from, int32_t to, Edge& first, Edge& second)
+                    [[gnu::always_inline]] { shaded_band(from, to, first, second, picture, spans); };
+    walk_inside_polygon<NC, N>(polygon, pair, band);
+    spans.draw(texture, rows);
+  }
   return true;
 }
 
