@@ -177,16 +177,27 @@ struct FaceList {
   std::array<int32_t, kMaxFaces> listed_cell;
 };
 
-// Lists and sorts the faces as build_face_list does, leaving depth_key,
-// face_id and face_count as it does, and the sorted list in list.
-void list_and_sort(ViewerState& s, FaceList& list) {
-  const int32_t sectors = s.sectors, sections = s.sections;
-  // The view depths of the vertices, read once row by row.
-  std::array<int32_t, kGridSize * kGridSize> depth;
-  for (int32_t i = 0; i <= sectors; ++i) {
-    uint8_t* const* points = s.screen_point.row(i);
-    for (int32_t j = 0; j <= sections; ++j) std::memcpy(&depth[static_cast<size_t>(cell_at(i, j))], points[j] + 8, 4);
+// The view points of the vertices, read once row by row.
+struct VertexPoints {
+  std::array<int32_t, kGridSize * kGridSize> x, y, z;
+};
+void read_points(const ViewerState& s, VertexPoints& p) {
+  for (int32_t i = 0; i <= s.sectors; ++i) {
+    const RowCells points = s.screen_point.row(i);
+    for (int32_t j = 0; j <= s.sections; ++j) {
+      const auto at = static_cast<size_t>(cell_at(i, j));
+      std::memcpy(&p.x[at], points[j], 4);
+      std::memcpy(&p.y[at], points[j] + 4, 4);
+      std::memcpy(&p.z[at], points[j] + 8, 4);
+    }
   }
+}
+
+// Lists and sorts the faces as build_face_list does, leaving depth_key,
+// face_id and face_count as it does, and the sorted list in list. depth:
+// the view z of the vertices.
+void list_and_sort(ViewerState& s, const std::array<int32_t, kGridSize * kGridSize>& depth, FaceList& list) {
+  const int32_t sectors = s.sectors, sections = s.sections;
   // The list in build order: keys and grid cells.
   std::array<int64_t, kMaxFaces>& key = list.listed_key;
   std::array<int32_t, kMaxFaces>& cell = list.listed_cell;
@@ -241,8 +252,10 @@ void sort_faces(IntCells<int64_t>& keys, IntCells<int32_t>& ids, int32_t n) {
 }
 
 void build_face_list(ViewerState& s) {
+  VertexPoints points;
+  read_points(s, points);
   FaceList list;
-  list_and_sort(s, list);
+  list_and_sort(s, points.z, list);
 }
 
 void draw_torus(ViewerState& s) {
@@ -250,35 +263,32 @@ void draw_torus(ViewerState& s) {
   CornerShades shades{};
   TexCoordList texcoords{};
   points[0] = 4;
+  VertexPoints vertex;
+  read_points(s, vertex);
   FaceList list;
-  list_and_sort(s, list);
+  list_and_sort(s, vertex.z, list);
   const int32_t sectors = s.sectors, sections = s.sections;
   const double ambient = s.ambient;
   const Vec3 light = s.light;
-  // Read once, row by row: which faces are turned towards the viewer, the
-  // vertices' view x and y and their lighting levels (the real the lighting
+  // Read once, row by row: which faces are turned towards the viewer and
+  // the vertices' lighting levels (the real the lighting
   // rule converts; the conversion itself waits for the first corner that
   // uses the vertex, so the conversions are those of the drawing order).
   std::array<bool, kGridSize * kGridSize> front;
   for (int32_t i = 0; i < sectors; ++i) {
-    uint8_t* const* normals = s.face_normal_view.row(i);
+    const RowCells normals = s.face_normal_view.row(i);
     for (int32_t j = 0; j < sections; ++j) {
       double z;
       std::memcpy(&z, normals[j] + 16, 8);
       front[static_cast<size_t>(cell_at(i, j))] = z < 0.0;  // not when turned away or edge-on
     }
   }
-  std::array<int32_t, kGridSize * kGridSize> x, y;
+  const std::array<int32_t, kGridSize * kGridSize>&x = vertex.x, &y = vertex.y;
   std::array<double, kGridSize * kGridSize> level;
   for (int32_t i = 0; i <= sectors; ++i) {
-    uint8_t* const* screen = s.screen_point.row(i);
-    uint8_t* const* normals = s.vertex_normal_view.row(i);
-    for (int32_t j = 0; j <= sections; ++j) {
-      const auto at = static_cast<size_t>(cell_at(i, j));
-      std::memcpy(&x[at], screen[j], 4);
-      std::memcpy(&y[at], screen[j] + 4, 4);
-      level[at] = lighting_level(ambient, light, read_vec3(normals[j]));
-    }
+    const RowCells normals = s.vertex_normal_view.row(i);
+    for (int32_t j = 0; j <= sections; ++j)
+      level[static_cast<size_t>(cell_at(i, j))] = lighting_level(ambient, light, read_vec3(normals[j]));
   }
   // The faces to draw, in drawing order.
   std::array<int32_t, kMaxFaces> drawn;
@@ -292,29 +302,18 @@ void draw_torus(ViewerState& s) {
   std::array<int32_t, kGridSize> u_of{}, v_of{};
   for (int32_t i = 0; i <= sectors; ++i) u_of[static_cast<size_t>(i)] = texture_u(i, sectors);
   for (int32_t j = 0; j <= sections; ++j) v_of[static_cast<size_t>(j)] = texture_v(j, sections);
-  // Bit k of first_use[f]: corner k of drawn face f is the first corner
-  // that uses its vertex, so the vertex's shade is converted there.
-  std::array<uint8_t, kMaxFaces> first_use;
-  std::array<uint8_t, kGridSize * kGridSize> seen{};
-  for (int32_t f = 0; f < drawn_count; ++f) {
-    const int32_t face = drawn[static_cast<size_t>(f)];
-    uint32_t bits = 0;
-    for (size_t k = 0; k < 4; ++k) {
-      const auto at = static_cast<size_t>(face + kCornerAt[k]);
-      bits |= (seen[at] ^ 1u) << k;
-      seen[at] = 1;
-    }
-    first_use[static_cast<size_t>(f)] = static_cast<uint8_t>(bits);
-  }
+  // Each vertex's shade once it is first needed: the conversions are those
+  // of the first corner that uses it, in drawing order.
   std::array<int32_t, kGridSize * kGridSize> vertex_shade;
+  std::array<bool, kGridSize * kGridSize> shaded{};
   for (int32_t f = 0; f < drawn_count; ++f) {
     const int32_t face = drawn[static_cast<size_t>(f)];
-    for (uint32_t bits = first_use[static_cast<size_t>(f)]; bits != 0; bits &= bits - 1) {
-      const auto at = static_cast<size_t>(face + kCornerAt[static_cast<size_t>(__builtin_ctz(bits))]);
-      vertex_shade[at] = rt_real_to_int(level[at]);
-    }
     for (size_t k = 0; k < 4; ++k) {
       const auto at = static_cast<size_t>(face + kCornerAt[k]);
+      if (!shaded[at]) {
+        vertex_shade[at] = rt_real_to_int(level[at]);
+        shaded[at] = true;
+      }
       shades[k] = vertex_shade[at];
       points[2 * k + 1] = x[at];
       points[2 * k + 2] = y[at];

@@ -26,7 +26,7 @@ void draw_shadow(const ViewerState& s) {
   constexpr size_t kCells = kGridSize * kGridSize;
   std::array<int32_t, kCells> x, y, z;
   for (int32_t i = 0; i <= sectors; ++i) {
-    uint8_t* const* screen = s.screen_point.row(i);
+    const RowCells screen = s.screen_point.row(i);
     for (int32_t j = 0; j <= sections; ++j) {
       const auto at = static_cast<size_t>(i * kGridSize + j);
       std::memcpy(&x[at], screen[j], 4);
@@ -39,7 +39,7 @@ void draw_shadow(const ViewerState& s) {
   std::array<std::array<int64_t, 2>, kCells> shadow;
   std::array<bool, kCells> known{};
   for (int32_t i = 0; i < sectors; ++i) {
-    uint8_t* const* normals = s.face_normal_view.row(i);
+    const RowCells normals = s.face_normal_view.row(i);
     for (int32_t j = 0; j < sections; ++j) {
       if (!(vec_dot(read_vec3(normals[j]), light) < 0.0)) continue;
       for (size_t k = 0; k < 4; ++k) {

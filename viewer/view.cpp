@@ -25,8 +25,8 @@ Vec3 to_view(const Axes& a, const Vec3& m) {
 // Normals of rows 0..last_i, columns 0..last_j into view orientation.
 void normals_to_view(const Vec3Grid& from, Vec3Grid& to, const Axes& a, int32_t last_i, int32_t last_j) {
   for (int32_t i = 0; i <= last_i; ++i) {
-    uint8_t* const* in = from.row(i);
-    uint8_t* const* out = to.row(i);
+    const RowCells in = from.row(i);
+    const RowCells out = to.row(i);
     for (int32_t j = 0; j <= last_j; ++j) write_vec3(out[j], to_view(a, read_vec3(in[j])));
   }
 }
@@ -68,7 +68,7 @@ void transform_mesh(ViewerState& s, bool vertex_normals) {
   // the same conversions in the same order as one vertex at a time.
   std::array<std::array<double, 3>, kGridSize> scaled;
   for (int32_t i = 0; i <= sectors; ++i) {
-    uint8_t* const* vertices = s.vertex.row(i);
+    const RowCells vertices = s.vertex.row(i);
     for (int32_t j = 0; j <= sections; ++j) {
       const Vec3 v = read_vec3(vertices[j]);
       auto& out = scaled[static_cast<size_t>(j)];
@@ -76,7 +76,7 @@ void transform_mesh(ViewerState& s, bool vertex_normals) {
       out[1] = zoom * (v.x * a.x.y + v.y * a.y.y + v.z * a.z.y);
       out[2] = zoom * (v.x * a.x.z + v.y * a.y.z + v.z * a.z.z);
     }
-    uint8_t* const* points = s.screen_point.row(i);
+    const RowCells points = s.screen_point.row(i);
     for (int32_t j = 0; j <= sections; ++j) {
       uint8_t* cell = points[j];
       for (size_t k = 0; k < 3; ++k) {

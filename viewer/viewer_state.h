@@ -21,23 +21,54 @@ constexpr int32_t kGridSize = 64;       // room for indices 0..63 in both direct
 constexpr int32_t kMaxFaces = 64 * 64;  // depth_key / face_id entries
 constexpr int32_t kMinCount = 3, kMaxCount = 63;
 
+// The cells of one grid row: by address when they lie one after another
+// (as the procedure stack lays out a row), else through their pointers.
+class RowCells {
+ public:
+  RowCells(uint8_t* first, size_t stride, uint8_t* const* cells) : first_(first), stride_(stride), cells_(cells) {}
+  uint8_t* operator[](int32_t j) const {
+    return first_ != nullptr ? first_ + stride_ * static_cast<size_t>(j) : cells_[j];
+  }
+
+ private:
+  uint8_t* first_;  // null: not one after another
+  size_t stride_;
+  uint8_t* const* cells_;
+};
+
 // A [64][64] grid of cells in emulated memory, cell (i, j) resolved once.
 class GridCells {
  public:
-  GridCells() : cells_(kGridSize * kGridSize, nullptr) {}
+  explicit GridCells(size_t cell_bytes = 0) : cells_(kGridSize * kGridSize, nullptr), cell_bytes_(cell_bytes) {}
   uint8_t* cell(int32_t i, int32_t j) const {
     assert(i >= 0 && i < kGridSize && j >= 0 && j < kGridSize);
     return cells_[static_cast<size_t>(i * kGridSize + j)];
   }
-  void bind(int32_t i, int32_t j, uint8_t* bytes) { cells_[static_cast<size_t>(i * kGridSize + j)] = bytes; }
+  void bind(int32_t i, int32_t j, uint8_t* bytes) {
+    cells_[static_cast<size_t>(i * kGridSize + j)] = bytes;
+    row_known_[static_cast<size_t>(i)] = false;
+  }
   // The cells of row i, element j for cell (i, j): for loops along a row.
-  uint8_t* const* row(int32_t i) const {
+  RowCells row(int32_t i) const {
     assert(i >= 0 && i < kGridSize);
-    return cells_.data() + static_cast<size_t>(i * kGridSize);
+    const auto r = static_cast<size_t>(i);
+    uint8_t* const* cells = cells_.data() + r * kGridSize;
+    if (!row_known_[r]) {
+      bool in_line = cell_bytes_ != 0 && cells[0] != nullptr;
+      for (size_t j = 1; in_line && j < kGridSize; ++j) in_line = cells[j] == cells[0] + cell_bytes_ * j;
+      row_first_[r] = in_line ? cells[0] : nullptr;
+      row_known_[r] = true;
+    }
+    return RowCells(row_first_[r], cell_bytes_, cells);
   }
 
  private:
   std::vector<uint8_t*> cells_;
+  size_t cell_bytes_;
+  // Per row, found at its first use after binding: its first cell when
+  // the cells lie one after another, else null.
+  mutable std::array<uint8_t*, kGridSize> row_first_{};
+  mutable std::array<bool, kGridSize> row_known_{};
 };
 
 // A Vec3 cell: three reals, x, y, z.
@@ -57,6 +88,7 @@ inline void write_vec3(uint8_t* p, const Vec3& v) {
 // [64][64] Vec3, each cell three reals.
 class Vec3Grid : public GridCells {
  public:
+  Vec3Grid() : GridCells(24) {}
   Vec3 get(int32_t i, int32_t j) const { return read_vec3(cell(i, j)); }
   void set(int32_t i, int32_t j, const Vec3& v) { write_vec3(cell(i, j), v); }
 };
@@ -68,6 +100,7 @@ struct ScreenPoint {
 // [64][64][3] 32-bit view coordinates.
 class PointGrid : public GridCells {
  public:
+  PointGrid() : GridCells(12) {}
   ScreenPoint get(int32_t i, int32_t j) const {
     ScreenPoint p;
     const uint8_t* c = cell(i, j);
