@@ -485,18 +485,20 @@ struct ShadedSpans {
 }
 
 // The polygon as the inside walk takes it, or false when a corner or a
-// carried value lies outside the picture or its table. Coordinates within
-// the general filler's clamps only, so that both see the same corners.
+// carried value lies outside the picture or its table. With offsets within
+// half the general filler's clamps, a corner inside the picture is one
+// that no clamp touches, so both fillers see the same corners.
 template <int NC, int N>
 bool inside_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
                     const TexCoordList* texcoords, InsidePolygon<NC, N>& out) {
-  auto unclamped = [](int64_t v) { return v >= -kCoordinateLimit && v <= kCoordinateLimit; };
-  if (!unclamped(x_offset) || !unclamped(y_offset)) return false;
+  constexpr int64_t kOffsetLimit = kCoordinateLimit / 2;
+  if (x_offset < -kOffsetLimit || x_offset > kOffsetLimit || y_offset < -kOffsetLimit || y_offset > kOffsetLimit)
+    return false;
   for (int k = 0; k < NC; ++k) {
-    const int64_t px = points[static_cast<size_t>(2 * k + 1)], py = points[static_cast<size_t>(2 * k + 2)];
-    if (!unclamped(px) || !unclamped(py)) return false;
-    const int64_t x = px + x_offset, y = py + y_offset;
-    if (static_cast<uint64_t>(x) >= kPictureSize || static_cast<uint64_t>(y) >= kPictureSize) return false;
+    // Wrapping sums: a corner far out never comes back inside the picture.
+    const uint64_t x = static_cast<uint64_t>(points[static_cast<size_t>(2 * k + 1)]) + static_cast<uint64_t>(x_offset);
+    const uint64_t y = static_cast<uint64_t>(points[static_cast<size_t>(2 * k + 2)]) + static_cast<uint64_t>(y_offset);
+    if (x >= kPictureSize || y >= kPictureSize) return false;
     out.x[static_cast<size_t>(k)] = static_cast<int32_t>(x);
     out.y[static_cast<size_t>(k)] = static_cast<int32_t>(y);
     if constexpr (N == 3) {
