@@ -28,6 +28,26 @@
 #include "rtlib/rt.h"
 #include "rtlib/rt_internal.h"
 
+namespace rt_detail {
+
+uint8_t real_flags = 0;
+
+namespace {
+bool has_round_instruction() {
+#if defined(__GNUC__) && defined(__x86_64__)
+  __builtin_cpu_init();  // may run before the library's own constructors
+  return __builtin_cpu_supports("sse4.1");
+#else
+  return false;
+#endif
+}
+}  // namespace
+
+// Until it is set (static initialisation) every conversion takes the checked path.
+const bool round_to_even = has_round_instruction();
+
+}  // namespace rt_detail
+
 namespace rt_internal {
 namespace {
 
@@ -67,7 +87,7 @@ struct RandomState {
   uint32_t s1 = kSeed1, s2 = kSeed2, s3 = kSeed3;
 };
 
-uint8_t real_exception_flags = 0;
+uint8_t& real_exception_flags = rt_detail::real_flags;
 RealFormat format;
 RandomState random_state;
 
@@ -109,11 +129,16 @@ long double round_even(long double v) {
   return std::fmod(down, 2.0L) == 0.0L ? down : down + 1.0L;
 }
 
-// rt_real_to_int after a flag was found: the error, then (when it is not
-// fatal) the computed result. Kept out of the conversion's common path.
-[[gnu::noinline, gnu::cold]] int32_t fix_overflow(int32_t result) {
-  rt_raise_error(kErrorFix);
-  return result;
+// round_even for a double inside the 32-bit range, in integer steps: the
+// fraction v - trunc(v) is exact in any rounding mode. Without branches:
+// which way a fraction goes is as good as random.
+int32_t round_even_int32(double v) {
+  const auto whole = static_cast<int64_t>(v);  // toward zero
+  const double fraction = v - static_cast<double>(whole);
+  const int64_t odd = whole & 1;
+  const int64_t up = int64_t{fraction > 0.5} | (int64_t{fraction == 0.5} & odd);
+  const int64_t down = int64_t{fraction < -0.5} | (int64_t{fraction == -0.5} & odd);
+  return static_cast<int32_t>(whole + up - down);
 }
 
 // Operand checks shared by the two-operand operations.
@@ -276,22 +301,19 @@ double rt_int_to_real(int32_t value) {
   return static_cast<double>(value);
 }
 
-// Ties to even whatever the host's rounding mode: roundeven ignores the mode.
-// Where the processor has a rounding instruction with its own mode
-// (SSE4.1), the conversion is that and one truncation; elsewhere the
-// library's roundeven.
-#if defined(__GNUC__) && defined(__x86_64__)
-__attribute__((target_clones("sse4.1", "default")))
-#endif
-int32_t rt_real_to_int(double value) {
+// The checked conversion of rt_real_to_int (rt.h), for all that its inline
+// common path leaves: flags set, values outside the 32-bit range or NaN,
+// processors without a rounding instruction.
+int32_t rt_detail::real_to_int_checked(double value) {
   using namespace rt_internal;
-  if (value >= -2147483648.5 && value < 2147483647.5) [[likely]] {
-    const auto result = static_cast<int32_t>(__builtin_roundeven(value));  // exact, in range
-    if ((real_exception_flags & kAllFlags) == 0) [[likely]] return result;
-    return fix_overflow(result);
+  int32_t result = INT32_MIN;
+  if (value >= -2147483648.5 && value < 2147483647.5) {
+    result = round_even_int32(value);
+  } else {
+    flag(kRealInvalid);  // NaN and everything outside the 32-bit range
   }
-  flag(kRealInvalid);  // NaN and everything outside the 32-bit range
-  return fix_overflow(INT32_MIN);
+  check(kAllFlags, kErrorFix);
+  return result;
 }
 
 double rt_real_add(double a, double b) {

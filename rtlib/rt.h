@@ -212,7 +212,30 @@ constexpr uint8_t kRealInvalid = 0x01, kRealZeroDivide = 0x04, kRealOverflow = 0
                   kRealUnderflow = 0x10;
 
 double rt_int_to_real(int32_t value);
-int32_t rt_real_to_int(double value);
+
+// rt_real_to_int is inline: the viewers convert some 20000 reals a frame.
+// Its common path (no flag set, the value inside the 32-bit range, a
+// processor that rounds to even in one instruction whatever the rounding
+// mode) reads the flags and rounds; everything else, every error among it,
+// is the out-of-line checked conversion.
+namespace rt_detail {
+extern uint8_t real_flags;        // the sticky flags behind rt_real_flags()
+extern const bool round_to_even;  // the processor has roundsd (SSE4.1)
+int32_t real_to_int_checked(double value);
+}  // namespace rt_detail
+
+inline int32_t rt_real_to_int(double value) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  constexpr uint8_t kTested = kRealInvalid | kRealZeroDivide | kRealOverflow | kRealUnderflow;
+  if (rt_detail::round_to_even && value >= -2147483648.5 && value < 2147483647.5 &&
+      (rt_detail::real_flags & kTested) == 0) [[likely]] {
+    double rounded;
+    asm("roundsd $8, %1, %0" : "=x"(rounded) : "x"(value));  // mode 8: to even, no precision trap
+    return static_cast<int32_t>(rounded);
+  }
+#endif
+  return rt_detail::real_to_int_checked(value);
+}
 double rt_real_div(double a, double b);  // a / b, flagging division by zero and overflow
 double rt_real_mul(double a, double b);
 double rt_real_add(double a, double b);
