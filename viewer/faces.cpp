@@ -21,9 +21,6 @@ namespace {
 constexpr int32_t cell_at(int32_t i, int32_t j) {
   return i * kGridSize + j;
 }
-// Corner k of a face as an offset from its cell (i, j).
-constexpr std::array<int32_t, 4> kCornerAt{cell_at(kCornerDi[0], kCornerDj[0]), cell_at(kCornerDi[1], kCornerDj[1]),
-                                           cell_at(kCornerDi[2], kCornerDj[2]), cell_at(kCornerDi[3], kCornerDj[3])};
 
 // A face's key and id side by side in host memory, moved together.
 struct SortEntry {
@@ -207,7 +204,7 @@ void list_and_sort(ViewerState& s, const std::array<int32_t, kGridSize * kGridSi
     for (int32_t j = 0; j < sections; ++j) {
       const int32_t at = cell_at(i, j);
       int64_t k = 0;
-      for (int32_t offset : kCornerAt) k += depth[static_cast<size_t>(at + offset)];
+      for (int32_t offset : kCornerCell) k += depth[static_cast<size_t>(at + offset)];
       key[static_cast<size_t>(count)] = k;
       cell[static_cast<size_t>(count)] = at;
       least = std::min(least, k);
@@ -309,7 +306,7 @@ void draw_torus(ViewerState& s) {
   for (int32_t f = 0; f < drawn_count; ++f) {
     const int32_t face = drawn[static_cast<size_t>(f)];
     for (size_t k = 0; k < 4; ++k) {
-      const auto at = static_cast<size_t>(face + kCornerAt[k]);
+      const auto at = static_cast<size_t>(face + kCornerCell[k]);
       if (!shaded[at]) {
         vertex_shade[at] = rt_real_to_int(level[at]);
         shaded[at] = true;

@@ -12,6 +12,10 @@ namespace torus {
 // Corner k of face (i, j) is (i + kCornerDi[k], j + kCornerDj[k]).
 constexpr std::array<int32_t, 4> kCornerDi{0, 1, 1, 0};
 constexpr std::array<int32_t, 4> kCornerDj{0, 0, 1, 1};
+// The same corners as offsets from cell (i, j) in tables of kGridSize x
+// kGridSize cells, cell (i, j) at i * kGridSize + j.
+constexpr std::array<int32_t, 4> kCornerCell{kCornerDi[0] * kGridSize + kCornerDj[0], kCornerDi[1] * kGridSize + kCornerDj[1],
+                                             kCornerDi[2] * kGridSize + kCornerDj[2], kCornerDi[3] * kGridSize + kCornerDj[3]};
 
 // Sorts the first n entries by key, largest first, moving ids along: the gap
 // sequence n div 2, n div 4, ..., 1; equal keys are never exchanged.

@@ -34,26 +34,33 @@ void draw_shadow(const ViewerState& s) {
       std::memcpy(&z[at], screen[j] + 8, 4);
     }
   }
+  // The faces turned away from the light, in grid order.
+  std::array<int32_t, kCells> casting;
+  int32_t count = 0;
+  for (int32_t i = 0; i < sectors; ++i) {
+    const RowCells normals = s.face_normal_view.row(i);
+    for (int32_t j = 0; j < sections; ++j) {
+      casting[static_cast<size_t>(count)] = i * kGridSize + j;
+      count += vec_dot(read_vec3(normals[j]), light) < 0.0 ? 1 : 0;
+    }
+  }
   // Each vertex's shadow once it is first needed: the same conversions, in
   // the same order, as the first corner that uses it.
   std::array<std::array<int64_t, 2>, kCells> shadow;
   std::array<bool, kCells> known{};
-  for (int32_t i = 0; i < sectors; ++i) {
-    const RowCells normals = s.face_normal_view.row(i);
-    for (int32_t j = 0; j < sections; ++j) {
-      if (!(vec_dot(read_vec3(normals[j]), light) < 0.0)) continue;
-      for (size_t k = 0; k < 4; ++k) {
-        const auto at = static_cast<size_t>((i + kCornerDi[k]) * kGridSize + j + kCornerDj[k]);
-        if (!known[at]) {
-          shadow[at][0] = shadow_coordinate(x[at], z[at], sx);
-          shadow[at][1] = shadow_coordinate(y[at], z[at], sy);
-          known[at] = true;
-        }
-        points[2 * k + 1] = shadow[at][0];
-        points[2 * k + 2] = shadow[at][1];
+  for (int32_t f = 0; f < count; ++f) {
+    const int32_t face = casting[static_cast<size_t>(f)];
+    for (size_t k = 0; k < 4; ++k) {
+      const auto at = static_cast<size_t>(face + kCornerCell[k]);
+      if (!known[at]) {
+        shadow[at][0] = shadow_coordinate(x[at], z[at], sx);
+        shadow[at][1] = shadow_coordinate(y[at], z[at], sy);
+        known[at] = true;
       }
-      fill_polygon(240, 240, points, marks, nullptr);
+      points[2 * k + 1] = shadow[at][0];
+      points[2 * k + 2] = shadow[at][1];
     }
+    fill_polygon(240, 240, points, marks, nullptr);
   }
 }
 
