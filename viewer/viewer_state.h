@@ -54,8 +54,11 @@ class GridCells {
     const auto r = static_cast<size_t>(i);
     uint8_t* const* cells = cells_.data() + r * kGridSize;
     if (!row_known_[r]) {
+      // Compared as numbers: cells bound elsewhere need not lie in one block.
+      const auto first = reinterpret_cast<uintptr_t>(cells[0]);
       bool in_line = cell_bytes_ != 0 && cells[0] != nullptr;
-      for (size_t j = 1; in_line && j < kGridSize; ++j) in_line = cells[j] == cells[0] + cell_bytes_ * j;
+      for (size_t j = 1; in_line && j < kGridSize; ++j)
+        in_line = reinterpret_cast<uintptr_t>(cells[j]) == first + cell_bytes_ * j;
       row_first_[r] = in_line ? cells[0] : nullptr;
       row_known_[r] = true;
     }
