@@ -23,7 +23,8 @@ Vec3 to_view(const Axes& a, const Vec3& m) {
 }
 
 // Normals of rows 0..last_i, columns 0..last_j into view orientation.
-void normals_to_view(const Vec3Grid& from, Vec3Grid& to, const Axes& a, int32_t last_i, int32_t last_j) {
+void normals_to_view(const Vec3Grid& from, Vec3Grid& to, const Axes& axes, int32_t last_i, int32_t last_j) {
+  const Axes a = axes;  // a copy no cell store can alias: it stays in registers
   for (int32_t i = 0; i <= last_i; ++i) {
     const RowCells in = from.row(i);
     const RowCells out = to.row(i);
