@@ -46,6 +46,9 @@ constexpr int64_t offset_coordinate(int64_t point, int64_t offset) {
   return clamp_coordinate(clamp_coordinate(point) + clamp_coordinate(offset));
 }
 
+// The pool of one fill: the program's 10000 records of next, x, shade, u, v.
+constexpr int32_t kPoolBytes = 200000;
+
 // The row heads and the pool of one fill, released when it ends.
 class WorkingStorage {
  public:

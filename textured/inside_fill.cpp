@@ -1,0 +1,190 @@
+#include "textured/inside_fill.h"
+
+#include <algorithm>
+#include <array>
+
+#include "textured/crossing_lists.h"
+#include "textured/inside_walk.h"
+#include "textured/spans.h"
+#include "viewer/globals.h"
+
+namespace torus {
+namespace {
+
+using namespace spans;
+
+// One span of an interpolated polygon inside the tables, ready to draw.
+struct ShadedSpan {
+  uint8_t* dst;
+  int32_t count;
+  uint32_t shade, shade_step;
+  uint64_t uv, uv_step;  // packed as pack_uv
+};
+
+// The spans of one polygon, found first and drawn after, in the order they
+// were found: the row walk keeps its edges in registers, and the pixel loop
+// needs nothing of it.
+struct ShadedSpans {
+  std::array<ShadedSpan, 2 * kPictureSize> spans;  // at most two pairs a row
+  int count = 0;
+
+  void add(uint8_t* dst, int32_t w, int32_t sl, int32_t sr, uint64_t uvl, uint64_t uvr) {
+    ShadedSpan& span = spans[static_cast<size_t>(count++)];
+    span.dst = dst;
+    span.count = w + 1;
+    span.shade = static_cast<uint32_t>(sl);
+    span.uv = uvl;
+    span.shade_step = 0;
+    span.uv_step = 0;
+    if (w != 0) {
+      const Reciprocal r = kReciprocals[static_cast<size_t>(w)];
+      span.shade_step = static_cast<uint32_t>(reciprocal_divide(sr - sl, r));
+      span.uv_step = pack_uv(reciprocal_divide(packed_u(uvr) - packed_u(uvl), r),
+                             reciprocal_divide(packed_v(uvr) - packed_v(uvl), r));
+    }
+  }
+
+  void draw(const uint8_t* texture, uint8_t* const* rows) const {
+    for (int k = 0; k < count; ++k) {
+      const ShadedSpan& span = spans[static_cast<size_t>(k)];
+      shade_span(span.dst, span.count, span.shade, span.shade_step, span.uv, span.uv_step, texture, rows);
+    }
+  }
+};
+
+// Rows from..to - 1 of an interpolated band of two edges inside the tables,
+// with both edges held in locals: x and shade packed as uv are, so that
+// one addition steps each pair.
+[[gnu::always_inline]] inline void shaded_band(int32_t from, int32_t to, InsideEdge<3>& first, InsideEdge<3>& second,
+                                               uint8_t* picture, ShadedSpans& out) {
+  uint64_t xsa = pack_uv(first.value[kShade], first.x), uva = pack_uv(first.value[kU], first.value[kV]);
+  uint64_t xsb = pack_uv(second.value[kShade], second.x), uvb = pack_uv(second.value[kU], second.value[kV]);
+  const uint64_t xsa_step = pack_uv(first.step[kShade], first.x_step);
+  const uint64_t xsb_step = pack_uv(second.step[kShade], second.x_step);
+  const uint64_t uva_step = pack_uv(first.step[kU], first.step[kV]);
+  const uint64_t uvb_step = pack_uv(second.step[kU], second.step[kV]);
+  uint8_t* row = picture + from * kPictureSize;
+  for (int32_t y = from; y < to; ++y, row += kPictureSize) {
+    const auto ca = static_cast<int32_t>(xsa >> (32 + kFixedShift));
+    const auto cb = static_cast<int32_t>(xsb >> (32 + kFixedShift));
+    // On an equal x the earlier edge comes first.
+    const bool swapped = cb < ca;
+    const int32_t xl = swapped ? cb : ca, xr = swapped ? ca : cb;
+    const uint64_t xsl = swapped ? xsb : xsa, xsr = swapped ? xsa : xsb;
+    const uint64_t uvl = swapped ? uvb : uva, uvr = swapped ? uva : uvb;
+    out.add(row + xl, xr - xl, packed_u(xsl), packed_u(xsr), uvl, uvr);
+    xsa += xsa_step;
+    uva += uva_step;
+    xsb += xsb_step;
+    uvb += uvb_step;
+  }
+  first.x = packed_v(xsa);
+  first.value = {packed_u(xsa), packed_u(uva), packed_v(uva)};
+  second.x = packed_v(xsb);
+  second.value = {packed_u(xsb), packed_u(uvb), packed_v(uvb)};
+}
+
+// Rows from..to - 1 of a band of shadow marks between two edges.
+[[gnu::always_inline]] inline void mark_band(int32_t from, int32_t to, InsideEdge<0>& first, InsideEdge<0>& second,
+                                             uint8_t* picture) {
+  int32_t xa = first.x, xb = second.x;
+  const int32_t xa_step = first.x_step, xb_step = second.x_step;
+  uint8_t* row = picture + from * kPictureSize;
+  for (int32_t y = from; y < to; ++y, row += kPictureSize) {
+    const auto ca = static_cast<int32_t>(static_cast<uint32_t>(xa) >> kFixedShift);
+    const auto cb = static_cast<int32_t>(static_cast<uint32_t>(xb) >> kFixedShift);
+    const int32_t xl = cb < ca ? cb : ca, xr = cb < ca ? ca : cb;
+    fill_marks(row, xl, xr - xl + 1);
+    xa += xa_step;
+    xb += xb_step;
+  }
+  first.x = xa;
+  second.x = xb;
+}
+
+// The polygon as the inside walk takes it, or false when a corner or a
+// carried value lies outside the picture or its table. With offsets within
+// half the general filler's clamps, a corner inside the picture is one
+// that no clamp touches, so both fillers see the same corners.
+template <int NC, int N>
+bool inside_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
+                    const TexCoordList* texcoords, InsidePolygon<NC, N>& out) {
+  constexpr int64_t kOffsetLimit = kCoordinateLimit / 2;
+  if (x_offset < -kOffsetLimit || x_offset > kOffsetLimit || y_offset < -kOffsetLimit || y_offset > kOffsetLimit)
+    return false;
+  for (int k = 0; k < NC; ++k) {
+    // Wrapping sums: a corner far out never comes back inside the picture.
+    const uint64_t x = static_cast<uint64_t>(points[static_cast<size_t>(2 * k + 1)]) + static_cast<uint64_t>(x_offset);
+    const uint64_t y = static_cast<uint64_t>(points[static_cast<size_t>(2 * k + 2)]) + static_cast<uint64_t>(y_offset);
+    if (x >= kPictureSize || y >= kPictureSize) return false;
+    out.x[static_cast<size_t>(k)] = static_cast<int32_t>(x);
+    out.y[static_cast<size_t>(k)] = static_cast<int32_t>(y);
+    if constexpr (N == 3) {
+      const int32_t shade = shades[static_cast<size_t>(k)];
+      const int32_t u = texcoords != nullptr ? (*texcoords)[static_cast<size_t>(2 * k + 1)] : 0;
+      const int32_t v = texcoords != nullptr ? (*texcoords)[static_cast<size_t>(2 * k + 2)] : 0;
+      if (static_cast<uint32_t>(shade) >= kShadeRows || static_cast<uint32_t>(u) >= kTextureWidth ||
+          static_cast<uint32_t>(v) >= kTextureRows)
+        return false;
+      out.value[static_cast<size_t>(k)] = {shade, u, v};
+    }
+  }
+  return true;
+}
+
+// Marks or the interpolated mode over a polygon of NC corners inside the
+// picture and the tables; false when it is not such a polygon.
+template <bool kMarks, int NC>
+bool fill_inside(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
+                 const TexCoordList* texcoords) {
+  constexpr int N = kMarks ? 0 : 3;
+  InsidePolygon<NC, N> polygon;
+  if (!inside_polygon<NC, N>(x_offset, y_offset, points, shades, texcoords, polygon)) return false;
+  int32_t ymin = polygon.y[0], ymax = polygon.y[0];
+  for (int k = 1; k < NC; ++k) {
+    ymin = std::min(ymin, polygon.y[static_cast<size_t>(k)]);
+    ymax = std::max(ymax, polygon.y[static_cast<size_t>(k)]);
+  }
+  const WorkingStorage storage(ymin, ymax, kPoolBytes);
+  if (!storage.usable()) return true;
+  Globals& g = globals();
+  uint8_t* const picture = g.render_buffer;
+  const uint8_t* texture = g.texture;
+  uint8_t* const* rows = g.shade_table.rows.data();
+  using Edge = InsideEdge<N>;
+  if constexpr (kMarks) {
+    auto pair = [&](int32_t y, const Edge& left, const Edge& right) [[gnu::always_inline]] {
+      const int32_t xl = left.column();
+      fill_marks(picture + y * kPictureSize, xl, right.column() - xl + 1);
+    };
+    auto band = [&](int32_t from, int32_t to, Edge& first, Edge& second)
+                    [[gnu::always_inline]] { mark_band(from, to, first, second, picture); };
+    walk_inside_polygon<NC, N>(polygon, pair, band);
+  } else {
+    ShadedSpans spans;
+    auto pair = [&](int32_t y, const Edge& left, const Edge& right) [[gnu::always_inline]] {
+      const int32_t xl = left.column();
+      spans.add(picture + y * kPictureSize + xl, right.column() - xl, left.value[kShade], right.value[kShade],
+                pack_uv(left.value[kU], left.value[kV]), pack_uv(right.value[kU], right.value[kV]));
+    };
+    auto band = [&](int32_t from, int32_t to, Edge& first, Edge& second)
+                    [[gnu::always_inline]] { shaded_band(from, to, first, second, picture, spans); };
+    walk_inside_polygon<NC, N>(polygon, pair, band);
+    spans.draw(texture, rows);
+  }
+  return true;
+}
+}  // namespace
+
+bool fill_inside_picture(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
+                         const TexCoordList* texcoords, bool marks) {
+  if (points[0] == 4)
+    return marks ? fill_inside<true, 4>(x_offset, y_offset, points, shades, nullptr)
+                 : fill_inside<false, 4>(x_offset, y_offset, points, shades, texcoords);
+  if (points[0] == 3)
+    return marks ? fill_inside<true, 3>(x_offset, y_offset, points, shades, nullptr)
+                 : fill_inside<false, 3>(x_offset, y_offset, points, shades, texcoords);
+  return false;
+}
+
+}  // namespace torus

@@ -1,0 +1,128 @@
+// The wall: tiles drawn row by row across the picture, and the blocks of
+// prepared two-level texels they select from.
+#include <algorithm>
+#include <cstring>
+
+#include "textured/crossing_lists.h"
+#include "textured/fill_polygon.h"
+#include "textured/spans.h"
+#include "viewer/globals.h"
+
+namespace torus {
+namespace {
+
+using namespace spans;
+
+// The tiles of fill_tiled at once, where each is an upright rectangle that
+// maps its prepared texels one to one, tiles touch without overlapping, and
+// the storage each fill takes surely fits: every row of the picture is then
+// the tile's rows side by side. False when they are not.
+bool fill_tiles_at_once(int32_t columns, int32_t rows, int32_t pitch, const PointList& p, const CornerShades& shades,
+                        const TexCoordList* t, const TwoLevelTexels* prepared) {
+  if (shades[2] >= 0 || t == nullptr || prepared == nullptr || prepared->width == 0 ||
+      prepared->lit_shade != shades[0] || prepared->shadowed_shade != shades[1] || p[0] != 4)
+    return false;
+  const TexCoordList& tc = *t;
+  const int64_t x0 = p[1], y0 = p[2], x1 = p[3], y1 = p[6];
+  const int64_t u0 = tc[1], v0 = tc[2];
+  const bool upright = p[4] == y0 && p[5] == x1 && p[7] == x0 && p[8] == y1 && x0 >= 0 && y0 >= 0 && x1 > x0 &&
+                       y1 > y0 && x1 - x0 + 1 == pitch && y1 - y0 == pitch;
+  const bool one_to_one = tc[3] == u0 + (x1 - x0) && tc[4] == v0 && tc[5] == tc[3] && tc[6] == v0 + (y1 - y0) &&
+                          tc[7] == u0 && tc[8] == tc[6];
+  if (!upright || !one_to_one || columns <= 0 || rows <= 0) return false;
+  if (u0 < prepared->u0 || v0 < prepared->v0 || u0 + pitch > prepared->u0 + prepared->width ||
+      v0 + pitch > prepared->v0 + prepared->height)
+    return false;
+  if (rt_free_space() <= int64_t{4} * pitch + kPoolBytes + 3) return false;
+  const int64_t right = std::min<int64_t>(x0 + int64_t{columns} * pitch, kPictureSize);
+  const int64_t bottom = std::min<int64_t>(y0 + int64_t{rows} * pitch, kPictureSize);
+  const uint8_t* lit = prepared->lit.data() + (v0 - prepared->v0) * prepared->width + (u0 - prepared->u0);
+  const ptrdiff_t to_shadowed = prepared->shadowed.data() - prepared->lit.data();
+  uint8_t* const picture = globals().render_buffer;
+  // Whole tiles of the common pitch as blocks of 16 with a known count.
+  constexpr int64_t kBlockPitch = 64;
+  const int64_t whole_end = pitch == kBlockPitch ? x0 + (right - x0) / kBlockPitch * kBlockPitch : x0;
+  for (int64_t y = y0; y < bottom; ++y) {
+    const uint8_t* lit_row = lit + ((y - y0) % pitch) * prepared->width;
+    const uint8_t* shadowed_row = lit_row + to_shadowed;
+    uint8_t* dst = picture + y * kPictureSize;
+    int64_t x = x0;
+    for (; x < whole_end; x += kBlockPitch) {
+      for (int64_t i = 0; i < kBlockPitch; i += 16) {
+        const Block16 here = load_block(dst + x + i);
+        const auto marked = reinterpret_cast<Block16>(here == ~Block16{});  // all ones where marked
+        store_block(dst + x + i, (load_block(shadowed_row + i) & marked) | (load_block(lit_row + i) & ~marked));
+      }
+    }
+    for (; x < right; x += pitch)
+      select_wall_row(dst + x, std::min<int64_t>(pitch, right - x), lit_row, shadowed_row);
+  }
+  return true;
+}
+
+}  // namespace
+
+void fill_tiled(int32_t columns, int32_t rows, int32_t pitch, const PointList& points, const CornerShades& shades,
+                const TexCoordList* texcoords, const TwoLevelTexels* prepared) {
+  if (fill_tiles_at_once(columns, rows, pitch, points, shades, texcoords, prepared)) return;
+  for (int32_t b = 0; b < rows; ++b) {
+    for (int32_t a = 0; a < columns; ++a)
+      fill_polygon(int64_t{a} * pitch, int64_t{b} * pitch, points, shades, texcoords, prepared);
+  }
+}
+
+namespace {
+
+// True when out was made for this block and these shades from the texels
+// and shade rows that are there now.
+bool still_prepared(const TwoLevelTexels& out, const CornerShades& shades, int32_t u0, int32_t v0, int32_t width,
+                    int32_t height, const uint8_t* lit, const uint8_t* shadowed) {
+  if (out.width != width || out.height != height || out.u0 != u0 || out.v0 != v0 || out.lit_shade != shades[0] ||
+      out.shadowed_shade != shades[1])
+    return false;
+  if (std::memcmp(out.lit_row.data(), lit, kColours) != 0 ||
+      std::memcmp(out.shadowed_row.data(), shadowed, kColours) != 0)
+    return false;
+  const uint8_t* texture = globals().texture;
+  for (int32_t r = 0; r < height; ++r) {
+    if (std::memcmp(out.texels.data() + r * width, texture + (v0 + r) * kTextureWidth + u0,
+                    static_cast<size_t>(width)) != 0)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void prepare_two_level_texels(TwoLevelTexels& out, const CornerShades& shades, int32_t u0, int32_t v0,
+                              int32_t width, int32_t height) {
+  if (width <= 0 || height <= 0 || width > TwoLevelTexels::kMaxSide || height > TwoLevelTexels::kMaxSide ||
+      u0 < 0 || v0 < 0 || u0 > kTextureWidth - width || v0 > kTextureRows - height) {
+    out.width = 0;
+    out.height = 0;
+    return;
+  }
+  const Globals& g = globals();
+  const uint8_t* lit = g.shade_table.rows[static_cast<size_t>(clamped_row(shades[0]))];
+  const uint8_t* shadowed = g.shade_table.rows[static_cast<size_t>(clamped_row(shades[1]))];
+  if (still_prepared(out, shades, u0, v0, width, height, lit, shadowed)) return;
+  out.lit_shade = shades[0];
+  out.shadowed_shade = shades[1];
+  out.u0 = u0;
+  out.v0 = v0;
+  std::memcpy(out.lit_row.data(), lit, kColours);
+  std::memcpy(out.shadowed_row.data(), shadowed, kColours);
+  for (int32_t r = 0; r < height; ++r) {
+    const uint8_t* texels = g.texture + (v0 + r) * kTextureWidth + u0;
+    std::memcpy(out.texels.data() + r * width, texels, static_cast<size_t>(width));
+    uint8_t* to_lit = out.lit.data() + r * width;
+    uint8_t* to_shadowed = out.shadowed.data() + r * width;
+    for (int32_t k = 0; k < width; ++k) {
+      to_lit[k] = lit[texels[k]];
+      to_shadowed[k] = shadowed[texels[k]];
+    }
+  }
+  out.width = width;
+  out.height = height;
+}
+}  // namespace torus
