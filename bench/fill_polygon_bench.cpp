@@ -104,21 +104,27 @@ BENCHMARK(BM_FillPolygon_LargeFace);
 
 namespace torus::bench {
 namespace {
-// Faces of a 63 x 63 torus: about 8 x 6 pixels each, where the cost per
-// polygon and per row outweighs the pixels.
+// The faces of a 63 x 63 torus: 2000 quads of about 8 x 6 pixels each,
+// where the cost per polygon and per row outweighs the pixels.
+template <typename Fill>
+void for_each_small_quad(Fill&& fill) {
+  for (int32_t j = 0; j < 40; ++j) {
+    for (int32_t i = 0; i < 50; ++i) {
+      const int64_t x = 20 + 8 * i, y = 20 + 6 * j;
+      fill(i, j, PointList{4, x, y, x + 8, y + 1, x + 9, y + 7, x + 1, y + 6});
+    }
+  }
+}
+
 void BM_FillPolygon_SmallFaces(benchmark::State& state) {
   run_with_globals([&] {
     const CornerShades shades{60, 120, 180, 90};
     for (auto _ : state) {
-      for (int32_t j = 0; j < 40; ++j) {
-        for (int32_t i = 0; i < 50; ++i) {
-          const int64_t x = 20 + 8 * i, y = 20 + 6 * j;
-          const PointList p{4, x, y, x + 8, y + 1, x + 9, y + 7, x + 1, y + 6};
-          const TexCoordList t{0,           10 * i,    9 * j,  10 * i + 10, 9 * j,
-                               10 * i + 10, 9 * j + 9, 10 * i, 9 * j + 9};
-          fill_polygon(0, 0, p, shades, &t);
-        }
-      }
+      for_each_small_quad([&](int32_t i, int32_t j, const PointList& p) {
+        const TexCoordList t{0,           10 * i,    9 * j,  10 * i + 10, 9 * j,
+                             10 * i + 10, 9 * j + 9, 10 * i, 9 * j + 9};
+        fill_polygon(0, 0, p, shades, &t);
+      });
       benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 2000);  // polygons
@@ -126,18 +132,12 @@ void BM_FillPolygon_SmallFaces(benchmark::State& state) {
 }
 BENCHMARK(BM_FillPolygon_SmallFaces);
 
-// The shadow of a 63 x 63 torus: the same small quads as shadow marks.
+// Their shadow: the same quads as shadow marks.
 void BM_FillPolygon_SmallMarks(benchmark::State& state) {
   run_with_globals([&] {
     const CornerShades marks{255, 255, 255, 255};
     for (auto _ : state) {
-      for (int32_t j = 0; j < 40; ++j) {
-        for (int32_t i = 0; i < 50; ++i) {
-          const int64_t x = 20 + 8 * i, y = 20 + 6 * j;
-          const PointList p{4, x, y, x + 8, y + 1, x + 9, y + 7, x + 1, y + 6};
-          fill_polygon(0, 0, p, marks, nullptr);
-        }
-      }
+      for_each_small_quad([&](int32_t, int32_t, const PointList& p) { fill_polygon(0, 0, p, marks, nullptr); });
       benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * 2000);  // polygons
