@@ -112,17 +112,4 @@ template <int NC, int N, typename Pair, typename Band>
   }
 }
 
-// The band of walk_inside_polygon drawn pair by pair.
-template <int N, typename Pair>
-[[gnu::always_inline]] inline void walk_band(int32_t from, int32_t to, InsideEdge<N>& first, InsideEdge<N>& second,
-                                             Pair&& pair) {
-  for (int32_t y = from; y < to; ++y) {
-    // On an equal x the earlier edge comes first.
-    const bool swapped = second.column() < first.column();
-    pair(y, swapped ? second : first, swapped ? first : second);
-    first.advance();
-    second.advance();
-  }
-}
-
 }  // namespace torus
