@@ -87,9 +87,12 @@ template <int NC, int N, typename Pair, typename Band>
       const Edge& e = edges[static_cast<size_t>(k)];
       active |= static_cast<unsigned>(e.first <= from && e.end > from) << k;
     }
-    if (std::popcount(active) == 2) {
+    // Exactly two edges: clearing the lowest bit leaves a single one. (Not
+    // std::popcount: without a population-count instruction it is a call.)
+    const unsigned rest = active & (active - 1);
+    if (rest != 0 && (rest & (rest - 1)) == 0) {
       const int one = std::countr_zero(active);
-      const int two = std::countr_zero(active & (active - 1));
+      const int two = std::countr_zero(rest);
       band(from, to, edges[static_cast<size_t>(one)], edges[static_cast<size_t>(two)]);
       continue;
     }
