@@ -131,10 +131,9 @@ class CrossingWalk {
   // bottom, paired left to right (an unpaired last one is ignored), until
   // it returns false for the row. Between corner rows the same edges cross
   // every row, so the rows are walked in bands; a band of two edges only
-  // compares their two crossings, and band(from, to, a, c) may draw all its
-  // rows at once (a before c in edge order), returning false when it does not.
-  template <typename Pair, typename Band>
-  void walk_rows(Pair&& pair, Band&& band) {
+  // compares their two crossings.
+  template <typename Pair>
+  void walk_rows(Pair&& pair) {
     // The rows where an edge starts or ends, ascending, each once.
     std::array<int64_t, 2 * kMaxCorners> bounds{};
     int nb = 0;
@@ -161,11 +160,6 @@ class CrossingWalk {
       if (na == 2) {
         Edge& a = *active[0];
         Edge& c = *active[1];
-        if (band(from, to, static_cast<const Edge&>(a), static_cast<const Edge&>(c))) {
-          advance(a, to - from);
-          advance(c, to - from);
-          continue;
-        }
         for (int64_t y = from; y < to; ++y) {
           const Crossing<N> first{fixed_position(a.x), a.value}, second{fixed_position(c.x), c.value};
           // On an equal x the earlier edge comes first.
@@ -195,11 +189,6 @@ class CrossingWalk {
   static void advance(Edge& e) {
     e.x += e.x_step;
     for (int i = 0; i < N; ++i) e.value[i] += e.step[i];
-  }
-  // rows steps at once: the values repeated addition gives.
-  static void advance(Edge& e, int64_t rows) {
-    e.x += rows * e.x_step;
-    for (int i = 0; i < N; ++i) e.value[i] += rows * e.step[i];
   }
 
   // Keeps the row sorted by x: after every crossing with an equal x.

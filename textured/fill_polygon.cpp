@@ -112,55 +112,7 @@ void fill_in_mode(const Corners& c, int64_t ymin, int64_t ymax, const CornerShad
     }
     return true;
   };
-  // A band between two upright edges whose texture coordinates change only
-  // in v, by the same step, while both ends share v: every row is the same
-  // span one texture row further on. With prepared texels, rows that map
-  // them one to one are selected from them directly.
-  using Edge = typename CrossingWalk<N>::Edge;
-  auto fill_band = [&](int64_t from, int64_t to, const Edge& a, const Edge& c) {
-    if constexpr (M != Mode::kTwoLevel) {
-      return false;
-    } else {
-      constexpr int kEdgeU = kU - kSkipped, kEdgeV = kV - kSkipped;
-      if (prepared == nullptr || a.x_step != 0 || c.x_step != 0 || a.step[kEdgeU] != 0 || c.step[kEdgeU] != 0 ||
-          a.step[kEdgeV] != c.step[kEdgeV] || a.value[kEdgeV] != c.value[kEdgeV])
-        return false;
-      const bool swapped = fixed_position(c.x) < fixed_position(a.x);  // on an equal x, a comes first
-      const Edge& left = swapped ? c : a;
-      const Edge& right = swapped ? a : c;
-      int64_t xl = fixed_position(left.x), xr = fixed_position(right.x);
-      const int64_t w = xr - xl;
-      if (xl >= kPictureSize || xr < 0 || w == 0) return false;
-      const Fixed u_step = step_divide(right.value[kEdgeU] - left.value[kEdgeU], w);
-      if (u_step != kFixedOne) return false;
-      Fixed u = left.value[kEdgeU];
-      if (!inside(u, kULimit) || !inside(right.value[kEdgeU], kULimit)) return false;
-      if (xl < 0) {
-        u -= xl * u_step;
-        xl = 0;
-      }
-      if (xr >= kPictureSize) xr = kPictureSize - 1;
-      const int64_t count = xr - xl + 1;
-      span.u = u;
-      span.u_step = u_step;
-      span.v_step = 0;
-      Fixed v = left.value[kEdgeV];
-      for (int64_t y = from; y < to; ++y, v += left.step[kEdgeV]) {
-        uint8_t* dst = g.render_buffer + y * kPictureSize + xl;
-        const uint8_t* lit_row = inside(v, kVLimit) ? prepared_row(*prepared, fixed_index(u), fixed_index(v), count)
-                                                    : nullptr;
-        if (lit_row != nullptr) {
-          select_wall_row(dst, count, lit_row, lit_row + (prepared->shadowed.data() - prepared->lit.data()));
-          continue;
-        }
-        span.v = v;
-        span.inside = inside(v, kVLimit);
-        draw_two_level_span(dst, count, span, texture, lit, shadowed, prepared);
-      }
-      return true;
-    }
-  };
-  walk.walk_rows(fill_pair, fill_band);
+  walk.walk_rows(fill_pair);
 }
 }  // namespace
 
