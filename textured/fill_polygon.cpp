@@ -44,12 +44,11 @@ struct Corners {
 
 template <Mode M>
 void fill_in_mode(const Corners& c, int64_t ymin, int64_t ymax, const CornerShades& shades,
-                  const TwoLevelTexels* prepared) {
+                  const TwoLevelTexels* prepared, RowRange walked) {
   constexpr int N = kCarried<M>;
   constexpr int kSkipped = 3 - N;  // leading values of (shade, u, v) not carried
-  CrossingWalk<N> walk(ymin, ymax);
-  const WorkingStorage storage(walk.first_row(), walk.last_row(), kPoolBytes);
-  if (!storage.usable()) return;
+  CrossingWalk<N> walk(std::max<int64_t>(ymin, walked.first), std::min<int64_t>(ymax, walked.end - 1));
+  if (walk.first_row() > walk.last_row()) return;
   std::array<EdgeEnd<N>, kMaxCorners> end;
   for (int k = 0; k < c.n; ++k) {
     end[k].x = c.x[k];
@@ -114,16 +113,41 @@ void fill_in_mode(const Corners& c, int64_t ymin, int64_t ymax, const CornerShad
   };
   walk.walk_rows(fill_pair);
 }
+
+Mode mode_of(const CornerShades& shades) {
+  return shades[2] < 0 ? Mode::kTwoLevel : shades[0] == kMarkColour ? Mode::kMark : Mode::kInterpolated;
+}
+
 }  // namespace
+
+PolygonRows polygon_rows(int64_t y_offset, const PointList& points) {
+  const auto n = static_cast<int>(std::clamp<int64_t>(points[0], 0, kMaxCorners));
+  if (n == 0) return {0, -1};
+  int64_t ymin = points[2], ymax = points[2];
+  for (int k = 1; k < n; ++k) {
+    ymin = std::min(ymin, points[static_cast<size_t>(2 * k + 2)]);
+    ymax = std::max(ymax, points[static_cast<size_t>(2 * k + 2)]);
+  }
+  // Offsetting and clamping keep the order of the rows.
+  return {std::max<int64_t>(offset_coordinate(ymin, y_offset), 0),
+          std::min(offset_coordinate(ymax, y_offset), kLastRow)};
+}
 
 void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
                   const TexCoordList* texcoords, const TwoLevelTexels* prepared) {
-  const Mode mode = shades[2] < 0              ? Mode::kTwoLevel
-                    : shades[0] == kMarkColour ? Mode::kMark
-                                               : Mode::kInterpolated;
+  const PolygonRows rows = polygon_rows(y_offset, points);
+  if (rows.empty()) return;
+  const WorkingStorage storage(rows.first, rows.last, kPoolBytes);
+  if (!storage.usable()) return;
+  draw_polygon_rows(x_offset, y_offset, points, shades, texcoords, prepared, kAllRows);
+}
+
+void draw_polygon_rows(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
+                       const TexCoordList* texcoords, const TwoLevelTexels* prepared, RowRange walked) {
+  const Mode mode = mode_of(shades);
   const bool mapped = mode != Mode::kMark && texcoords != nullptr;  // no texture coordinates: u = v = 0
   if (mode != Mode::kTwoLevel &&
-      fill_inside_picture(x_offset, y_offset, points, shades, mapped ? texcoords : nullptr, mode == Mode::kMark))
+      fill_inside_picture(x_offset, y_offset, points, shades, mapped ? texcoords : nullptr, mode == Mode::kMark, walked))
     return;
 
   Corners c;
@@ -140,11 +164,11 @@ void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, c
   if (ymin >= kPictureSize || ymax < 0) return;
   switch (mode) {
     case Mode::kTwoLevel:
-      return fill_in_mode<Mode::kTwoLevel>(c, ymin, ymax, shades, prepared);
+      return fill_in_mode<Mode::kTwoLevel>(c, ymin, ymax, shades, prepared, walked);
     case Mode::kMark:
-      return fill_in_mode<Mode::kMark>(c, ymin, ymax, shades, nullptr);
+      return fill_in_mode<Mode::kMark>(c, ymin, ymax, shades, nullptr, walked);
     case Mode::kInterpolated:
-      return fill_in_mode<Mode::kInterpolated>(c, ymin, ymax, shades, nullptr);
+      return fill_in_mode<Mode::kInterpolated>(c, ymin, ymax, shades, nullptr, walked);
   }
 }
 

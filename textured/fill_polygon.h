@@ -37,6 +37,20 @@ void prepare_two_level_texels(TwoLevelTexels& out, const CornerShades& shades, i
 void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
                   const TexCoordList* texcoords, const TwoLevelTexels* prepared = nullptr);
 
+// The rows first..last of the picture that a polygon can fill: its corner
+// rows clipped to the picture. first > last: it lies wholly above or below.
+struct PolygonRows {
+  int64_t first, last;
+  bool empty() const { return first > last; }
+};
+PolygonRows polygon_rows(int64_t y_offset, const PointList& points);
+
+// What fill_polygon draws in rows, once its working storage was taken:
+// every row is drawn as the whole fill draws it, so fills split into row
+// ranges, each drawn in the fills' order, make the same picture.
+void draw_polygon_rows(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
+                       const TexCoordList* texcoords, const TwoLevelTexels* prepared, RowRange rows);
+
 // fill_polygon of the polygon at offsets (a * pitch, b * pitch) for a in
 // 0..columns - 1 and b in 0..rows - 1: the same pixels. Tiles that map
 // prepared texels one to one and touch without overlapping are drawn row

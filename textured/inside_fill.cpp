@@ -136,17 +136,10 @@ bool inside_polygon(int64_t x_offset, int64_t y_offset, const PointList& points,
 // picture and the tables; false when it is not such a polygon.
 template <bool kMarks, int NC>
 bool fill_inside(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
-                 const TexCoordList* texcoords) {
+                 const TexCoordList* texcoords, RowRange walked) {
   constexpr int N = kMarks ? 0 : 3;
   InsidePolygon<NC, N> polygon;
   if (!inside_polygon<NC, N>(x_offset, y_offset, points, shades, texcoords, polygon)) return false;
-  int32_t ymin = polygon.y[0], ymax = polygon.y[0];
-  for (int k = 1; k < NC; ++k) {
-    ymin = std::min(ymin, polygon.y[static_cast<size_t>(k)]);
-    ymax = std::max(ymax, polygon.y[static_cast<size_t>(k)]);
-  }
-  const WorkingStorage storage(ymin, ymax, kPoolBytes);
-  if (!storage.usable()) return true;
   Globals& g = globals();
   uint8_t* const picture = g.render_buffer;
   const uint8_t* texture = g.texture;
@@ -159,7 +152,7 @@ bool fill_inside(int64_t x_offset, int64_t y_offset, const PointList& points, co
     };
     auto band = [&](int32_t from, int32_t to, Edge& first, Edge& second)
                     [[gnu::always_inline]] { mark_band(from, to, first, second, picture); };
-    walk_inside_polygon<NC, N>(polygon, pair, band);
+    walk_inside_polygon<NC, N>(polygon, walked, pair, band);
   } else {
     ShadedSpans spans;
     auto pair = [&](int32_t y, const Edge& left, const Edge& right) [[gnu::always_inline]] {
@@ -169,7 +162,7 @@ bool fill_inside(int64_t x_offset, int64_t y_offset, const PointList& points, co
     };
     auto band = [&](int32_t from, int32_t to, Edge& first, Edge& second)
                     [[gnu::always_inline]] { shaded_band(from, to, first, second, picture, spans); };
-    walk_inside_polygon<NC, N>(polygon, pair, band);
+    walk_inside_polygon<NC, N>(polygon, walked, pair, band);
     spans.draw(texture, rows);
   }
   return true;
@@ -177,13 +170,13 @@ bool fill_inside(int64_t x_offset, int64_t y_offset, const PointList& points, co
 }  // namespace
 
 bool fill_inside_picture(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
-                         const TexCoordList* texcoords, bool marks) {
+                         const TexCoordList* texcoords, bool marks, RowRange walked) {
   if (points[0] == 4)
-    return marks ? fill_inside<true, 4>(x_offset, y_offset, points, shades, nullptr)
-                 : fill_inside<false, 4>(x_offset, y_offset, points, shades, texcoords);
+    return marks ? fill_inside<true, 4>(x_offset, y_offset, points, shades, nullptr, walked)
+                 : fill_inside<false, 4>(x_offset, y_offset, points, shades, texcoords, walked);
   if (points[0] == 3)
-    return marks ? fill_inside<true, 3>(x_offset, y_offset, points, shades, nullptr)
-                 : fill_inside<false, 3>(x_offset, y_offset, points, shades, texcoords);
+    return marks ? fill_inside<true, 3>(x_offset, y_offset, points, shades, nullptr, walked)
+                 : fill_inside<false, 3>(x_offset, y_offset, points, shades, texcoords, walked);
   return false;
 }
 

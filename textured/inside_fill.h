@@ -7,14 +7,14 @@
 
 #include <cstdint>
 
-#include "textured/polygon.h"
+#include "textured/fill_polygon.h"
 
 namespace torus {
 
-// Draws the polygon (3 or 4 corners; marks or the interpolated mode) as
-// fill_polygon draws it and returns true; for any other polygon draws
-// nothing and returns false. texcoords null: u = v = 0.
+// Draws rows of the polygon (3 or 4 corners; marks or the interpolated
+// mode) as draw_polygon_rows draws them and returns true; for any other
+// polygon draws nothing and returns false. texcoords null: u = v = 0.
 bool fill_inside_picture(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
-                         const TexCoordList* texcoords, bool marks);
+                         const TexCoordList* texcoords, bool marks, RowRange rows);
 
 }  // namespace torus

@@ -7,6 +7,7 @@
 // after those of earlier edges with an equal x.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -63,18 +64,37 @@ template <int NC, int N>
   return e;
 }
 
+// The edge moved down to row (when it starts above it): the values that
+// stepping row by row gives there. Past its last row it crosses none.
+template <int N>
+[[gnu::always_inline]] inline void start_edge_at(InsideEdge<N>& e, int32_t row) {
+  if (e.first >= row) return;
+  const int32_t skipped = std::min(row, e.end) - e.first;
+  const auto times = [skipped](int32_t step) { return static_cast<uint32_t>(skipped) * static_cast<uint32_t>(step); };
+  e.x = static_cast<int32_t>(static_cast<uint32_t>(e.x) + times(e.x_step));
+  for (int i = 0; i < N; ++i) e.value[i] = static_cast<int32_t>(static_cast<uint32_t>(e.value[i]) + times(e.step[i]));
+  e.first += skipped;
+}
+
 // Calls band(from, to, first, second) for each run of rows that two edges
 // cross (first added first): it walks rows from..to - 1 of the two and
 // leaves them advanced past them. Rows that four edges cross go to
-// pair(y, left, right) for each pair of crossings, left to right.
+// pair(y, left, right) for each pair of crossings, left to right. Only the
+// rows in rows are walked; each as when all are.
 template <int NC, int N, typename Pair, typename Band>
-[[gnu::always_inline]] inline void walk_inside_polygon(const InsidePolygon<NC, N>& p, Pair&& pair, Band&& band) {
+[[gnu::always_inline]] inline void walk_inside_polygon(const InsidePolygon<NC, N>& p, RowRange rows, Pair&& pair,
+                                                       Band&& band) {
   using Edge = InsideEdge<N>;
   std::array<Edge, NC> edges;
   for (int k = 0; k < NC; ++k) edges[static_cast<size_t>(k)] = inside_edge(p, k);
-  // The corner rows ascending: between two of them the same edges cross
-  // every row.
-  std::array<int32_t, NC> bounds = p.y;
+  if (rows.first > 0) {
+    for (Edge& e : edges) start_edge_at(e, rows.first);
+  }
+  // The corner rows ascending, held to the rows walked: between two of
+  // them the same edges cross every row.
+  std::array<int32_t, NC> bounds;
+  for (int k = 0; k < NC; ++k)
+    bounds[static_cast<size_t>(k)] = std::clamp(p.y[static_cast<size_t>(k)], rows.first, rows.end);
   for (int k = 1; k < NC; ++k) {
     for (int m = k; m > 0 && bounds[static_cast<size_t>(m - 1)] > bounds[static_cast<size_t>(m)]; --m)
       std::swap(bounds[static_cast<size_t>(m - 1)], bounds[static_cast<size_t>(m)]);

@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "textured/fill_polygon.h"
+#include "textured/polygon_batch.h"
 #include "viewer/mesh.h"
 #include "viewer/view.h"
 
@@ -256,10 +256,6 @@ void build_face_list(ViewerState& s) {
 }
 
 void draw_torus(ViewerState& s) {
-  PointList points{};
-  CornerShades shades{};
-  TexCoordList texcoords{};
-  points[0] = 4;
   VertexPoints vertex;
   read_points(s, vertex);
   FaceList list;
@@ -300,7 +296,8 @@ void draw_torus(ViewerState& s) {
   for (int32_t i = 0; i <= sectors; ++i) u_of[static_cast<size_t>(i)] = texture_u(i, sectors);
   for (int32_t j = 0; j <= sections; ++j) v_of[static_cast<size_t>(j)] = texture_v(j, sections);
   // Each vertex's shade once it is first needed: the conversions are those
-  // of the first corner that uses it, in drawing order.
+  // of the first corner that uses it, in drawing order. The faces are
+  // filled together once all are converted.
   std::array<int32_t, kGridSize * kGridSize> vertex_shade;
   std::array<bool, kGridSize * kGridSize> shaded{};
   for (int32_t f = 0; f < drawn_count; ++f) {
@@ -311,14 +308,24 @@ void draw_torus(ViewerState& s) {
         vertex_shade[at] = rt_real_to_int(level[at]);
         shaded[at] = true;
       }
-      shades[k] = vertex_shade[at];
-      points[2 * k + 1] = x[at];
-      points[2 * k + 2] = y[at];
-      texcoords[2 * k + 1] = u_of[at / kGridSize];
-      texcoords[2 * k + 2] = v_of[at % kGridSize];
     }
-    fill_polygon(240, 240, points, shades, &texcoords);
   }
+  static PolygonPlan plan;
+  fill_polygons(plan, drawn_count, [&](int32_t f, PolygonLists& p) {
+    const int32_t face = drawn[static_cast<size_t>(f)];
+    p.x_offset = 240;
+    p.y_offset = 240;
+    p.mapped = true;
+    p.points[0] = 4;
+    for (size_t k = 0; k < 4; ++k) {
+      const auto at = static_cast<size_t>(face + kCornerCell[k]);
+      p.shades[k] = vertex_shade[at];
+      p.points[2 * k + 1] = x[at];
+      p.points[2 * k + 2] = y[at];
+      p.texcoords[2 * k + 1] = u_of[at / kGridSize];
+      p.texcoords[2 * k + 2] = v_of[at % kGridSize];
+    }
+  });
 }
 
 }  // namespace torus

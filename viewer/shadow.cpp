@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "textured/fill_polygon.h"
+#include "textured/polygon_batch.h"
 #include "viewer/faces.h"
 #include "viewer/view.h"
 
@@ -14,9 +15,6 @@ int64_t shadow_coordinate(int32_t coordinate, int32_t depth, double slope) {
 }
 
 void draw_shadow(const ViewerState& s) {
-  PointList points{};
-  const CornerShades marks{kShadowMark, kShadowMark, kShadowMark, kShadowMark};
-  points[0] = 4;
   // The program's own division: light.z = 0 is flagged for the next checked conversion.
   const double sx = rt_real_div(s.light.x, s.light.z);
   const double sy = rt_real_div(s.light.y, s.light.z);
@@ -45,7 +43,8 @@ void draw_shadow(const ViewerState& s) {
     }
   }
   // Each vertex's shadow once it is first needed: the same conversions, in
-  // the same order, as the first corner that uses it.
+  // the same order, as the first corner that uses it. The faces are filled
+  // together once all are converted.
   std::array<std::array<int64_t, 2>, kCells> shadow;
   std::array<bool, kCells> known{};
   for (int32_t f = 0; f < count; ++f) {
@@ -57,11 +56,22 @@ void draw_shadow(const ViewerState& s) {
         shadow[at][1] = shadow_coordinate(y[at], z[at], sy);
         known[at] = true;
       }
-      points[2 * k + 1] = shadow[at][0];
-      points[2 * k + 2] = shadow[at][1];
     }
-    fill_polygon(240, 240, points, marks, nullptr);
   }
+  static PolygonPlan plan;
+  fill_polygons(plan, count, [&](int32_t f, PolygonLists& p) {
+    const int32_t face = casting[static_cast<size_t>(f)];
+    p.x_offset = 240;
+    p.y_offset = 240;
+    p.mapped = false;
+    p.points[0] = 4;
+    p.shades = CornerShades{kShadowMark, kShadowMark, kShadowMark, kShadowMark};
+    for (size_t k = 0; k < 4; ++k) {
+      const auto at = static_cast<size_t>(face + kCornerCell[k]);
+      p.points[2 * k + 1] = shadow[at][0];
+      p.points[2 * k + 2] = shadow[at][1];
+    }
+  });
 }
 
 CornerShades wall_shades(const ViewerState& s) {

@@ -1,0 +1,180 @@
+// Polygons filled together with the rows shared among threads: the picture
+// of one fill after another, however the rows are split; the split follows
+// the measured time; a stack near its limit still ends in error 2.
+#include "textured/polygon_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "tests/textured/textured_pc.h"
+
+namespace torus::testing {
+namespace {
+
+int pick(std::mt19937& rng, int lo, int hi) {
+  return std::uniform_int_distribution<int>(lo, hi)(rng);
+}
+
+// Polygons of every mode and size: torus-face sized ones, large ones partly
+// off every side, crossed ones, and a few far out of any 32-bit range.
+std::vector<PolygonLists> random_polygons(int count, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<PolygonLists> out(static_cast<size_t>(count));
+  for (PolygonLists& p : out) {
+    p.x_offset = 240;
+    p.y_offset = 240;
+    p.points[0] = pick(rng, 0, 5) == 0 ? 3 : 4;
+    const int kind = pick(rng, 0, 9);
+    const int reach = kind < 6 ? 8 : 400;
+    const int cx = pick(rng, -260, 260), cy = pick(rng, -260, 260);
+    for (int k = 1; k <= 7; k += 2) {
+      p.points[static_cast<size_t>(k)] = cx + pick(rng, -reach, reach);
+      p.points[static_cast<size_t>(k) + 1] = cy + pick(rng, -reach, reach);
+      p.texcoords[static_cast<size_t>(k)] = pick(rng, 0, 639);
+      p.texcoords[static_cast<size_t>(k) + 1] = pick(rng, 0, 479);
+    }
+    if (kind == 9) p.points[2] = int64_t{1} << pick(rng, 33, 62);
+    switch (pick(rng, 0, 3)) {
+      case 0:
+        p.shades = {255, 255, 255, 255};
+        break;
+      case 1:
+        p.shades = {pick(rng, 0, 189), pick(rng, 0, 189), -1, 0};
+        break;
+      default:
+        p.shades = {pick(rng, 0, 189), pick(rng, 0, 189), pick(rng, 0, 189), pick(rng, 0, 189)};
+    }
+    p.mapped = pick(rng, 0, 7) != 0;
+  }
+  return out;
+}
+
+// The picture of fill_polygon for each polygon in turn, over shadow marks.
+std::vector<uint8_t> one_after_another(const std::vector<PolygonLists>& polygons) {
+  clear_picture();
+  std::fill_n(globals().render_buffer + 100 * kPictureSize, 200 * kPictureSize, uint8_t{255});
+  for (const PolygonLists& p : polygons)
+    fill_polygon(p.x_offset, p.y_offset, p.points, p.shades, p.mapped ? &p.texcoords : nullptr);
+  return picture_copy();
+}
+
+void prepare_tables() {
+  fill_pattern_texture();
+  fill_shade_table(pattern_shade);
+}
+
+// Rows split anywhere (empty ranges, single rows, ranges drawn bottom part
+// first) give the picture of the whole fills.
+TEST(PolygonBatch, RowRangesDrawTheRowsOfTheWholeFills) {
+  TexturedPc pc;
+  pc.run([] {
+    prepare_tables();
+    std::mt19937 rng(99);
+    for (int round = 0; round < 30; ++round) {
+      const std::vector<PolygonLists> polygons = random_polygons(60, static_cast<uint32_t>(round));
+      const std::vector<uint8_t> expected = one_after_another(polygons);
+      std::vector<int32_t> cuts{0, kPictureSize};
+      for (int k = pick(rng, 0, 6); k > 0; --k) cuts.push_back(pick(rng, 0, kPictureSize));
+      std::sort(cuts.begin(), cuts.end());
+      std::vector<RowRange> ranges;
+      for (size_t k = 0; k + 1 < cuts.size(); ++k) ranges.push_back(RowRange{cuts[k], cuts[k + 1]});
+      std::shuffle(ranges.begin(), ranges.end(), rng);
+      one_after_another({});
+      for (const RowRange& rows : ranges)
+        for (const PolygonLists& p : polygons)
+          draw_polygon_rows(p.x_offset, p.y_offset, p.points, p.shades, p.mapped ? &p.texcoords : nullptr, nullptr,
+                            rows);
+      const std::vector<uint8_t> got = picture_copy();
+      const auto diff = std::mismatch(got.begin(), got.end(), expected.begin());
+      ASSERT_TRUE(diff.first == got.end()) << "round " << round << ": pixel ("
+                                           << (diff.first - got.begin()) % kPictureSize << ", "
+                                           << (diff.first - got.begin()) / kPictureSize << ")";
+    }
+  });
+}
+
+// Batches large enough to be shared among the threads, several in a row so
+// that the split moves as it learns: the picture of one fill after another.
+TEST(PolygonBatch, FillsThePictureOfOneFillAfterAnother) {
+  TexturedPc pc;
+  pc.run([] {
+    prepare_tables();
+    PolygonPlan plan;
+    for (int round = 0; round < 6; ++round) {
+      const std::vector<PolygonLists> polygons = random_polygons(3000, 1000 + static_cast<uint32_t>(round));
+      const std::vector<uint8_t> expected = one_after_another(polygons);
+      one_after_another({});
+      fill_polygons(plan, static_cast<int32_t>(polygons.size()),
+                    [&](int32_t i, PolygonLists& p) { p = polygons[static_cast<size_t>(i)]; });
+      ASSERT_TRUE(picture_copy() == expected) << "round " << round << ", " << drawing_threads() << " threads";
+    }
+  });
+}
+
+// The rows of the part that took longer last time go partly to the others.
+TEST(PolygonPlan, SplitFollowsTheMeasuredTime) {
+  TexturedPc pc;
+  pc.run([] {
+    // One equal polygon starting on every row: the work is even.
+    std::vector<PolygonLists> polygons(kPictureSize);
+    for (int32_t y = 0; y < kPictureSize; ++y) {
+      PolygonLists& p = polygons[static_cast<size_t>(y)];
+      p.points = {4, 10, y, 20, y, 20, y, 10, y};
+      p.shades = {5, 5, 5, 5};
+    }
+    PolygonPlan plan;
+    auto split = [&](int parts) {
+      ASSERT_TRUE(plan.start(kPictureSize));
+      plan.find_rows(0, kPictureSize, 0, [&](int32_t i, PolygonLists& p) { p = polygons[static_cast<size_t>(i)]; });
+      plan.parts_worth(1);
+      plan.make_split(parts);
+    };
+    split(2);
+    EXPECT_EQ(240, plan.split()[1]);
+    // Rows 0..239 took three times as long: a third of the work there.
+    plan.record_time(0, 3.0);
+    plan.record_time(1, 1.0);
+    split(2);
+    EXPECT_NEAR(160, plan.split()[1], 1);
+    // Absurd times still give ordered parts that cover the picture.
+    split(4);
+    plan.record_time(0, 0.0);
+    plan.record_time(1, 1e300);
+    plan.record_time(2, 1e-300);
+    plan.record_time(3, 5.0);
+    split(4);
+    const auto& s = plan.split();
+    EXPECT_EQ(0, s[0]);
+    EXPECT_EQ(kPictureSize, s[4]);
+    EXPECT_TRUE(std::is_sorted(s.begin(), s.begin() + 5));
+  });
+}
+
+// Near the stack's limit each polygon is filled in turn: the polygons
+// before the one whose storage is refused are drawn, then error 2 ends it.
+TEST(PolygonBatch, StorageRefusedEndsInErrorTwoAfterThePolygonsBefore) {
+  TexturedPc pc;
+  int filled = -1;
+  const int code = pc.run([&] {
+    clear_picture();
+    PolygonPlan plan;
+    rt_alloc_bytes(rt_free_space() - 200500);  // a polygon of 21 rows still fits, one of 201 does not
+    fill_polygons(plan, 3, [&](int32_t i, PolygonLists& p) {
+      p.shades = {255, 255, 255, 255};
+      const int64_t bottom = i == 0 ? 20 : 200;
+      p.points = {4, 10 * i, 0, 10 * i + 5, 0, 10 * i + 5, bottom, 10 * i, bottom};
+      filled = i;
+    });
+    ADD_FAILURE() << "a polygon drew without its working storage";
+  });
+  EXPECT_EQ(2, code);
+  EXPECT_EQ(1, filled);
+  EXPECT_EQ(255, globals().render_buffer[10 * kPictureSize + 2]);  // the first was drawn
+  EXPECT_EQ(0, globals().render_buffer[10 * kPictureSize + 12]);
+  EXPECT_NE(std::string::npos, pc.host().console.find("OUT OF MEMORY"));
+}
+
+}  // namespace
+}  // namespace torus::testing
