@@ -255,8 +255,24 @@ void build_face_list(ViewerState& s) {
   list_and_sort(s, points.z, list);
 }
 
-void draw_torus(ViewerState& s) {
+namespace {
+
+// What the drawing threads read to make each face's lists: kept from frame
+// to frame rather than on the stack, where the next steps' arrays would
+// land on lines that other cores hold copies of, each store waiting for
+// those copies to go.
+struct FaceInputs {
   VertexPoints vertex;
+  std::array<int32_t, kMaxFaces> drawn;  // grid cells, in drawing order
+  std::array<int32_t, kGridSize> u_of, v_of;  // texture coordinates of the grid lines
+  std::array<int32_t, kGridSize * kGridSize> vertex_shade;
+};
+
+}  // namespace
+
+void draw_torus(ViewerState& s) {
+  static FaceInputs in;
+  VertexPoints& vertex = in.vertex;
   read_points(s, vertex);
   FaceList list;
   list_and_sort(s, vertex.z, list);
@@ -284,21 +300,20 @@ void draw_torus(ViewerState& s) {
       level[static_cast<size_t>(cell_at(i, j))] = lighting_level(ambient, light, read_vec3(normals[j]));
   }
   // The faces to draw, in drawing order.
-  std::array<int32_t, kMaxFaces> drawn;
+  std::array<int32_t, kMaxFaces>& drawn = in.drawn;
   int32_t drawn_count = 0;
   for (int32_t f = 0; f < list.count; ++f) {
     const int32_t at = list.cell[static_cast<size_t>(f)];
     drawn[static_cast<size_t>(drawn_count)] = at;
     drawn_count += front[static_cast<size_t>(at)] ? 1 : 0;
   }
-  // Texture coordinates of the grid lines.
-  std::array<int32_t, kGridSize> u_of{}, v_of{};
+  std::array<int32_t, kGridSize>&u_of = in.u_of, &v_of = in.v_of;
   for (int32_t i = 0; i <= sectors; ++i) u_of[static_cast<size_t>(i)] = texture_u(i, sectors);
   for (int32_t j = 0; j <= sections; ++j) v_of[static_cast<size_t>(j)] = texture_v(j, sections);
   // Each vertex's shade once it is first needed: the conversions are those
   // of the first corner that uses it, in drawing order. The faces are
   // filled together once all are converted.
-  std::array<int32_t, kGridSize * kGridSize> vertex_shade;
+  std::array<int32_t, kGridSize * kGridSize>& vertex_shade = in.vertex_shade;
   std::array<bool, kGridSize * kGridSize> shaded{};
   for (int32_t f = 0; f < drawn_count; ++f) {
     const int32_t face = drawn[static_cast<size_t>(f)];

@@ -14,7 +14,20 @@ int64_t shadow_coordinate(int32_t coordinate, int32_t depth, double slope) {
   return static_cast<int64_t>(coordinate) - rt_real_to_int(rt_int_to_real(depth) * slope);
 }
 
+namespace {
+
+// What the drawing threads read to make each shadow face's corners: kept
+// from frame to frame rather than on the stack, where the next steps' arrays would land
+// on lines that other cores hold copies of.
+struct ShadowInputs {
+  std::array<int32_t, kGridSize * kGridSize> casting;  // grid cells of the faces that cast
+  std::array<std::array<int64_t, 2>, kGridSize * kGridSize> shadow;  // each vertex's shadow
+};
+
+}  // namespace
+
 void draw_shadow(const ViewerState& s) {
+  static ShadowInputs in;
   // The program's own division: light.z = 0 is flagged for the next checked conversion.
   const double sx = rt_real_div(s.light.x, s.light.z);
   const double sy = rt_real_div(s.light.y, s.light.z);
@@ -33,7 +46,7 @@ void draw_shadow(const ViewerState& s) {
     }
   }
   // The faces turned away from the light, in grid order.
-  std::array<int32_t, kCells> casting;
+  std::array<int32_t, kCells>& casting = in.casting;
   int32_t count = 0;
   for (int32_t i = 0; i < sectors; ++i) {
     const RowCells normals = s.face_normal_view.row(i);
@@ -45,7 +58,7 @@ void draw_shadow(const ViewerState& s) {
   // Each vertex's shadow once it is first needed: the same conversions, in
   // the same order, as the first corner that uses it. The faces are filled
   // together once all are converted.
-  std::array<std::array<int64_t, 2>, kCells> shadow;
+  std::array<std::array<int64_t, 2>, kCells>& shadow = in.shadow;
   std::array<bool, kCells> known{};
   for (int32_t f = 0; f < count; ++f) {
     const int32_t face = casting[static_cast<size_t>(f)];
