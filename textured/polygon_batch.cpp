@@ -103,4 +103,9 @@ void PolygonPlan::make_split(int parts) {
   parts_ = parts;
 }
 
+BatchSplit& last_batch_split() {
+  static BatchSplit split;
+  return split;
+}
+
 }  // namespace torus

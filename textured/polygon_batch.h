@@ -80,6 +80,37 @@ class PolygonPlan {
   std::array<int64_t, kMaxDrawingThreads> estimate_{};
 };
 
+// How the rows of the picture were shared out in the last batch: part k
+// drew rows[k]..rows[k + 1] - 1 on drawing thread k. One part: all rows on
+// the calling thread.
+struct BatchSplit {
+  int parts = 1;
+  std::array<int32_t, kMaxDrawingThreads + 1> rows{0, kPictureSize};
+};
+BatchSplit& last_batch_split();
+
+// Runs draw(rows) for the rows as the last batch shared them, each part on
+// the thread that drew those rows then, which holds them in its cache.
+template <typename Draw>
+void draw_rows_like_last_batch(const Draw& draw) {
+  const BatchSplit& last = last_batch_split();
+  if (last.parts <= 1) {
+    draw(kAllRows);
+    return;
+  }
+  struct Shared {
+    const Draw& draw;
+    const BatchSplit& split;
+  } shared{draw, last};
+  run_drawing_parts(
+      last.parts,
+      [](const void* context, int part) {
+        const Shared& s = *static_cast<const Shared*>(context);
+        s.draw(RowRange{s.split.rows[static_cast<size_t>(part)], s.split.rows[static_cast<size_t>(part) + 1]});
+      },
+      &shared);
+}
+
 // Polygons of a batch at least this many are found on all threads.
 constexpr int32_t kPolygonsWorthSharing = 256;
 
@@ -89,6 +120,7 @@ constexpr int32_t kPolygonsWorthSharing = 256;
 template <typename Make>
 void fill_polygons(PolygonPlan& plan, int32_t count, const Make& make) {
   PolygonLists lists;
+  last_batch_split() = BatchSplit{};
   if (drawing_threads() == 1 || !plan.start(count)) {
     for (int32_t i = 0; i < count; ++i) {
       make(i, lists);
@@ -132,6 +164,8 @@ void fill_polygons(PolygonPlan& plan, int32_t count, const Make& make) {
     return;
   }
   plan.make_split(shared.parts);
+  last_batch_split().parts = shared.parts;
+  last_batch_split().rows = plan.split();
   run_drawing_parts(
       shared.parts,
       [](const void* context, int part) {

@@ -5,6 +5,7 @@
 
 #include "textured/crossing_lists.h"
 #include "textured/fill_polygon.h"
+#include "textured/polygon_batch.h"
 #include "textured/spans.h"
 #include "viewer/globals.h"
 
@@ -16,9 +17,18 @@ using namespace spans;
 // The tiles of fill_tiled at once, where each is an upright rectangle that
 // maps its prepared texels one to one, tiles touch without overlapping, and
 // the storage each fill takes surely fits: every row of the picture is then
-// the tile's rows side by side. False when they are not.
-bool fill_tiles_at_once(int32_t columns, int32_t rows, int32_t pitch, const PointList& p, const CornerShades& shades,
-                        const TexCoordList* t, const TwoLevelTexels* prepared) {
+// the tile's rows side by side.
+struct TileRows {
+  int64_t x0, y0, right, bottom, pitch;
+  int64_t whole_end;        // the whole tiles of the common pitch end here
+  const uint8_t* lit;       // the tile's first lit texel in the prepared block
+  ptrdiff_t to_shadowed;    // from a lit texel to its shadowed one
+  int64_t prepared_width;   // of the prepared block's rows
+};
+
+// The tiling as TileRows, or false when it cannot be drawn at once.
+bool tiles_at_once(int32_t columns, int32_t rows, int32_t pitch, const PointList& p, const CornerShades& shades,
+                   const TexCoordList* t, const TwoLevelTexels* prepared, TileRows& out) {
   if (shades[2] >= 0 || t == nullptr || prepared == nullptr || prepared->width == 0 ||
       prepared->lit_shade != shades[0] || prepared->shadowed_shade != shades[1] || p[0] != 4)
     return false;
@@ -34,37 +44,51 @@ bool fill_tiles_at_once(int32_t columns, int32_t rows, int32_t pitch, const Poin
       v0 + pitch > prepared->v0 + prepared->height)
     return false;
   if (rt_free_space() <= int64_t{4} * pitch + kPoolBytes + 3) return false;
-  const int64_t right = std::min<int64_t>(x0 + int64_t{columns} * pitch, kPictureSize);
-  const int64_t bottom = std::min<int64_t>(y0 + int64_t{rows} * pitch, kPictureSize);
-  const uint8_t* lit = prepared->lit.data() + (v0 - prepared->v0) * prepared->width + (u0 - prepared->u0);
-  const ptrdiff_t to_shadowed = prepared->shadowed.data() - prepared->lit.data();
-  uint8_t* const picture = globals().render_buffer;
+  out.x0 = x0;
+  out.y0 = y0;
+  out.pitch = pitch;
+  out.right = std::min<int64_t>(x0 + int64_t{columns} * pitch, kPictureSize);
+  out.bottom = std::min<int64_t>(y0 + int64_t{rows} * pitch, kPictureSize);
+  out.lit = prepared->lit.data() + (v0 - prepared->v0) * prepared->width + (u0 - prepared->u0);
+  out.to_shadowed = prepared->shadowed.data() - prepared->lit.data();
+  out.prepared_width = prepared->width;
   // Whole tiles of the common pitch as blocks of 16 with a known count.
   constexpr int64_t kBlockPitch = 64;
-  const int64_t whole_end = pitch == kBlockPitch ? x0 + (right - x0) / kBlockPitch * kBlockPitch : x0;
-  for (int64_t y = y0; y < bottom; ++y) {
-    const uint8_t* lit_row = lit + ((y - y0) % pitch) * prepared->width;
-    const uint8_t* shadowed_row = lit_row + to_shadowed;
+  out.whole_end = pitch == kBlockPitch ? x0 + (out.right - x0) / kBlockPitch * kBlockPitch : x0;
+  return true;
+}
+
+// The tiling's pixels in rows.
+void draw_tile_rows(const TileRows& t, RowRange rows) {
+  constexpr int64_t kBlockPitch = 64;
+  uint8_t* const picture = globals().render_buffer;
+  const int64_t end = std::min<int64_t>(t.bottom, rows.end);
+  for (int64_t y = std::max<int64_t>(t.y0, rows.first); y < end; ++y) {
+    const uint8_t* lit_row = t.lit + ((y - t.y0) % t.pitch) * t.prepared_width;
+    const uint8_t* shadowed_row = lit_row + t.to_shadowed;
     uint8_t* dst = picture + y * kPictureSize;
-    int64_t x = x0;
-    for (; x < whole_end; x += kBlockPitch) {
+    int64_t x = t.x0;
+    for (; x < t.whole_end; x += kBlockPitch) {
       for (int64_t i = 0; i < kBlockPitch; i += 16) {
         const Block16 here = load_block(dst + x + i);
         const auto marked = reinterpret_cast<Block16>(here == ~Block16{});  // all ones where marked
         store_block(dst + x + i, (load_block(shadowed_row + i) & marked) | (load_block(lit_row + i) & ~marked));
       }
     }
-    for (; x < right; x += pitch)
-      select_wall_row(dst + x, std::min<int64_t>(pitch, right - x), lit_row, shadowed_row);
+    for (; x < t.right; x += t.pitch)
+      select_wall_row(dst + x, std::min<int64_t>(t.pitch, t.right - x), lit_row, shadowed_row);
   }
-  return true;
 }
 
 }  // namespace
 
 void fill_tiled(int32_t columns, int32_t rows, int32_t pitch, const PointList& points, const CornerShades& shades,
                 const TexCoordList* texcoords, const TwoLevelTexels* prepared) {
-  if (fill_tiles_at_once(columns, rows, pitch, points, shades, texcoords, prepared)) return;
+  TileRows tiles;
+  if (tiles_at_once(columns, rows, pitch, points, shades, texcoords, prepared, tiles)) {
+    draw_rows_like_last_batch([&tiles](RowRange part) { draw_tile_rows(tiles, part); });
+    return;
+  }
   for (int32_t b = 0; b < rows; ++b) {
     for (int32_t a = 0; a < columns; ++a)
       fill_polygon(int64_t{a} * pitch, int64_t{b} * pitch, points, shades, texcoords, prepared);

@@ -97,18 +97,31 @@ TEST(PolygonBatch, RowRangesDrawTheRowsOfTheWholeFills) {
 
 // Batches large enough to be shared among the threads, several in a row so
 // that the split moves as it learns: the picture of one fill after another.
+// The wall drawn after each, in the rows as the batch shared them, is that
+// of one fill per tile.
 TEST(PolygonBatch, FillsThePictureOfOneFillAfterAnother) {
   TexturedPc pc;
   pc.run([] {
     prepare_tables();
+    const CornerShades wall{150, 40, -1, 0};
+    const PointList tile{4, 0, 0, 63, 0, 63, 64, 0, 64};
+    const TexCoordList tile_texels{0, 0, 378, 63, 378, 63, 442, 0, 442};
+    TwoLevelTexels block;
+    prepare_two_level_texels(block, wall, 0, 378, 64, 64);
     PolygonPlan plan;
     for (int round = 0; round < 6; ++round) {
       const std::vector<PolygonLists> polygons = random_polygons(3000, 1000 + static_cast<uint32_t>(round));
       const std::vector<uint8_t> expected = one_after_another(polygons);
+      for (int32_t b = 0; b < 8; ++b)
+        for (int32_t a = 0; a < 8; ++a) fill_polygon(a * 64, b * 64, tile, wall, &tile_texels, nullptr);
+      const std::vector<uint8_t> expected_wall = picture_copy();
       one_after_another({});
       fill_polygons(plan, static_cast<int32_t>(polygons.size()),
                     [&](int32_t i, PolygonLists& p) { p = polygons[static_cast<size_t>(i)]; });
       ASSERT_TRUE(picture_copy() == expected) << "round " << round << ", " << drawing_threads() << " threads";
+      EXPECT_EQ(drawing_threads(), last_batch_split().parts);
+      fill_tiled(8, 8, 64, tile, wall, &tile_texels, &block);
+      ASSERT_TRUE(picture_copy() == expected_wall) << "round " << round;
     }
   });
 }
