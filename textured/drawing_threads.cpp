@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -55,54 +56,93 @@ int threads_from_environment() {
   return static_cast<int>(std::min<long>(n, kMaxDrawingThreads));
 }
 
-// The helpers. Every helper takes part in every run (those without a part
-// only report back), so a run's task is never read once the next begins.
+// One piece of work for all helpers: helper k draws part k - offset.
+struct Job {
+  DrawingTask task = nullptr;
+  const void* context = nullptr;
+  int count = 0;
+  int offset = 0;
+};
+
+// The helpers, taking the work in the order it was handed out. Every
+// helper goes through every job (those without a part only count it done),
+// so a job's slot is free once all are done.
 class Helpers {
  public:
-  explicit Helpers(int threads) {
+  explicit Helpers(int threads) : helpers_(threads - 1) {
     for (int k = 1; k < threads; ++k) threads_.emplace_back([this, k] { serve(k); });
   }
   ~Helpers() {
+    wait_all();
     stopping_.store(true, std::memory_order_relaxed);
-    generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
+    posted_.fetch_add(1, std::memory_order_release);
+    posted_.notify_all();
     for (std::thread& t : threads_) t.join();
   }
   Helpers(const Helpers&) = delete;
   Helpers& operator=(const Helpers&) = delete;
 
-  void run(int count, DrawingTask task, const void* context) {
-    task_ = task;
-    context_ = context;
-    count_ = count;
-    pending_.store(static_cast<uint32_t>(threads_.size()), std::memory_order_relaxed);
-    generation_.fetch_add(1, std::memory_order_release);
-    generation_.notify_all();
-    task(context, 0);
-    wait_for(pending_, [this] { return pending_.load(std::memory_order_acquire) == 0; });
+  uint32_t post(const Job& job) {
+    if (unwaited_ == kSlots) wait_all();
+    const uint32_t ticket = posted_.load(std::memory_order_relaxed);
+    jobs_[ticket % kSlots] = job;
+    ++unwaited_;
+    posted_.store(ticket + 1, std::memory_order_release);
+    posted_.notify_all();
+    return ticket;
+  }
+
+  void wait_all() {
+    if (unwaited_ == 0) return;
+    const uint32_t target = posted_.load(std::memory_order_relaxed) * static_cast<uint32_t>(helpers_);
+    wait_for(finished_, [&] { return finished_.load(std::memory_order_acquire) == target; });
+    unwaited_ = 0;
+    waited_through_ = posted_.load(std::memory_order_relaxed);
+  }
+
+  uint32_t latest() const { return posted_.load(std::memory_order_relaxed) - 1; }
+  bool finished(uint32_t ticket) const {
+    return unwaited_ == 0 || static_cast<int32_t>(waited_through_ - ticket) > 0;
   }
 
  private:
-  void serve(int part) {
-    uint32_t seen = 0;
+  // Jobs handed out without a wait: at most this many.
+  static constexpr uint32_t kSlots = 8;
+
+  void serve(int helper) {
+    uint32_t next = 0;
     for (;;) {
-      wait_for(generation_, [&] { return generation_.load(std::memory_order_acquire) != seen; });
-      seen = generation_.load(std::memory_order_acquire);
+      wait_for(posted_, [&] { return posted_.load(std::memory_order_acquire) != next; });
       if (stopping_.load(std::memory_order_relaxed)) return;
-      if (part < count_) task_(context_, part);
-      if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
+      const Job& job = jobs_[next % kSlots];
+      const int part = helper - job.offset;
+      if (part >= 0 && part < job.count) job.task(job.context, part);
+      ++next;
+      finished_.fetch_add(1, std::memory_order_acq_rel);
+      finished_.notify_all();
     }
   }
 
   std::vector<std::thread> threads_;
-  std::atomic<uint32_t> generation_{0};
-  std::atomic<uint32_t> pending_{0};
+  const int helpers_;
+  std::atomic<uint32_t> posted_{0};    // jobs handed out
+  std::atomic<uint32_t> finished_{0};  // jobs done, counted once per helper
   std::atomic<bool> stopping_{false};
-  // Written only while every helper waits for the next generation.
-  DrawingTask task_ = nullptr;
-  const void* context_ = nullptr;
-  int count_ = 0;
+  // Written only by the thread that hands out work; a slot only while no
+  // helper can still read it.
+  std::array<Job, kSlots> jobs_{};
+  uint32_t unwaited_ = 0;        // jobs handed out since the last wait
+  uint32_t waited_through_ = 0;  // jobs handed out before the last wait
 };
+
+// The helpers once started (by the first work handed out).
+Helpers* started = nullptr;
+
+Helpers& helpers() {
+  static Helpers h(drawing_threads());
+  started = &h;
+  return h;
+}
 
 }  // namespace
 
@@ -117,11 +157,36 @@ int drawing_threads() {
 void run_drawing_parts(int count, DrawingTask task, const void* context) {
   count = std::clamp(count, 1, drawing_threads());
   if (count == 1) {
+    wait_for_drawing();
     task(context, 0);
     return;
   }
-  static Helpers helpers(drawing_threads());
-  helpers.run(count, task, context);
+  Helpers& h = helpers();
+  h.wait_all();  // the caller's part may share rows with work handed out before
+  h.post(Job{task, context, count, 0});
+  task(context, 0);
+  h.wait_all();
+}
+
+uint32_t post_drawing_parts(int count, DrawingTask task, const void* context) {
+  count = std::clamp(count, 1, std::max(drawing_threads() - 1, 1));
+  if (drawing_threads() == 1) {
+    task(context, 0);
+    return 0;
+  }
+  return helpers().post(Job{task, context, count, 1});
+}
+
+bool drawing_finished(uint32_t ticket) {
+  return started == nullptr || started->finished(ticket);
+}
+
+uint32_t latest_drawing_ticket() {
+  return started == nullptr ? 0 : started->latest();
+}
+
+void wait_for_drawing() {
+  if (started != nullptr) started->wait_all();
 }
 
 }  // namespace torus

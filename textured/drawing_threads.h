@@ -1,7 +1,7 @@
 // Host threads that draw parts of one picture at once: the calling thread
 // and up to kMaxDrawingThreads - 1 helpers, started on first use and kept.
 // Between pictures a helper spins a little (the next part comes within a
-// frame), then sleeps.
+// frame), then sleeps. Only one thread (the program's) hands out work.
 #pragma once
 
 #include <cstdint>
@@ -15,11 +15,36 @@ constexpr int kMaxDrawingThreads = 4;
 // everything on the calling thread).
 int drawing_threads();
 
-// Runs task(context, k) for k in 0..count - 1 (count at most
-// drawing_threads()): k = 0 on the calling thread, the others on helpers.
-// Returns when every part is done; what the parts wrote is then visible.
-// Only one thread calls it at a time.
 using DrawingTask = void (*)(const void* context, int part);
+
+// Runs task(context, k) for k in 0..count - 1 (count at most
+// drawing_threads()): k = 0 on the calling thread, part k on helper k.
+// Work handed out before is finished first. Returns when every part is
+// done; what the parts wrote is then visible.
 void run_drawing_parts(int count, DrawingTask task, const void* context);
+
+// Hands task(context, k) for k in 0..count - 1 (count at most
+// drawing_threads() - 1) to helpers 1..count and returns at once: part k on
+// helper k + 1, after the work handed out before. context must stay valid
+// until drawing_finished(ticket). Returns the ticket.
+uint32_t post_drawing_parts(int count, DrawingTask task, const void* context);
+
+// True when the work of ticket is surely done (a wait_for_drawing since).
+bool drawing_finished(uint32_t ticket);
+
+// The ticket of the work handed out last.
+uint32_t latest_drawing_ticket();
+
+// Waits until all work handed out is done.
+void wait_for_drawing();
+
+// Waits for the drawing on leaving a scope, also by an error.
+class DrawingDone {
+ public:
+  DrawingDone() = default;
+  ~DrawingDone() { wait_for_drawing(); }
+  DrawingDone(const DrawingDone&) = delete;
+  DrawingDone& operator=(const DrawingDone&) = delete;
+};
 
 }  // namespace torus

@@ -17,6 +17,7 @@
 #include <array>
 
 #include "textured/crossing_lists.h"
+#include "textured/drawing_threads.h"
 #include "textured/inside_fill.h"
 #include "textured/spans.h"
 #include "viewer/globals.h"
@@ -135,6 +136,7 @@ PolygonRows polygon_rows(int64_t y_offset, const PointList& points) {
 
 void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
                   const TexCoordList* texcoords, const TwoLevelTexels* prepared) {
+  wait_for_drawing();  // rows may still be drawn in the background
   const PolygonRows rows = polygon_rows(y_offset, points);
   if (rows.empty()) return;
   const WorkingStorage storage(rows.first, rows.last, kPoolBytes);

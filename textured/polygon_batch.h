@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "textured/drawing_threads.h"
@@ -81,101 +82,142 @@ class PolygonPlan {
 };
 
 // How the rows of the picture were shared out in the last batch: part k
-// drew rows[k]..rows[k + 1] - 1 on drawing thread k. One part: all rows on
-// the calling thread.
+// drew rows[k]..rows[k + 1] - 1 on drawing thread k + offset (offset 1: on
+// the helpers while the caller went on). One part and no offset: all rows
+// on the calling thread.
 struct BatchSplit {
   int parts = 1;
+  int offset = 0;
   std::array<int32_t, kMaxDrawingThreads + 1> rows{0, kPictureSize};
 };
 BatchSplit& last_batch_split();
 
 // Runs draw(rows) for the rows as the last batch shared them, each part on
 // the thread that drew those rows then, which holds them in its cache.
+// After a batch drawn in the background, draw is copied and runs there
+// too, after it.
 template <typename Draw>
 void draw_rows_like_last_batch(const Draw& draw) {
   const BatchSplit& last = last_batch_split();
-  if (last.parts <= 1) {
+  if (last.parts <= 1 && last.offset == 0) {
+    wait_for_drawing();
     draw(kAllRows);
     return;
   }
   struct Shared {
-    const Draw& draw;
-    const BatchSplit& split;
-  } shared{draw, last};
-  run_drawing_parts(
-      last.parts,
-      [](const void* context, int part) {
-        const Shared& s = *static_cast<const Shared*>(context);
-        s.draw(RowRange{s.split.rows[static_cast<size_t>(part)], s.split.rows[static_cast<size_t>(part) + 1]});
-      },
-      &shared);
+    Draw draw;
+    BatchSplit split;
+    static void part(const void* context, int k) {
+      const Shared& s = *static_cast<const Shared*>(context);
+      s.draw(RowRange{s.split.rows[static_cast<size_t>(k)], s.split.rows[static_cast<size_t>(k) + 1]});
+    }
+  };
+  if (last.offset == 0) {
+    const Shared shared{draw, last};
+    run_drawing_parts(last.parts, &Shared::part, &shared);
+    return;
+  }
+  static std::optional<Shared> kept;
+  static uint32_t ticket = 0;
+  if (kept && !drawing_finished(ticket)) wait_for_drawing();
+  kept.emplace(Shared{draw, last});
+  ticket = post_drawing_parts(last.parts, &Shared::part, &*kept);
 }
 
 // Polygons of a batch at least this many are found on all threads.
 constexpr int32_t kPolygonsWorthSharing = 256;
+
+namespace batch_detail {
+
+// One batch's polygons drawn by rows.
+template <typename Make>
+struct Drawing {
+  PolygonPlan* plan;
+  Make make;
+  int32_t count;
+  int finders;
+
+  void draw_rows(RowRange rows) const {
+    PolygonLists p;
+    for (int32_t i = 0; i < count; ++i) {
+      if (!plan->crosses(i, rows)) continue;
+      make(i, p);
+      draw_polygon_rows(p.x_offset, p.y_offset, p.points, p.shades, p.mapped ? &p.texcoords : nullptr, nullptr, rows);
+    }
+  }
+  static void find_part(const void* context, int part) {
+    const Drawing& d = *static_cast<const Drawing*>(context);
+    const auto slice = [&d](int k) { return static_cast<int32_t>(int64_t{d.count} * k / d.finders); };
+    d.plan->find_rows(slice(part), slice(part + 1), part, d.make);
+  }
+  static void draw_part(const void* context, int part) {
+    const Drawing& d = *static_cast<const Drawing*>(context);
+    const auto start = std::chrono::steady_clock::now();
+    const auto& split = d.plan->split();
+    d.draw_rows(RowRange{split[static_cast<size_t>(part)], split[static_cast<size_t>(part) + 1]});
+    d.plan->record_time(part, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+};
+
+// Finds the rows of the batch's polygons; false when each must be filled
+// in turn (one drawing thread, or storage that might be refused), which
+// it then does.
+template <typename Make>
+bool plan_batch(Drawing<Make>& d) {
+  wait_for_drawing();
+  last_batch_split() = BatchSplit{};
+  if (drawing_threads() == 1 || !d.plan->start(d.count)) {
+    PolygonLists lists;
+    for (int32_t i = 0; i < d.count; ++i) {
+      d.make(i, lists);
+      fill_polygon(lists.x_offset, lists.y_offset, lists.points, lists.shades, lists.mapped ? &lists.texcoords : nullptr);
+    }
+    return false;
+  }
+  d.finders = d.count >= kPolygonsWorthSharing ? drawing_threads() : 1;
+  if (d.finders == 1)
+    d.plan->find_rows(0, d.count, 0, d.make);
+  else
+    run_drawing_parts(d.finders, &Drawing<Make>::find_part, &d);
+  return true;
+}
+
+}  // namespace batch_detail
 
 // fill_polygon for polygons 0..count - 1 in turn, polygon i given by
 // make(i, lists). make is called more than once for a polygon, from any
 // drawing thread, and must give the same lists each time.
 template <typename Make>
 void fill_polygons(PolygonPlan& plan, int32_t count, const Make& make) {
-  PolygonLists lists;
-  last_batch_split() = BatchSplit{};
-  if (drawing_threads() == 1 || !plan.start(count)) {
-    for (int32_t i = 0; i < count; ++i) {
-      make(i, lists);
-      fill_polygon(lists.x_offset, lists.y_offset, lists.points, lists.shades, lists.mapped ? &lists.texcoords : nullptr);
-    }
-    return;
-  }
-  const auto draw_rows = [&plan, &make, count](RowRange rows) {
-    PolygonLists p;
-    for (int32_t i = 0; i < count; ++i) {
-      if (!plan.crosses(i, rows)) continue;
-      make(i, p);
-      draw_polygon_rows(p.x_offset, p.y_offset, p.points, p.shades, p.mapped ? &p.texcoords : nullptr, nullptr, rows);
-    }
-  };
-  using DrawRows = decltype(draw_rows);
-  struct Shared {
-    PolygonPlan& plan;
-    const Make& make;
-    const DrawRows& draw_rows;
-    int32_t count;
-    int parts;
-  } shared{plan, make, draw_rows, count, 1};
-  const int finders = count >= kPolygonsWorthSharing ? drawing_threads() : 1;
-  if (finders == 1) {
-    plan.find_rows(0, count, 0, make);
-  } else {
-    shared.parts = finders;
-    run_drawing_parts(
-        finders,
-        [](const void* context, int part) {
-          const Shared& s = *static_cast<const Shared*>(context);
-          const auto slice = [&s](int k) { return static_cast<int32_t>(int64_t{s.count} * k / s.parts); };
-          s.plan.find_rows(slice(part), slice(part + 1), part, s.make);
-        },
-        &shared);
-  }
-  shared.parts = plan.parts_worth(finders);
-  if (shared.parts == 1) {
-    draw_rows(kAllRows);
-    return;
-  }
-  plan.make_split(shared.parts);
-  last_batch_split().parts = shared.parts;
-  last_batch_split().rows = plan.split();
-  run_drawing_parts(
-      shared.parts,
-      [](const void* context, int part) {
-        const Shared& s = *static_cast<const Shared*>(context);
-        const auto start = std::chrono::steady_clock::now();
-        const auto& split = s.plan.split();
-        s.draw_rows(RowRange{split[static_cast<size_t>(part)], split[static_cast<size_t>(part) + 1]});
-        s.plan.record_time(part, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-      },
-      &shared);
+  batch_detail::Drawing<Make> d{&plan, make, count, 1};
+  if (!batch_detail::plan_batch(d)) return;
+  const int parts = plan.parts_worth(d.finders);
+  if (parts == 1) return d.draw_rows(kAllRows);
+  plan.make_split(parts);
+  last_batch_split() = BatchSplit{parts, 0, plan.split()};
+  run_drawing_parts(parts, &batch_detail::Drawing<Make>::draw_part, &d);
+}
+
+// fill_polygons whose pixels are drawn on the helpers while the caller goes
+// on, when there are two or more and the work is worth it: make is copied and
+// must refer only to what stays as it is until the drawing is done. The
+// fillers wait for it before they draw; anything else that reads the
+// picture waits for it first (wait_for_drawing, DrawingDone).
+template <typename Make>
+void fill_polygons_in_background(PolygonPlan& plan, int32_t count, const Make& make) {
+  // A single helper would take longer over all the rows, most of them last
+  // drawn by the other thread, than the two threads together.
+  if (drawing_threads() < 3) return fill_polygons(plan, count, make);
+  static std::optional<batch_detail::Drawing<Make>> kept;
+  static uint32_t ticket = 0;
+  if (kept && !drawing_finished(ticket)) wait_for_drawing();
+  batch_detail::Drawing<Make>& d = kept.emplace(batch_detail::Drawing<Make>{&plan, make, count, 1});
+  if (!batch_detail::plan_batch(d)) return;
+  if (plan.parts_worth(d.finders) == 1) return d.draw_rows(kAllRows);
+  const int parts = drawing_threads() - 1;
+  plan.make_split(parts);
+  last_batch_split() = BatchSplit{parts, 1, plan.split()};
+  ticket = post_drawing_parts(parts, &batch_detail::Drawing<Make>::draw_part, &d);
 }
 
 }  // namespace torus

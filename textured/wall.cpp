@@ -58,6 +58,14 @@ bool tiles_at_once(int32_t columns, int32_t rows, int32_t pitch, const PointList
   return true;
 }
 
+// The prepared block the last tiling drawn at once reads, and the ticket of
+// its drawing.
+struct BlockInUse {
+  const TwoLevelTexels* block = nullptr;
+  uint32_t ticket = 0;
+};
+BlockInUse block_in_use;
+
 // The tiling's pixels in rows.
 void draw_tile_rows(const TileRows& t, RowRange rows) {
   constexpr int64_t kBlockPitch = 64;
@@ -86,7 +94,8 @@ void fill_tiled(int32_t columns, int32_t rows, int32_t pitch, const PointList& p
                 const TexCoordList* texcoords, const TwoLevelTexels* prepared) {
   TileRows tiles;
   if (tiles_at_once(columns, rows, pitch, points, shades, texcoords, prepared, tiles)) {
-    draw_rows_like_last_batch([&tiles](RowRange part) { draw_tile_rows(tiles, part); });
+    draw_rows_like_last_batch([tiles](RowRange part) { draw_tile_rows(tiles, part); });
+    block_in_use = BlockInUse{prepared, latest_drawing_ticket()};
     return;
   }
   for (int32_t b = 0; b < rows; ++b) {
@@ -120,6 +129,8 @@ bool still_prepared(const TwoLevelTexels& out, const CornerShades& shades, int32
 
 void prepare_two_level_texels(TwoLevelTexels& out, const CornerShades& shades, int32_t u0, int32_t v0,
                               int32_t width, int32_t height) {
+  // A wall drawn in the background may still read the block.
+  if (block_in_use.block == &out && !drawing_finished(block_in_use.ticket)) wait_for_drawing();
   if (width <= 0 || height <= 0 || width > TwoLevelTexels::kMaxSide || height > TwoLevelTexels::kMaxSide ||
       u0 < 0 || v0 < 0 || u0 > kTextureWidth - width || v0 > kTextureRows - height) {
     out.width = 0;

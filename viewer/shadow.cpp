@@ -26,8 +26,9 @@ struct ShadowInputs {
 
 }  // namespace
 
-void draw_shadow(const ViewerState& s) {
+void draw_shadow(const ViewerState& s, bool behind) {
   static ShadowInputs in;
+  wait_for_drawing();  // the last shadow's drawing reads in
   // The program's own division: light.z = 0 is flagged for the next checked conversion.
   const double sx = rt_real_div(s.light.x, s.light.z);
   const double sy = rt_real_div(s.light.y, s.light.z);
@@ -71,9 +72,8 @@ void draw_shadow(const ViewerState& s) {
       }
     }
   }
-  static PolygonPlan plan;
-  fill_polygons(plan, count, [&](int32_t f, PolygonLists& p) {
-    const int32_t face = casting[static_cast<size_t>(f)];
+  const auto corners = [inputs = &in](int32_t f, PolygonLists& p) {
+    const int32_t face = inputs->casting[static_cast<size_t>(f)];
     p.x_offset = 240;
     p.y_offset = 240;
     p.mapped = false;
@@ -81,10 +81,15 @@ void draw_shadow(const ViewerState& s) {
     p.shades = CornerShades{kShadowMark, kShadowMark, kShadowMark, kShadowMark};
     for (size_t k = 0; k < 4; ++k) {
       const auto at = static_cast<size_t>(face + kCornerCell[k]);
-      p.points[2 * k + 1] = shadow[at][0];
-      p.points[2 * k + 2] = shadow[at][1];
+      p.points[2 * k + 1] = inputs->shadow[at][0];
+      p.points[2 * k + 2] = inputs->shadow[at][1];
     }
-  });
+  };
+  static PolygonPlan plan;
+  if (behind)
+    fill_polygons_in_background(plan, count, corners);
+  else
+    fill_polygons(plan, count, corners);
 }
 
 CornerShades wall_shades(const ViewerState& s) {

@@ -15,7 +15,10 @@ constexpr TexCoordList kWallTileTexcoords{0, 0, 378, 63, 378, 63, 442, 0, 442};
 // Corner of the shadow of a view point on the wall, along the light.
 int64_t shadow_coordinate(int32_t coordinate, int32_t depth, double slope);
 
-void draw_shadow(const ViewerState& s);
+// behind: the marks may still be drawn on the helper threads when it
+// returns, while the frame goes on; the fillers wait for them, and so must
+// anything else that reads the picture (DrawingDone).
+void draw_shadow(const ViewerState& s, bool behind = false);
 // Shades (lit, ambient, -1, 0) of the wall tiles.
 CornerShades wall_shades(const ViewerState& s);
 void draw_background(const ViewerState& s);

@@ -1,3 +1,4 @@
+#include "textured/drawing_threads.h"
 #include "textured/texture.h"
 #include "viewer/controls.h"
 #include "viewer/faces.h"
@@ -25,6 +26,7 @@ void show_error_and_exit(RtText message) {
 }
 
 void present_picture() {
+  wait_for_drawing();
   rt_put_image(globals().render_buffer_address, kPictureSize, kPictureSize, 0, 160, kPictureSize);
 }
 
@@ -37,9 +39,14 @@ bool run_frame(ViewerState& s) {
   frame_rate_step(s);
   if (mouse_buttons() == 1) steer_light(s);
   update_view(s);
-  draw_shadow(s);
-  draw_background(s);
-  draw_torus(s);
+  {
+    // The shadow is drawn behind the next steps; nothing drawn outlives
+    // them, not even after an error.
+    const DrawingDone drawing_done;
+    draw_shadow(s, true);
+    draw_background(s);
+    draw_torus(s);
+  }
   present_picture();
   if (rt_key_waiting() == 0) return true;
   switch (handle_key(s, read_key())) {

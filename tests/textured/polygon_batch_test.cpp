@@ -96,9 +96,9 @@ TEST(PolygonBatch, RowRangesDrawTheRowsOfTheWholeFills) {
 }
 
 // Batches large enough to be shared among the threads, several in a row so
-// that the split moves as it learns: the picture of one fill after another.
-// The wall drawn after each, in the rows as the batch shared them, is that
-// of one fill per tile.
+// that the split moves as it learns, drawn with the caller's help or behind
+// its back: the picture of one fill after another. The wall drawn after
+// each, in the rows as the batch shared them, is that of one fill per tile.
 TEST(PolygonBatch, FillsThePictureOfOneFillAfterAnother) {
   TexturedPc pc;
   pc.run([] {
@@ -107,21 +107,33 @@ TEST(PolygonBatch, FillsThePictureOfOneFillAfterAnother) {
     const PointList tile{4, 0, 0, 63, 0, 63, 64, 0, 64};
     const TexCoordList tile_texels{0, 0, 378, 63, 378, 63, 442, 0, 442};
     TwoLevelTexels block;
-    prepare_two_level_texels(block, wall, 0, 378, 64, 64);
-    PolygonPlan plan;
-    for (int round = 0; round < 6; ++round) {
+    PolygonPlan plan, background_plan;
+    for (int round = 0; round < 8; ++round) {
+      const bool behind = round % 2 != 0;
       const std::vector<PolygonLists> polygons = random_polygons(3000, 1000 + static_cast<uint32_t>(round));
       const std::vector<uint8_t> expected = one_after_another(polygons);
       for (int32_t b = 0; b < 8; ++b)
         for (int32_t a = 0; a < 8; ++a) fill_polygon(a * 64, b * 64, tile, wall, &tile_texels, nullptr);
       const std::vector<uint8_t> expected_wall = picture_copy();
       one_after_another({});
-      fill_polygons(plan, static_cast<int32_t>(polygons.size()),
-                    [&](int32_t i, PolygonLists& p) { p = polygons[static_cast<size_t>(i)]; });
-      ASSERT_TRUE(picture_copy() == expected) << "round " << round << ", " << drawing_threads() << " threads";
-      EXPECT_EQ(drawing_threads(), last_batch_split().parts);
+      const auto make = [&polygons](int32_t i, PolygonLists& p) { p = polygons[static_cast<size_t>(i)]; };
+      const auto count = static_cast<int32_t>(polygons.size());
+      if (behind)
+        fill_polygons_in_background(background_plan, count, make);
+      else
+        fill_polygons(plan, count, make);
+      if (round % 4 != 3) {  // else the wall follows the batch at once
+        wait_for_drawing();
+        ASSERT_TRUE(picture_copy() == expected) << "round " << round << ", " << drawing_threads() << " threads";
+      }
+      const int threads = drawing_threads();
+      EXPECT_EQ(behind && threads >= 3 ? threads - 1 : threads, last_batch_split().parts);
+      // The block is made while the batch may still be drawn; the wall
+      // follows it on the same threads.
+      prepare_two_level_texels(block, wall, 0, 378, 64, 64);
       fill_tiled(8, 8, 64, tile, wall, &tile_texels, &block);
-      ASSERT_TRUE(picture_copy() == expected_wall) << "round " << round;
+      wait_for_drawing();
+      ASSERT_TRUE(picture_copy() == expected_wall) << "round " << round << (behind ? ", behind" : "");
     }
   });
 }
