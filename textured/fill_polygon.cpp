@@ -134,24 +134,12 @@ PolygonRows polygon_rows(int64_t y_offset, const PointList& points) {
           std::min(offset_coordinate(ymax, y_offset), kLastRow)};
 }
 
-void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
-                  const TexCoordList* texcoords, const TwoLevelTexels* prepared) {
-  wait_for_drawing();  // rows may still be drawn in the background
-  const PolygonRows rows = polygon_rows(y_offset, points);
-  if (rows.empty()) return;
-  const WorkingStorage storage(rows.first, rows.last, kPoolBytes);
-  if (!storage.usable()) return;
-  draw_polygon_rows(x_offset, y_offset, points, shades, texcoords, prepared, kAllRows);
-}
+namespace {
 
-void draw_polygon_rows(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
-                       const TexCoordList* texcoords, const TwoLevelTexels* prepared, RowRange walked) {
-  const Mode mode = mode_of(shades);
-  const bool mapped = mode != Mode::kMark && texcoords != nullptr;  // no texture coordinates: u = v = 0
-  if (mode != Mode::kTwoLevel &&
-      fill_inside_picture(x_offset, y_offset, points, shades, mapped ? texcoords : nullptr, mode == Mode::kMark, walked))
-    return;
-
+// The general walk over rows of any polygon but one the inside walk drew.
+void walk_general(Mode mode, bool mapped, int64_t x_offset, int64_t y_offset, const PointList& points,
+                  const CornerShades& shades, const TexCoordList* texcoords, const TwoLevelTexels* prepared,
+                  RowRange walked) {
   Corners c;
   c.n = static_cast<int>(std::clamp<int64_t>(points[0], 0, kMaxCorners));
   int64_t ymin = 100000;
@@ -172,6 +160,33 @@ void draw_polygon_rows(int64_t x_offset, int64_t y_offset, const PointList& poin
     case Mode::kInterpolated:
       return fill_in_mode<Mode::kInterpolated>(c, ymin, ymax, shades, nullptr, walked);
   }
+}
+
+}  // namespace
+
+void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
+                  const TexCoordList* texcoords, const TwoLevelTexels* prepared) {
+  wait_for_drawing();  // rows may still be drawn in the background
+  const Mode mode = mode_of(shades);
+  const bool mapped = mode != Mode::kMark && texcoords != nullptr;  // no texture coordinates: u = v = 0
+  if (mode != Mode::kTwoLevel && fill_inside_picture(x_offset, y_offset, points, shades, mapped ? texcoords : nullptr,
+                                                     mode == Mode::kMark, kAllRows, true))
+    return;
+  const PolygonRows rows = polygon_rows(y_offset, points);
+  if (rows.empty()) return;
+  const WorkingStorage storage(rows.first, rows.last, kPoolBytes);
+  if (!storage.usable()) return;
+  walk_general(mode, mapped, x_offset, y_offset, points, shades, texcoords, prepared, kAllRows);
+}
+
+void draw_polygon_rows(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
+                       const TexCoordList* texcoords, const TwoLevelTexels* prepared, RowRange walked) {
+  const Mode mode = mode_of(shades);
+  const bool mapped = mode != Mode::kMark && texcoords != nullptr;
+  if (mode != Mode::kTwoLevel && fill_inside_picture(x_offset, y_offset, points, shades, mapped ? texcoords : nullptr,
+                                                     mode == Mode::kMark, walked, false))
+    return;
+  walk_general(mode, mapped, x_offset, y_offset, points, shades, texcoords, prepared, walked);
 }
 
 }  // namespace torus

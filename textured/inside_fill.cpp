@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "textured/crossing_lists.h"
 #include "textured/inside_walk.h"
@@ -136,10 +137,19 @@ bool inside_polygon(int64_t x_offset, int64_t y_offset, const PointList& points,
 // picture and the tables; false when it is not such a polygon.
 template <bool kMarks, int NC>
 bool fill_inside(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
-                 const TexCoordList* texcoords, RowRange walked) {
+                 const TexCoordList* texcoords, RowRange walked, bool take_storage) {
   constexpr int N = kMarks ? 0 : 3;
   InsidePolygon<NC, N> polygon;
   if (!inside_polygon<NC, N>(x_offset, y_offset, points, shades, texcoords, polygon)) return false;
+  std::optional<WorkingStorage> storage;
+  if (take_storage) {
+    int32_t ymin = polygon.y[0], ymax = polygon.y[0];
+    for (int k = 1; k < NC; ++k) {
+      ymin = std::min(ymin, polygon.y[static_cast<size_t>(k)]);
+      ymax = std::max(ymax, polygon.y[static_cast<size_t>(k)]);
+    }
+    if (!storage.emplace(ymin, ymax, kPoolBytes).usable()) return true;
+  }
   Globals& g = globals();
   uint8_t* const picture = g.render_buffer;
   const uint8_t* texture = g.texture;
@@ -170,13 +180,13 @@ bool fill_inside(int64_t x_offset, int64_t y_offset, const PointList& points, co
 }  // namespace
 
 bool fill_inside_picture(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
-                         const TexCoordList* texcoords, bool marks, RowRange walked) {
+                         const TexCoordList* texcoords, bool marks, RowRange walked, bool take_storage) {
   if (points[0] == 4)
-    return marks ? fill_inside<true, 4>(x_offset, y_offset, points, shades, nullptr, walked)
-                 : fill_inside<false, 4>(x_offset, y_offset, points, shades, texcoords, walked);
+    return marks ? fill_inside<true, 4>(x_offset, y_offset, points, shades, nullptr, walked, take_storage)
+                 : fill_inside<false, 4>(x_offset, y_offset, points, shades, texcoords, walked, take_storage);
   if (points[0] == 3)
-    return marks ? fill_inside<true, 3>(x_offset, y_offset, points, shades, nullptr, walked)
-                 : fill_inside<false, 3>(x_offset, y_offset, points, shades, texcoords, walked);
+    return marks ? fill_inside<true, 3>(x_offset, y_offset, points, shades, nullptr, walked, take_storage)
+                 : fill_inside<false, 3>(x_offset, y_offset, points, shades, texcoords, walked, take_storage);
   return false;
 }
 

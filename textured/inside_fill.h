@@ -14,7 +14,9 @@ namespace torus {
 // Draws rows of the polygon (3 or 4 corners; marks or the interpolated
 // mode) as draw_polygon_rows draws them and returns true; for any other
 // polygon draws nothing and returns false. texcoords null: u = v = 0.
+// take_storage: the fill's working storage is taken first, as
+// fill_polygon takes it.
 bool fill_inside_picture(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
-                         const TexCoordList* texcoords, bool marks, RowRange rows);
+                         const TexCoordList* texcoords, bool marks, RowRange rows, bool take_storage);
 
 }  // namespace torus
