@@ -49,6 +49,12 @@ constexpr int64_t offset_coordinate(int64_t point, int64_t offset) {
 // The pool of one fill: the program's 10000 records of next, x, shade, u, v.
 constexpr int32_t kPoolBytes = 200000;
 
+// True when the procedure stack surely has room for the row heads of rows
+// rows and the pool: taking them would leave no trace once given back.
+inline bool storage_surely_fits(int64_t rows, int32_t pool_bytes = kPoolBytes) {
+  return rt_free_space() > int64_t{4} * rows + pool_bytes + 3;
+}
+
 // The row heads and the pool of one fill, released when it ends.
 class WorkingStorage {
  public:
@@ -57,7 +63,7 @@ class WorkingStorage {
     const auto rows = static_cast<int32_t>(last - first + 1);
     // Blocks that surely fit leave no trace once given back: only a stack
     // near its limit takes them, so that a refusal ends as the program's does.
-    if (rt_free_space() > int64_t{4} * rows + pool_bytes + 3) {
+    if (storage_surely_fits(rows, pool_bytes)) {
       usable_ = true;
       return;
     }

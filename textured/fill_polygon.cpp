@@ -27,7 +27,7 @@ namespace {
 
 using namespace spans;
 
-enum class Mode { kTwoLevel, kMark, kInterpolated };
+using Mode = FillMode;
 
 // Each mode's crossings carry the last kCarried of (shade, u, v): the
 // two-level mode needs no shade, the mark mode nothing.
@@ -115,10 +115,6 @@ void fill_in_mode(const Corners& c, int64_t ymin, int64_t ymax, const CornerShad
   walk.walk_rows(fill_pair);
 }
 
-Mode mode_of(const CornerShades& shades) {
-  return shades[2] < 0 ? Mode::kTwoLevel : shades[0] == kMarkColour ? Mode::kMark : Mode::kInterpolated;
-}
-
 }  // namespace
 
 PolygonRows polygon_rows(int64_t y_offset, const PointList& points) {
@@ -162,31 +158,33 @@ void walk_general(Mode mode, bool mapped, int64_t x_offset, int64_t y_offset, co
   }
 }
 
+// Rows of the polygon; take_storage: its working storage is taken first,
+// as a whole fill takes it.
+void draw_rows(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
+               const TexCoordList* texcoords, const TwoLevelTexels* prepared, RowRange walked, bool take_storage) {
+  const Mode mode = fill_mode(shades);
+  const bool mapped = mode != Mode::kMark && texcoords != nullptr;  // no texture coordinates: u = v = 0
+  if (mode != Mode::kTwoLevel && fill_inside_picture(x_offset, y_offset, points, shades, mapped ? texcoords : nullptr,
+                                                     mode == Mode::kMark, walked, take_storage))
+    return;
+  if (!take_storage) return walk_general(mode, mapped, x_offset, y_offset, points, shades, texcoords, prepared, walked);
+  const PolygonRows rows = polygon_rows(y_offset, points);
+  if (rows.empty()) return;
+  const WorkingStorage storage(rows.first, rows.last, kPoolBytes);
+  if (storage.usable()) walk_general(mode, mapped, x_offset, y_offset, points, shades, texcoords, prepared, walked);
+}
+
 }  // namespace
 
 void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
                   const TexCoordList* texcoords, const TwoLevelTexels* prepared) {
   wait_for_drawing();  // rows may still be drawn in the background
-  const Mode mode = mode_of(shades);
-  const bool mapped = mode != Mode::kMark && texcoords != nullptr;  // no texture coordinates: u = v = 0
-  if (mode != Mode::kTwoLevel && fill_inside_picture(x_offset, y_offset, points, shades, mapped ? texcoords : nullptr,
-                                                     mode == Mode::kMark, kAllRows, true))
-    return;
-  const PolygonRows rows = polygon_rows(y_offset, points);
-  if (rows.empty()) return;
-  const WorkingStorage storage(rows.first, rows.last, kPoolBytes);
-  if (!storage.usable()) return;
-  walk_general(mode, mapped, x_offset, y_offset, points, shades, texcoords, prepared, kAllRows);
+  draw_rows(x_offset, y_offset, points, shades, texcoords, prepared, kAllRows, true);
 }
 
 void draw_polygon_rows(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
                        const TexCoordList* texcoords, const TwoLevelTexels* prepared, RowRange walked) {
-  const Mode mode = mode_of(shades);
-  const bool mapped = mode != Mode::kMark && texcoords != nullptr;
-  if (mode != Mode::kTwoLevel && fill_inside_picture(x_offset, y_offset, points, shades, mapped ? texcoords : nullptr,
-                                                     mode == Mode::kMark, walked, false))
-    return;
-  walk_general(mode, mapped, x_offset, y_offset, points, shades, texcoords, prepared, walked);
+  draw_rows(x_offset, y_offset, points, shades, texcoords, prepared, walked, false);
 }
 
 }  // namespace torus

@@ -10,6 +10,16 @@
 
 namespace torus {
 
+// The shadow mark: the colour the mark mode writes, and the shade that
+// selects it.
+constexpr int32_t kMarkColour = 255;
+
+enum class FillMode { kTwoLevel, kMark, kInterpolated };
+
+constexpr FillMode fill_mode(const CornerShades& shades) {
+  return shades[2] < 0 ? FillMode::kTwoLevel : shades[0] == kMarkColour ? FillMode::kMark : FillMode::kInterpolated;
+}
+
 // The two colours every texel of one block of the texture shows in the
 // two-level mode, looked up once for many fills with the same shades (the
 // wall tiles of a frame). Valid while texture and shade_table stay as they

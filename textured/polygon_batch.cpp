@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "textured/crossing_lists.h"
-#include "textured/spans.h"
 
 namespace torus {
 namespace {
@@ -22,7 +21,7 @@ constexpr int64_t kWorkWorthSharing = 60000;
 bool PolygonPlan::start(int32_t count) {
   rows_.resize(static_cast<size_t>(std::max(count, 0)));
   // Storage for the tallest polygon fits: every fill's does.
-  return rt_free_space() > int64_t{4} * kPictureSize + kPoolBytes + 3;
+  return storage_surely_fits(kPictureSize);
 }
 
 void PolygonPlan::note_rows(int32_t index, const PolygonLists& p, Tally& tally) {
@@ -42,7 +41,7 @@ void PolygonPlan::note_rows(int32_t index, const PolygonLists& p, Tally& tally) 
   }
   // A polygon's spans are about half its width on average.
   const auto pixels = static_cast<int32_t>(std::max<int64_t>(right - left, 0) / 2);
-  const bool marks = p.shades[2] >= 0 && p.shades[0] == spans::kMarkColour;
+  const bool marks = fill_mode(p.shades) == FillMode::kMark;
   const int32_t per_row = kRowWork + (marks ? pixels / kMarkBlockPixels : pixels * kShadedPixelWork);
   tally.once[static_cast<size_t>(r.first)] += kSetUpWork;
   tally.per_row_change[static_cast<size_t>(r.first)] += per_row;

@@ -20,8 +20,6 @@
 
 namespace torus::spans {
 
-constexpr int32_t kMarkColour = 255;
-
 constexpr int kShade = 0, kU = 1, kV = 2;
 
 constexpr Fixed kShadeLimit = to_fixed(kShadeRows);

@@ -43,7 +43,7 @@ bool tiles_at_once(int32_t columns, int32_t rows, int32_t pitch, const PointList
   if (u0 < prepared->u0 || v0 < prepared->v0 || u0 + pitch > prepared->u0 + prepared->width ||
       v0 + pitch > prepared->v0 + prepared->height)
     return false;
-  if (rt_free_space() <= int64_t{4} * pitch + kPoolBytes + 3) return false;
+  if (!storage_surely_fits(pitch)) return false;
   out.x0 = x0;
   out.y0 = y0;
   out.pitch = pitch;
