@@ -69,7 +69,7 @@ struct Job {
 // so a job's slot is free once all are done.
 class Helpers {
  public:
-  explicit Helpers(int threads) : helpers_(threads - 1) {
+  explicit Helpers(int threads) {
     for (int k = 1; k < threads; ++k) threads_.emplace_back([this, k] { serve(k); });
   }
   ~Helpers() {
@@ -94,13 +94,12 @@ class Helpers {
 
   void wait_all() {
     if (unwaited_ == 0) return;
-    const uint32_t target = posted_.load(std::memory_order_relaxed) * static_cast<uint32_t>(helpers_);
+    const uint32_t target = posted_.load(std::memory_order_relaxed) * static_cast<uint32_t>(threads_.size());
     wait_for(finished_, [&] { return finished_.load(std::memory_order_acquire) == target; });
     unwaited_ = 0;
     waited_through_ = posted_.load(std::memory_order_relaxed);
   }
 
-  uint32_t latest() const { return posted_.load(std::memory_order_relaxed) - 1; }
   bool finished(uint32_t ticket) const {
     return unwaited_ == 0 || static_cast<int32_t>(waited_through_ - ticket) > 0;
   }
@@ -124,7 +123,6 @@ class Helpers {
   }
 
   std::vector<std::thread> threads_;
-  const int helpers_;
   std::atomic<uint32_t> posted_{0};    // jobs handed out
   std::atomic<uint32_t> finished_{0};  // jobs done, counted once per helper
   std::atomic<bool> stopping_{false};
@@ -179,10 +177,6 @@ uint32_t post_drawing_parts(int count, DrawingTask task, const void* context) {
 
 bool drawing_finished(uint32_t ticket) {
   return started == nullptr || started->finished(ticket);
-}
-
-uint32_t latest_drawing_ticket() {
-  return started == nullptr ? 0 : started->latest();
 }
 
 void wait_for_drawing() {

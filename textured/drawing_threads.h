@@ -32,9 +32,6 @@ uint32_t post_drawing_parts(int count, DrawingTask task, const void* context);
 // True when the work of ticket is surely done (a wait_for_drawing since).
 bool drawing_finished(uint32_t ticket);
 
-// The ticket of the work handed out last.
-uint32_t latest_drawing_ticket();
-
 // Waits until all work handed out is done.
 void wait_for_drawing();
 

@@ -48,7 +48,7 @@ void PolygonPlan::note_rows(int32_t index, const PolygonLists& p, Tally& tally) 
   tally.per_row_change[static_cast<size_t>(r.last) + 1] -= per_row;
 }
 
-int PolygonPlan::parts_worth(int finders) {
+void PolygonPlan::sum_tallies(int finders) {
   int64_t per_row = 0;
   for (size_t y = 0; y < kPictureSize; ++y) {
     int64_t work = 0;
@@ -58,7 +58,10 @@ int PolygonPlan::parts_worth(int finders) {
     }
     before_[y + 1] = before_[y] + work + per_row;
   }
-  return before_[kPictureSize] < kWorkWorthSharing ? 1 : drawing_threads();
+}
+
+bool PolygonPlan::worth_sharing() const {
+  return before_[kPictureSize] >= kWorkWorthSharing;
 }
 
 void PolygonPlan::make_split(int parts) {

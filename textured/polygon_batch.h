@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "textured/drawing_threads.h"
@@ -47,8 +48,10 @@ class PolygonPlan {
     const Rows& r = rows_[static_cast<size_t>(index)];
     return r.first < rows.end && r.last >= rows.first;
   }
-  // How many threads the work is worth, from the tallies of parts finders.
-  int parts_worth(int finders);
+  // Adds up the tallies of the first finders parts.
+  void sum_tallies(int finders);
+  // Whether the work summed is worth sharing among the threads.
+  bool worth_sharing() const;
   // Shares the rows among parts: about equal time by last time's costs.
   void make_split(int parts);
   // Part k draws rows split()[k]..split()[k + 1] - 1.
@@ -92,17 +95,34 @@ struct BatchSplit {
 };
 BatchSplit& last_batch_split();
 
+// A copy of what work handed to the helpers reads, kept until that work
+// is done.
+template <typename T>
+class KeptWhileDrawn {
+ public:
+  // The new copy, once the work that read the last one is done.
+  T& keep(T value) {
+    if (value_ && !drawing_finished(ticket_)) wait_for_drawing();
+    return value_.emplace(std::move(value));
+  }
+  void handed_out(uint32_t ticket) { ticket_ = ticket; }
+
+ private:
+  std::optional<T> value_;
+  uint32_t ticket_ = 0;
+};
+
 // Runs draw(rows) for the rows as the last batch shared them, each part on
 // the thread that drew those rows then, which holds them in its cache.
 // After a batch drawn in the background, draw is copied and runs there
-// too, after it.
+// too, after it: the ticket of that work.
 template <typename Draw>
-void draw_rows_like_last_batch(const Draw& draw) {
+std::optional<uint32_t> draw_rows_like_last_batch(const Draw& draw) {
   const BatchSplit& last = last_batch_split();
   if (last.parts <= 1 && last.offset == 0) {
     wait_for_drawing();
     draw(kAllRows);
-    return;
+    return std::nullopt;
   }
   struct Shared {
     Draw draw;
@@ -115,13 +135,12 @@ void draw_rows_like_last_batch(const Draw& draw) {
   if (last.offset == 0) {
     const Shared shared{draw, last};
     run_drawing_parts(last.parts, &Shared::part, &shared);
-    return;
+    return std::nullopt;
   }
-  static std::optional<Shared> kept;
-  static uint32_t ticket = 0;
-  if (kept && !drawing_finished(ticket)) wait_for_drawing();
-  kept.emplace(Shared{draw, last});
-  ticket = post_drawing_parts(last.parts, &Shared::part, &*kept);
+  static KeptWhileDrawn<Shared> kept;
+  const uint32_t ticket = post_drawing_parts(last.parts, &Shared::part, &kept.keep(Shared{draw, last}));
+  kept.handed_out(ticket);
+  return ticket;
 }
 
 // Polygons of a batch at least this many are found on all threads.
@@ -179,7 +198,25 @@ bool plan_batch(Drawing<Make>& d) {
     d.plan->find_rows(0, d.count, 0, d.make);
   else
     run_drawing_parts(d.finders, &Drawing<Make>::find_part, &d);
+  d.plan->sum_tallies(d.finders);
   return true;
+}
+
+// Draws a planned batch: on the calling thread when sharing is not worth
+// it, else split among all threads or, behind, among the helpers only
+// while the caller goes on (the ticket of that work).
+template <typename Make>
+std::optional<uint32_t> draw_planned(Drawing<Make>& d, bool behind) {
+  if (!d.plan->worth_sharing()) {
+    d.draw_rows(kAllRows);
+    return std::nullopt;
+  }
+  const int parts = behind ? drawing_threads() - 1 : drawing_threads();
+  d.plan->make_split(parts);
+  last_batch_split() = BatchSplit{parts, behind ? 1 : 0, d.plan->split()};
+  if (behind) return post_drawing_parts(parts, &Drawing<Make>::draw_part, &d);
+  run_drawing_parts(parts, &Drawing<Make>::draw_part, &d);
+  return std::nullopt;
 }
 
 }  // namespace batch_detail
@@ -190,12 +227,7 @@ bool plan_batch(Drawing<Make>& d) {
 template <typename Make>
 void fill_polygons(PolygonPlan& plan, int32_t count, const Make& make) {
   batch_detail::Drawing<Make> d{&plan, make, count, 1};
-  if (!batch_detail::plan_batch(d)) return;
-  const int parts = plan.parts_worth(d.finders);
-  if (parts == 1) return d.draw_rows(kAllRows);
-  plan.make_split(parts);
-  last_batch_split() = BatchSplit{parts, 0, plan.split()};
-  run_drawing_parts(parts, &batch_detail::Drawing<Make>::draw_part, &d);
+  if (batch_detail::plan_batch(d)) batch_detail::draw_planned(d, false);
 }
 
 // fill_polygons whose pixels are drawn on the helpers while the caller goes
@@ -208,16 +240,10 @@ void fill_polygons_in_background(PolygonPlan& plan, int32_t count, const Make& m
   // A single helper would take longer over all the rows, most of them last
   // drawn by the other thread, than the two threads together.
   if (drawing_threads() < 3) return fill_polygons(plan, count, make);
-  static std::optional<batch_detail::Drawing<Make>> kept;
-  static uint32_t ticket = 0;
-  if (kept && !drawing_finished(ticket)) wait_for_drawing();
-  batch_detail::Drawing<Make>& d = kept.emplace(batch_detail::Drawing<Make>{&plan, make, count, 1});
+  static KeptWhileDrawn<batch_detail::Drawing<Make>> kept;
+  batch_detail::Drawing<Make>& d = kept.keep(batch_detail::Drawing<Make>{&plan, make, count, 1});
   if (!batch_detail::plan_batch(d)) return;
-  if (plan.parts_worth(d.finders) == 1) return d.draw_rows(kAllRows);
-  const int parts = drawing_threads() - 1;
-  plan.make_split(parts);
-  last_batch_split() = BatchSplit{parts, 1, plan.split()};
-  ticket = post_drawing_parts(parts, &batch_detail::Drawing<Make>::draw_part, &d);
+  if (const std::optional<uint32_t> ticket = batch_detail::draw_planned(d, true)) kept.handed_out(*ticket);
 }
 
 }  // namespace torus

@@ -2,6 +2,7 @@
 // prepared two-level texels they select from.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "textured/crossing_lists.h"
 #include "textured/fill_polygon.h"
@@ -59,10 +60,10 @@ bool tiles_at_once(int32_t columns, int32_t rows, int32_t pitch, const PointList
 }
 
 // The prepared block the last tiling drawn at once reads, and the ticket of
-// its drawing.
+// its drawing when it was handed to the helpers.
 struct BlockInUse {
   const TwoLevelTexels* block = nullptr;
-  uint32_t ticket = 0;
+  std::optional<uint32_t> ticket;
 };
 BlockInUse block_in_use;
 
@@ -94,8 +95,7 @@ void fill_tiled(int32_t columns, int32_t rows, int32_t pitch, const PointList& p
                 const TexCoordList* texcoords, const TwoLevelTexels* prepared) {
   TileRows tiles;
   if (tiles_at_once(columns, rows, pitch, points, shades, texcoords, prepared, tiles)) {
-    draw_rows_like_last_batch([tiles](RowRange part) { draw_tile_rows(tiles, part); });
-    block_in_use = BlockInUse{prepared, latest_drawing_ticket()};
+    block_in_use = BlockInUse{prepared, draw_rows_like_last_batch([tiles](RowRange part) { draw_tile_rows(tiles, part); })};
     return;
   }
   for (int32_t b = 0; b < rows; ++b) {
@@ -130,7 +130,7 @@ bool still_prepared(const TwoLevelTexels& out, const CornerShades& shades, int32
 void prepare_two_level_texels(TwoLevelTexels& out, const CornerShades& shades, int32_t u0, int32_t v0,
                               int32_t width, int32_t height) {
   // A wall drawn in the background may still read the block.
-  if (block_in_use.block == &out && !drawing_finished(block_in_use.ticket)) wait_for_drawing();
+  if (block_in_use.block == &out && block_in_use.ticket && !drawing_finished(*block_in_use.ticket)) wait_for_drawing();
   if (width <= 0 || height <= 0 || width > TwoLevelTexels::kMaxSide || height > TwoLevelTexels::kMaxSide ||
       u0 < 0 || v0 < 0 || u0 > kTextureWidth - width || v0 > kTextureRows - height) {
     out.width = 0;

@@ -153,7 +153,7 @@ TEST(PolygonPlan, SplitFollowsTheMeasuredTime) {
     auto split = [&](int parts) {
       ASSERT_TRUE(plan.start(kPictureSize));
       plan.find_rows(0, kPictureSize, 0, [&](int32_t i, PolygonLists& p) { p = polygons[static_cast<size_t>(i)]; });
-      plan.parts_worth(1);
+      plan.sum_tallies(1);
       plan.make_split(parts);
     };
     split(2);
