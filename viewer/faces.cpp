@@ -174,22 +174,6 @@ struct FaceList {
   std::array<int32_t, kMaxFaces> listed_cell;
 };
 
-// The view points of the vertices, read once row by row.
-struct VertexPoints {
-  std::array<int32_t, kGridSize * kGridSize> x, y, z;
-};
-void read_points(const ViewerState& s, VertexPoints& p) {
-  for (int32_t i = 0; i <= s.sectors; ++i) {
-    const RowCells points = s.screen_point.row(i);
-    for (int32_t j = 0; j <= s.sections; ++j) {
-      const auto at = static_cast<size_t>(cell_at(i, j));
-      std::memcpy(&p.x[at], points[j], 4);
-      std::memcpy(&p.y[at], points[j] + 4, 4);
-      std::memcpy(&p.z[at], points[j] + 8, 4);
-    }
-  }
-}
-
 // Lists and sorts the faces as build_face_list does, leaving depth_key,
 // face_id and face_count as it does, and the sorted list in list. depth:
 // the view z of the vertices.
@@ -228,6 +212,18 @@ void list_and_sort(ViewerState& s, const std::array<int32_t, kGridSize * kGridSi
 }
 
 }  // namespace
+
+void read_points(const ViewerState& s, VertexPoints& p) {
+  for (int32_t i = 0; i <= s.sectors; ++i) {
+    const RowCells points = s.screen_point.row(i);
+    for (int32_t j = 0; j <= s.sections; ++j) {
+      const auto at = static_cast<size_t>(cell_at(i, j));
+      std::memcpy(&p.x[at], points[j], 4);
+      std::memcpy(&p.y[at], points[j] + 4, 4);
+      std::memcpy(&p.z[at], points[j] + 8, 4);
+    }
+  }
+}
 
 void sort_faces(IntCells<int64_t>& keys, IntCells<int32_t>& ids, int32_t n) {
   n = std::min(n, kMaxFaces);  // the lists hold no more

@@ -17,6 +17,13 @@ constexpr std::array<int32_t, 4> kCornerDj{0, 0, 1, 1};
 constexpr std::array<int32_t, 4> kCornerCell{kCornerDi[0] * kGridSize + kCornerDj[0], kCornerDi[1] * kGridSize + kCornerDj[1],
                                              kCornerDi[2] * kGridSize + kCornerDj[2], kCornerDi[3] * kGridSize + kCornerDj[3]};
 
+// The view points of the vertices in host memory, vertex (i, j) at
+// i * kGridSize + j, read once row by row.
+struct VertexPoints {
+  std::array<int32_t, kGridSize * kGridSize> x, y, z;
+};
+void read_points(const ViewerState& s, VertexPoints& p);
+
 // Sorts the first n entries by key, largest first, moving ids along: the gap
 // sequence n div 2, n div 4, ..., 1; equal keys are never exchanged.
 void sort_faces(IntCells<int64_t>& keys, IntCells<int32_t>& ids, int32_t n);

@@ -1,7 +1,6 @@
 #include "viewer/shadow.h"
 
 #include <array>
-#include <cstring>
 
 #include "textured/fill_polygon.h"
 #include "textured/polygon_batch.h"
@@ -34,18 +33,10 @@ void draw_shadow(const ViewerState& s, bool behind) {
   const double sy = rt_real_div(s.light.y, s.light.z);
   const int32_t sectors = s.sectors, sections = s.sections;
   const Vec3 light = s.light;
-  // The view points of the vertices, read once row by row.
   constexpr size_t kCells = kGridSize * kGridSize;
-  std::array<int32_t, kCells> x, y, z;
-  for (int32_t i = 0; i <= sectors; ++i) {
-    const RowCells screen = s.screen_point.row(i);
-    for (int32_t j = 0; j <= sections; ++j) {
-      const auto at = static_cast<size_t>(i * kGridSize + j);
-      std::memcpy(&x[at], screen[j], 4);
-      std::memcpy(&y[at], screen[j] + 4, 4);
-      std::memcpy(&z[at], screen[j] + 8, 4);
-    }
-  }
+  VertexPoints points;
+  read_points(s, points);
+  const std::array<int32_t, kCells>&x = points.x, &y = points.y, &z = points.z;
   // The faces turned away from the light, in grid order.
   std::array<int32_t, kCells>& casting = in.casting;
   int32_t count = 0;
