@@ -18,4 +18,17 @@ for preset in ci asan; do
   echo "== $preset: test"
   ctest --preset "$preset" -j "$jobs"
 done
-echo "== all tests passed (ci and asan)"
+
+# The page: the WebAssembly build's suites and runner under node, then the
+# page in Chromium. It takes the fonts and TEXTURE.BMP of the ci build above.
+. ./web/toolchain.sh
+echo "== web: configure"
+cmake --preset web
+echo "== web: build"
+cmake --build --preset web -j "$jobs"
+echo "== web: test under node"
+ctest --preset web -j "$jobs"
+echo "== web: test in Chromium"
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+node tests/web/page_test.mjs build/web build/web-test
+echo "== all tests passed (ci, asan and web)"

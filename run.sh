@@ -2,6 +2,7 @@
 # Builds the release preset and starts a program in a window:
 #   ./run.sh            torus_texture (or the most complete program built)
 #   ./run.sh gouraud    another one (torus_ prefix optional)
+#   ./run.sh web [PORT] the page with all the programs, served on 127.0.0.1
 # Installs the Debian packages it needs when they are missing.
 set -eu
 start_dir=$(pwd)
@@ -11,6 +12,18 @@ repo=$(pwd)
 
 ensure_packages libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev console-setup-linux \
   cmake g++ pkg-config
+
+if [ "${1:-}" = web ]; then
+  . ./web/toolchain.sh
+  jobs=${JOBS:-$(job_count)}
+  # The page takes the character sets and TEXTURE.BMP of the native build.
+  cmake --preset ci
+  cmake --build --preset ci --target texture_bmp pc_platform -j "$jobs"
+  cmake --preset web
+  cmake --build --preset web --target torus_web -j "$jobs"
+  echo "the page is in $repo/build/web (any static web server can serve it)"
+  exec python3 web/serve.py --port "${2:-8080}" "$repo/build/web"
+fi
 
 cmake --preset release
 cmake --build --preset release --target programs -j "${JOBS:-$(job_count)}"

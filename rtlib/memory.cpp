@@ -6,12 +6,12 @@
 //   rt_alloc_array   header slot, outermost block, sub-trees depth-first
 //   rt_alloc_bytes   n bytes, top rounded up to 4
 //   DOS memory       DPMI 0100h/0101h first, DOS 48h/49h second
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
 
+#include "platform/bit_cast.h"
 #include "platform/machine.h"
 #include "rtlib/core_internal.h"
 #include "rtlib/rt.h"
@@ -192,7 +192,7 @@ double rt_reserve_reals(int32_t n) {
   using namespace rt_internal;
   // 8 x n must not wrap: such a request can never fit anyway.
   const Address block = n < 0 || n > 0x0FFFFFFF ? out_of_memory() : rt_alloc_bytes(n * 8);
-  return std::bit_cast<double>(uint64_t{kRealHighHalf} << 32 | block);
+  return pc::bit_cast<double>(uint64_t{kRealHighHalf} << 32 | block);
 }
 
 int32_t rt_dos_alloc(int32_t paragraphs) {
@@ -270,12 +270,12 @@ void rt_poke_int(Address address, int32_t value) {
 double rt_peek_real(Address address) {
   using namespace rt_internal;
   const uint32_t high = address > 0xFFFFFFFBu ? 0xFFFFFFFFu : read_word32(address + 4);
-  return std::bit_cast<double>(uint64_t{read_word32(address)} | uint64_t{high} << 32);
+  return pc::bit_cast<double>(uint64_t{read_word32(address)} | uint64_t{high} << 32);
 }
 
 void rt_poke_real(Address address, double value) {
   using namespace rt_internal;
-  const auto bits = std::bit_cast<uint64_t>(value);
+  const auto bits = pc::bit_cast<uint64_t>(value);
   write_word32(address, static_cast<uint32_t>(bits));
   if (address <= 0xFFFFFFFBu) write_word32(address + 4, static_cast<uint32_t>(bits >> 32));
 }

@@ -16,13 +16,13 @@
 // host's floating-point environment), and cleared only at start-up.
 // Digit generation and scaling run in long double, the coprocessor's 64-bit
 // mantissa format.
-#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "platform/bit_cast.h"
 #include "platform/machine.h"
 #include "rtlib/core_internal.h"
 #include "rtlib/rt.h"
@@ -73,7 +73,7 @@ constexpr uint32_t kSignificantDigits = 15;
 constexpr int32_t kEndOfFileByte = 0x1A;
 
 // The coprocessor's answer to an invalid operation: the negative quiet NaN.
-const double kIndefinite = std::bit_cast<double>(uint64_t{0xFFF8000000000000});
+const double kIndefinite = pc::bit_cast<double>(uint64_t{0xFFF8000000000000});
 
 struct RealFormat {
   int16_t width = 5;
@@ -100,7 +100,7 @@ void check(uint8_t tested, int32_t error) {
 }
 
 bool is_signalling(double x) {
-  const auto bits = std::bit_cast<uint64_t>(x);
+  const auto bits = pc::bit_cast<uint64_t>(x);
   return std::isnan(x) && (bits & (uint64_t{1} << 51)) == 0;
 }
 

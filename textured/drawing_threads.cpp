@@ -42,9 +42,15 @@ void wait_for(const std::atomic<uint32_t>& word, Ready&& ready) {
 }
 
 int processors() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  return 1;  // a build without threads draws on the one it has
+#else
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+#endif
 }
 
 int threads_from_environment() {

@@ -70,7 +70,7 @@ void fill_in_mode(const Corners& c, int64_t ymin, int64_t ymax, const CornerShad
 
   SpanStart span{};  // the steps keep their last values over one-pixel spans
   // False when the pair ends the work on its row.
-  auto fill_pair = [&](int64_t y, const Crossing<N>& left, const Crossing<N>& right) [[gnu::always_inline]] {
+  auto fill_pair = [&](int64_t y, const Crossing<N>& left, const Crossing<N>& right) __attribute__((always_inline)) {
     if (left.x >= kPictureSize || right.x < 0) return false;
     uint8_t* row = g.render_buffer + y * kPictureSize;
     int64_t xl = left.x;

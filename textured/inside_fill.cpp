@@ -156,22 +156,22 @@ bool fill_inside(int64_t x_offset, int64_t y_offset, const PointList& points, co
   uint8_t* const* rows = g.shade_table.rows.data();
   using Edge = InsideEdge<N>;
   if constexpr (kMarks) {
-    auto pair = [&](int32_t y, const Edge& left, const Edge& right) [[gnu::always_inline]] {
+    auto pair = [&](int32_t y, const Edge& left, const Edge& right) __attribute__((always_inline)) {
       const int32_t xl = left.column();
       fill_marks(picture + y * kPictureSize, xl, right.column() - xl + 1);
     };
     auto band = [&](int32_t from, int32_t to, Edge& first, Edge& second)
-                    [[gnu::always_inline]] { mark_band(from, to, first, second, picture); };
+                    __attribute__((always_inline)) { mark_band(from, to, first, second, picture); };
     walk_inside_polygon<NC, N>(polygon, walked, pair, band);
   } else {
     ShadedSpans spans;
-    auto pair = [&](int32_t y, const Edge& left, const Edge& right) [[gnu::always_inline]] {
+    auto pair = [&](int32_t y, const Edge& left, const Edge& right) __attribute__((always_inline)) {
       const int32_t xl = left.column();
       spans.add(picture + y * kPictureSize + xl, right.column() - xl, left.value[kShade], right.value[kShade],
                 pack_uv(left.value[kU], left.value[kV]), pack_uv(right.value[kU], right.value[kV]));
     };
     auto band = [&](int32_t from, int32_t to, Edge& first, Edge& second)
-                    [[gnu::always_inline]] { shaded_band(from, to, first, second, picture, spans); };
+                    __attribute__((always_inline)) { shaded_band(from, to, first, second, picture, spans); };
     walk_inside_polygon<NC, N>(polygon, walked, pair, band);
     spans.draw(texture, rows);
   }

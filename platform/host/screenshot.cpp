@@ -1,11 +1,41 @@
 #include "platform/host/screenshot.h"
 
-#include <png.h>
-
 #include <cstdio>
 #include <vector>
 
+#if defined(__EMSCRIPTEN__)
+#include "platform/host/png_stored.h"
+#else
+#include <png.h>
+#endif
+
 namespace pchost {
+
+#if defined(__EMSCRIPTEN__)
+
+// No libpng in the WebAssembly build: the same picture, uncompressed.
+bool write_indexed_png(const std::string& path, const pc::Screen& screen, std::string& error) {
+  if (screen.width <= 0 || screen.height <= 0 ||
+      screen.pixels.size() != static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height)) {
+    error = "the screen has no picture";
+    return false;
+  }
+  const std::vector<uint8_t> bytes = stored_indexed_png(screen);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    error = "cannot create " + path;
+    return false;
+  }
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (std::fclose(file) != 0) ok = false;
+  if (!ok) {
+    error = "cannot write " + path;
+    std::remove(path.c_str());
+  }
+  return ok;
+}
+
+#else
 
 namespace {
 
@@ -72,6 +102,8 @@ bool write_indexed_png(const std::string& path, const pc::Screen& screen, std::s
   }
   return ok;
 }
+
+#endif
 
 std::string shot_path(const std::string& dir, uint64_t frame) {
   char name[40];

@@ -35,7 +35,8 @@ struct Rig {
   }
   // Keys typed while a service waits: each wait delivers the next one.
   void type_when_waiting(std::initializer_list<std::pair<uint8_t, uint8_t>> keys) {
-    for (auto [scan, ch] : keys) host.script.push_back([this, scan, ch] { pc->push_key(scan, ch); });
+    for (const auto& key : keys)
+      host.script.push_back([this, scan = key.first, ch = key.second] { pc->push_key(scan, ch); });
   }
   void put_string(uint32_t address, const std::string& s) {
     for (size_t i = 0; i < s.size(); ++i)

@@ -1,9 +1,9 @@
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "program_fixture.h"
+#include "platform/bit_cast.h"
 #include "platform/machine.h"
 #include "rtlib/core_internal.h"
 #include "rtlib/rt.h"
@@ -160,7 +160,7 @@ TEST_F(MemoryTest, ZeroBytesAndFramesGiveBackWhatTheyTook) {
 TEST_F(MemoryTest, ReservedRealsArePackedAsAReferenceSlot) {
   run([] {
     const Address top = rt_get_top();
-    const auto bits = std::bit_cast<uint64_t>(rt_reserve_reals(3));
+    const auto bits = pc::bit_cast<uint64_t>(rt_reserve_reals(3));
     EXPECT_EQ(bits >> 32, 0x3FF00000u);
     EXPECT_EQ(static_cast<uint32_t>(bits), top);
     EXPECT_EQ(rt_get_top(), top + 24);
@@ -203,7 +203,7 @@ TEST_F(MemoryTest, AccessOutsideMemoryIsHarmless) {
     rt_poke_real(0xFFFFFFFCu, 1.0);
     rt_poke_int(0xFFFFFFFEu, -1);
     EXPECT_EQ(rt_peek_int(0), vector0);
-    EXPECT_EQ(std::bit_cast<uint64_t>(rt_peek_real(0xFFFFFFFCu)), ~uint64_t{0});
+    EXPECT_EQ(pc::bit_cast<uint64_t>(rt_peek_real(0xFFFFFFFCu)), ~uint64_t{0});
     EXPECT_TRUE(std::isnan(rt_peek_real(size)));
     const Address a = rt_alloc_bytes(8);
     rt_poke_real(a, -2.75);

@@ -1,4 +1,3 @@
-#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>

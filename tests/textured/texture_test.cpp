@@ -56,6 +56,13 @@ void write_bitmap(uint32_t width, int32_t height, size_t pixel_bytes) {
   std::ofstream("TEXTURE.BMP", std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
 }
 
+// Under node a program cannot capture its own standard error.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kCapturesStderr = false;
+#else
+constexpr bool kCapturesStderr = true;
+#endif
+
 struct LoadResult {
   int exit_code;
   std::string warning;
@@ -101,7 +108,9 @@ TEST(LoadTexture, NarrowImageKeepsItsOwnRowLength) {
   TexturedPc pc;
   const LoadResult result = load(pc);
   EXPECT_EQ(0, result.exit_code);
-  EXPECT_NE("", result.warning);
+  if (kCapturesStderr) {
+    EXPECT_NE("", result.warning);
+  }
   const uint8_t* t = globals().texture;
   // Image row 1 starts at texel (320, 0): the picture is sheared over rows of 640.
   for (int r = 0; r < 4; ++r)
@@ -117,7 +126,9 @@ TEST(LoadTexture, OversizedOrTopDownHeaderWritesOnlyInsideTheArray) {
     TexturedPc pc;
     const LoadResult result = load(pc);
     EXPECT_EQ(0, result.exit_code);
-    EXPECT_NE("", result.warning);
+    if (kCapturesStderr) {
+      EXPECT_NE("", result.warning);
+    }
     for (int r = 0; r < 480; ++r)
       for (int c = 0; c < 640; ++c)
         ASSERT_EQ(image_pixel(r, c), globals().texture[r * 640 + c]) << r << "," << c;
@@ -130,7 +141,9 @@ TEST(LoadTexture, OversizedOrTopDownHeaderWritesOnlyInsideTheArray) {
     TexturedPc pc;
     const LoadResult result = load(pc);
     EXPECT_EQ(3, result.exit_code);
-    EXPECT_NE("", result.warning);
+    if (kCapturesStderr) {
+      EXPECT_NE("", result.warning);
+    }
     for (int i = 0; i < kTextureBytes; ++i) ASSERT_EQ(0, globals().texture[i]) << i;
   }
 }

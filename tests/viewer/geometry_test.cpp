@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <bit>
 #include <cmath>
 
 #include "host_state.h"
+#include "platform/bit_cast.h"
 #include "viewer/mesh.h"
 #include "viewer/view.h"
 #include "viewer/viewer.h"
@@ -22,9 +22,9 @@ void expect_near(const Vec3& v, double x, double y, double z) {
 }
 
 bool same_bits(const Vec3& a, const Vec3& b) {
-  return std::bit_cast<uint64_t>(a.x) == std::bit_cast<uint64_t>(b.x) &&
-         std::bit_cast<uint64_t>(a.y) == std::bit_cast<uint64_t>(b.y) &&
-         std::bit_cast<uint64_t>(a.z) == std::bit_cast<uint64_t>(b.z);
+  return pc::bit_cast<uint64_t>(a.x) == pc::bit_cast<uint64_t>(b.x) &&
+         pc::bit_cast<uint64_t>(a.y) == pc::bit_cast<uint64_t>(b.y) &&
+         pc::bit_cast<uint64_t>(a.z) == pc::bit_cast<uint64_t>(b.z);
 }
 
 TEST(VecRotate, TurnsAboutXThenYThenZ) {

@@ -1,0 +1,278 @@
+#include "platform/host/browser.h"
+
+#include <emscripten.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/host/browser_keys.h"
+#include "platform/host/console_mirror.h"
+#include "platform/host/screenshot.h"
+#include "platform/host/sdl_window.h"
+#include "platform/pc.h"
+
+// The page's side (web/torus_page.js installs Module.torusPage).
+// clang-format off
+EM_JS(int, torus_page_ready, (), {
+  return (typeof Module.torusPage === "object" && Module.torusPage !== null) ? 1 : 0;
+});
+EM_JS(int, torus_take_event, (int32_t* fields, char* code, int code_size), {
+  const event = Module.torusPage.takeEvent();
+  if (!event) return 0;
+  HEAP32[(fields >> 2) + 0] = event.kind;
+  HEAP32[(fields >> 2) + 1] = event.a | 0;
+  HEAP32[(fields >> 2) + 2] = event.b | 0;
+  stringToUTF8(event.code || "", code, code_size);
+  return 1;
+});
+EM_JS(void, torus_show, (const uint8_t* rgba, int width, int height), {
+  Module.torusPage.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_ASYNC_JS(void, torus_wait, (int how, double ms), {
+  await Module.torusPage.wait(how, ms);
+});
+EM_JS(void, torus_frame_done, (), { Module.torusPage.frameDone(); });
+EM_JS(void, torus_tone, (double hz), { Module.torusPage.tone(hz); });
+EM_JS(void, torus_beep, (), { Module.torusPage.beep(); });
+EM_JS(void, torus_paused, (int paused), { Module.torusPage.paused(paused !== 0); });
+EM_JS(void, torus_offer_file, (const char* path, const char* name), {
+  Module.torusPage.offerFile(UTF8ToString(path), UTF8ToString(name));
+});
+// clang-format on
+
+namespace pchost {
+
+namespace {
+
+constexpr uint64_t kShowEveryUs = 16000;     // unpaced: about once a display refresh
+constexpr uint64_t kYieldEveryUs = 16000;    // the page stays responsive between frames
+constexpr uint64_t kCursorBlinkUs = 267000;  // as the window's
+
+// torus_wait's ways of waiting.
+constexpr int kWaitAnimationFrame = 0;
+constexpr int kWaitYield = 1;
+constexpr int kWaitMilliseconds = 2;
+
+// Event kinds of the page's queue.
+constexpr int kEventKey = 1;      // a: modifier bits, code: KeyboardEvent.code
+constexpr int kEventMotion = 2;   // a, b: motion counts
+constexpr int kEventButtons = 3;  // a: mask
+constexpr int kEventPause = 4;
+constexpr int kEventScreenshot = 5;
+constexpr int kEventStop = 6;
+
+BrowserPacing g_pacing;
+
+class BrowserHost final : public RunnerHost {
+ public:
+  BrowserHost(Session& session, const RunOptions& options, BrowserPacing pacing)
+      : session_(session), options_(options), pacing_(pacing) {}
+
+  void attach(pc::PC& pc) override {
+    pc_ = &pc;
+    session_.attach(pc);
+  }
+  void finish() override {
+    console_.finish();
+    torus_tone(0.0);
+    if (pc_ != nullptr) show();
+  }
+
+  uint64_t now_us() override {
+    tick();
+    return elapsed_us();
+  }
+  void frame(pc::Machine&, pc::FrameKind kind) override;
+  void wait_for_input(pc::Machine&) override {
+    check_stop();
+    show();
+    torus_wait(kWaitAnimationFrame, 0.0);
+    last_yield_us_ = elapsed_us();
+    pump_events();
+  }
+  void poll_input(pc::Machine&) override { tick(); }
+  void speaker(double frequency_hz) override {
+    tick();
+    torus_tone(frequency_hz);
+  }
+  void beep() override { torus_beep(); }
+  void console_out(uint8_t character) override { console_.put(character); }
+
+ private:
+  uint64_t elapsed_us() const { return static_cast<uint64_t>((emscripten_get_now() - start_ms_) * 1000.0); }
+  void tick();
+  void check_stop() const {
+    if (stop_) throw pc::PowerOff{0};
+  }
+  void pump_events();
+  void feed_key(int modifier_bits, const char* code);
+  void set_paused(bool paused);
+  void show();
+  void save_screenshot();
+
+  Session& session_;
+  const RunOptions& options_;
+  BrowserPacing pacing_;
+  pc::PC* pc_ = nullptr;
+  ConsoleMirror console_{stdout};
+  double start_ms_ = emscripten_get_now();
+  pc::Screen screen_;
+  std::vector<uint32_t> rgba_;
+  uint64_t last_show_us_ = 0;
+  uint64_t last_yield_us_ = 0;
+  double next_slot_ms_ = 0.0;
+  bool stop_ = false;
+  bool paused_ = false;
+  int screenshots_ = 0;
+};
+
+void BrowserHost::frame(pc::Machine&, pc::FrameKind kind) {
+  check_stop();
+  pump_events();
+  switch (pacing_.mode) {
+    case BrowserPacing::Mode::Display:
+      show();
+      torus_wait(kWaitAnimationFrame, 0.0);
+      last_yield_us_ = elapsed_us();
+      break;
+    case BrowserPacing::Mode::None:
+      if (elapsed_us() - last_show_us_ >= kShowEveryUs) {
+        show();
+        torus_wait(kWaitYield, 0.0);
+        last_yield_us_ = elapsed_us();
+      }
+      break;
+    case BrowserPacing::Mode::Rate: {
+      show();
+      const double period_ms = 1000.0 / pacing_.hz;
+      const double now_ms = emscripten_get_now();
+      // A slot missed by more than a period is not made up for.
+      if (next_slot_ms_ < now_ms - period_ms) next_slot_ms_ = now_ms;
+      next_slot_ms_ += period_ms;
+      torus_wait(kWaitMilliseconds, next_slot_ms_ - now_ms);
+      last_yield_us_ = elapsed_us();
+      break;
+    }
+  }
+  pump_events();
+  torus_frame_done();
+  session_.frame(kind);
+}
+
+// At every host call: input, pause, and a turn for the browser at least
+// once a display refresh, however long the program goes without a frame.
+void BrowserHost::tick() {
+  check_stop();
+  pump_events();
+  while (paused_) {
+    show();
+    torus_wait(kWaitAnimationFrame, 0.0);
+    pump_events();
+  }
+  if (elapsed_us() - last_yield_us_ >= kYieldEveryUs) {
+    show();
+    torus_wait(kWaitYield, 0.0);
+    last_yield_us_ = elapsed_us();
+    pump_events();
+  }
+}
+
+void BrowserHost::pump_events() {
+  std::array<int32_t, 3> fields{};
+  std::array<char, 32> code{};
+  while (torus_take_event(fields.data(), code.data(), static_cast<int>(code.size())) != 0) {
+    switch (fields[0]) {
+      case kEventKey:
+        if (!paused_) feed_key(fields[1], code.data());
+        break;
+      case kEventMotion:
+        if (pc_ != nullptr && !paused_) pc_->add_mouse_motion(fields[1], fields[2]);
+        break;
+      case kEventButtons:
+        if (pc_ != nullptr && !paused_) pc_->set_mouse_buttons(static_cast<unsigned>(fields[1]) & 3u);
+        break;
+      case kEventPause:
+        set_paused(!paused_);
+        break;
+      case kEventScreenshot:
+        save_screenshot();
+        break;
+      case kEventStop:
+        stop_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+  check_stop();
+}
+
+void BrowserHost::feed_key(int modifier_bits, const char* code) {
+  if (pc_ == nullptr) return;
+  const auto physical = pc_key_for_code(code);
+  if (!physical) return;
+  const BrowserModifiers modifiers{.shift = (modifier_bits & 1) != 0,
+                                   .ctrl = (modifier_bits & 2) != 0,
+                                   .alt = (modifier_bits & 4) != 0,
+                                   .caps_lock = (modifier_bits & 8) != 0,
+                                   .num_lock = (modifier_bits & 16) != 0};
+  const auto stroke = bios_keystroke(*physical, key_state_of(modifiers));
+  if (stroke) pc_->push_key(stroke->scan, stroke->character);
+}
+
+void BrowserHost::set_paused(bool paused) {
+  paused_ = paused;
+  if (paused) torus_tone(0.0);
+  torus_paused(paused ? 1 : 0);
+}
+
+// The screen through the DAC as RGBA bytes, one copy into the canvas.
+void BrowserHost::show() {
+  last_show_us_ = elapsed_us();
+  if (pc_ == nullptr) return;
+  const bool cursor_on = (last_show_us_ / kCursorBlinkUs) % 2 == 0;
+  pc_->render(screen_, cursor_on);
+  const int w = screen_.width, h = screen_.height;
+  if (w <= 0 || h <= 0 || screen_.pixels.size() != static_cast<size_t>(w) * static_cast<size_t>(h)) return;
+  std::array<uint32_t, 256> colours;
+  for (size_t i = 0; i < 256; ++i) {
+    const pc::Rgb c = screen_.palette[i];
+    colours[i] = 0xFF000000u | (static_cast<uint32_t>(c.b) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.r;
+  }
+  rgba_.resize(screen_.pixels.size());
+  for (size_t i = 0; i < rgba_.size(); ++i) rgba_[i] = colours[screen_.pixels[i]];
+  torus_show(reinterpret_cast<const uint8_t*>(rgba_.data()), w, h);
+}
+
+// As the window's Ctrl+F5: the indexed screenshot, offered as a download.
+void BrowserHost::save_screenshot() {
+  if (pc_ == nullptr) return;
+  pc::Screen screen;
+  pc_->render(screen, false);
+  char name[96];
+  std::snprintf(name, sizeof name, "%s-%04d.png", options_.title.c_str(), ++screenshots_);
+  const std::string path = std::string("/tmp/") + name;
+  std::string error;
+  if (write_indexed_png(path, screen, error)) {
+    torus_offer_file(path.c_str(), name);
+    std::remove(path.c_str());
+  } else {
+    std::fprintf(stderr, "screenshot: %s\n", error.c_str());
+  }
+}
+
+}  // namespace
+
+void set_browser_pacing(BrowserPacing pacing) {
+  g_pacing = pacing;
+}
+
+std::unique_ptr<RunnerHost> make_window_host(Session& session, const RunOptions& options) {
+  if (torus_page_ready() == 0)
+    throw WindowUnavailable("no page to draw in (run headless: torus_run PROGRAM --headless)");
+  return std::make_unique<BrowserHost>(session, options, g_pacing);
+}
+
+}  // namespace pchost
