@@ -5,7 +5,6 @@
 //                        n = 31h: direct host call, full 32-bit registers
 //   rt_key_waiting       int 16h 01h: ZF clear = a key waits
 //   break handling       DOS 35h saves, 25h sets the 23h and 1Bh vectors
-//   rt_start_program     DOS 4Bh 00h (the emulated DOS refuses: carry, error)
 //   ports, peek/poke/move, interrupt flag, tone (PIT channel 2, port 61h)
 //
 // Real-mode call record (50 bytes at kRealModeCallOffset of the data area):
@@ -19,7 +18,6 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "rtlib/core_internal.h"
-#include "rtlib/io_internal.h"
 #include "rtlib/rt.h"
 #include "rtlib/rt_internal.h"
 
@@ -274,38 +272,6 @@ int32_t rt_take_break() {
   const int32_t flag = rt_internal::breaks.flag;
   rt_internal::breaks.flag = 0;
   return flag;
-}
-
-void rt_start_program(RtText name) {
-  using namespace rt_internal;
-  RegisterBlock& regs = registers;
-  pc::Memory& mem = machine().memory();
-  if (!convert_file_name(name)) {
-    regs.carry = -1;
-    regs.error_code = 2;  // the name does not fit: no such program
-    return;
-  }
-  // Parameter block: environment (0 = ours), command tail, two FCBs.
-  const uint32_t block = pc::linear(kDataSegment, kScratchOffset);
-  mem.write16(block + 0, 0);
-  mem.write16(block + 2, 0x0080);
-  mem.write16(block + 4, kPspSegment);
-  mem.write16(block + 6, 0x005C);
-  mem.write16(block + 8, kPspSegment);
-  mem.write16(block + 10, 0x006C);
-  mem.write16(block + 12, kPspSegment);
-  pc::Regs r = dos_request(0x4B00);
-  r.ds = kDataSegment;
-  r.dx = kFileNameOffset;
-  r.es = kDataSegment;
-  r.bx = kScratchOffset;
-  dos_call(r);
-  if (r.carry()) {
-    regs.carry = -1;
-    regs.error_code = r.ax;
-  } else {
-    regs.carry = 0;
-  }
 }
 
 void rt_port_out(int32_t width, int32_t port, int32_t value) {
