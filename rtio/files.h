@@ -11,6 +11,7 @@
 //   40h           write: the full buffer, a flush, or 1 byte unbuffered
 //   42h AL=0      position 0 (reset for reading / writing; failure ignored)
 //   int 25h/26h   absolute sectors, large-partition form, one per call
+//   4Bh AL=0      start a program named as files are
 #pragma once
 
 #include <algorithm>
@@ -93,6 +94,23 @@ class Files {
     r.bx = static_cast<uint16_t>(handle);
     P::dos(r);
     if (r.carry()) fail(r.ax);
+  }
+
+  // Starts the named program (DOS 4Bh 00h) with the caller's environment
+  // and the command tail and FCBs of its prefix. 0, or the DOS error code
+  // (2 when the name does not fit).
+  uint16_t start_program(RtText name, uint16_t prefix_segment) {
+    if (!convert_file_name(name)) return 2;
+    pc::Memory& mem = P::memory();
+    const uint32_t block = pc::linear(P::kDataSegment, P::kScratchOffset);
+    const uint16_t words[7] = {0, 0x0080, prefix_segment, 0x005C, prefix_segment, 0x006C, prefix_segment};
+    for (uint32_t i = 0; i < 7; ++i) mem.write16(block + 2 * i, words[i]);
+    pc::Regs r = request(0x4B, 0x00);
+    r.dx = P::kFileNameOffset;
+    r.es = P::kDataSegment;
+    r.bx = P::kScratchOffset;
+    P::dos(r);
+    return r.carry() ? r.ax : 0;
   }
 
   // Sectors from (write: into) memory at the flat address buffer.

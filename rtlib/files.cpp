@@ -13,10 +13,6 @@ void reset_files() {
   channels().files().reset();
 }
 
-bool convert_file_name(RtText name) {
-  return channels().files().convert_file_name(name);
-}
-
 }  // namespace rt_internal
 
 using rt_internal::channels;

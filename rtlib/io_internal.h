@@ -53,10 +53,6 @@ struct Port32 {
 // The program's channels and files (channels.cpp).
 rtio::Channels<Port32>& channels();
 
-// Converts a program text into the DOS name at kFileNameOffset of the data
-// area. False when the 79-character budget runs out before the name ends.
-bool convert_file_name(RtText name);
-
 // --- video.cpp: screen services ---
 uint16_t current_mode();           // VideoState mode
 bool is_text_mode(uint16_t mode);  // BIOS modes up to 3, and 7

@@ -372,37 +372,11 @@ int32_t rt_mod(int32_t dividend, int32_t divisor) {
   return dividend % divisor;
 }
 
-// Starting another program (DOS 4Bh 00h; the emulated DOS refuses: carry,
-// error code) names it as the file channel names files.
+// Starting another program (the emulated DOS refuses: carry, error code).
 void rt_start_program(RtText name) {
   using namespace rt_internal;
   RegisterBlock& regs = *rt_register_block();
-  pc::Memory& mem = machine().memory();
-  if (!convert_file_name(name)) {
-    regs.carry = -1;
-    regs.error_code = 2;  // the name does not fit: no such program
-    return;
-  }
-  // Parameter block: environment (0 = ours), command tail, two FCBs.
-  const uint32_t block = pc::linear(kDataSegment, kScratchOffset);
-  mem.write16(block + 0, 0);
-  mem.write16(block + 2, 0x0080);
-  mem.write16(block + 4, kPspSegment);
-  mem.write16(block + 6, 0x005C);
-  mem.write16(block + 8, kPspSegment);
-  mem.write16(block + 10, 0x006C);
-  mem.write16(block + 12, kPspSegment);
-  pc::Regs r;
-  r.ax = 0x4B00;
-  r.ds = kDataSegment;
-  r.dx = kFileNameOffset;
-  r.es = kDataSegment;
-  r.bx = kScratchOffset;
-  dos_call(r);
-  if (r.carry()) {
-    regs.carry = -1;
-    regs.error_code = r.ax;
-  } else {
-    regs.carry = 0;
-  }
+  const uint16_t error = channels().files().start_program(name, kPspSegment);
+  regs.carry = error != 0 ? -1 : 0;
+  if (error != 0) regs.error_code = error;
 }

@@ -7,50 +7,31 @@
 //   vectors              DOS 35h get, 25h set
 //   break handling       23h and 1Bh to the library's handler (sets a flag)
 //   rt_tone              PIT channel 2 and the speaker gate (port 61h)
+//   rt_random            the shared generators (rtio/random.h)
 #include <cstdint>
 
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "rtio/breaks.h"
+#include "rtio/random.h"
 #include "rtlib16/internal.h"
 #include "rtlib16/rt16.h"
 
 namespace rt16::internal {
 namespace {
 
-constexpr uint8_t kCtrlCVector = 0x23;
-constexpr uint8_t kCtrlBreakVector = 0x1B;
 constexpr uint16_t kStartFlags = 0x0202;  // interrupts on
 
-struct BreakState {
-  Int flag = 0;
-  bool installed = false;
-  uint16_t old_23_segment = 0, old_23_offset = 0;
-  uint16_t old_1b_segment = 0, old_1b_offset = 0;
-};
-
-struct RandomState {
-  uint32_t s1 = 0x09E9, s2 = 0x141D, s3 = 0x1B72;
-};
-
 RegisterBlock registers{};
-BreakState breaks;
+rtio::BreakHandlers<Port16> breaks;
 bool interrupt_flag = true;
-RandomState random_state;
+rtio::Random random_state;
 
 Int word(uint16_t v) {
   return static_cast<Int>(v);
 }
 uint16_t bits(Int v) {
   return static_cast<uint16_t>(v);
-}
-
-uint32_t reduce(uint32_t s, uint32_t m) {
-  while (s >= m) s -= m;
-  return s;
-}
-
-uint32_t tick_seed() {
-  return (bios_ticks() & 0xFFFFu) | 0x0004u;
 }
 
 }  // namespace
@@ -81,24 +62,21 @@ void reset_registers() {
   registers.ds = word(kPspSegment);
   registers.es = word(kPspSegment);
   registers.flags = word(kStartFlags);
-  breaks = BreakState{};
+  breaks.reset();
   interrupt_flag = true;
 }
 
 bool break_handlers_installed() {
-  return breaks.installed;
+  return breaks.installed();
 }
 
 void restore_break_handlers() {
-  if (!breaks.installed) return;
-  rt_set_vector(kCtrlCVector, breaks.old_23_segment, breaks.old_23_offset);
-  rt_set_vector(kCtrlBreakVector, breaks.old_1b_segment, breaks.old_1b_offset);
-  breaks.installed = false;
+  breaks.restore();
 }
 
 void seed_random_from_ticks() {
-  random_state = RandomState{};
-  random_state.s1 = tick_seed();
+  random_state.reset();
+  random_state.seed_first(bios_ticks());
 }
 
 }  // namespace rt16::internal
@@ -146,39 +124,22 @@ Int rt_key_waiting() {
 }
 
 void rt_get_vector(uint8_t number, uint16_t& segment, uint16_t& offset) {
-  pc::Regs r;
-  r.ax = static_cast<uint16_t>(0x3500 | number);
-  dos_call(r);
-  segment = r.es;
-  offset = r.bx;
+  rtio::BreakHandlers<Port16>::get_vector(number, segment, offset);
 }
 
 void rt_set_vector(uint8_t number, uint16_t segment, uint16_t offset) {
-  pc::Regs r;
-  r.ax = static_cast<uint16_t>(0x2500 | number);
-  r.ds = segment;
-  r.dx = offset;
-  dos_call(r);
+  rtio::BreakHandlers<Port16>::set_vector(number, segment, offset);
 }
 
 void rt_set_break_handling(bool on) {
-  if (!on) {
-    restore_break_handlers();
-    return;
-  }
-  if (!breaks.installed) {
-    rt_get_vector(0x23, breaks.old_23_segment, breaks.old_23_offset);
-    rt_get_vector(0x1B, breaks.old_1b_segment, breaks.old_1b_offset);
-    breaks.installed = true;
-  }
-  rt_set_vector(0x23, kCodeSegment, kBreakHandlerOffset);
-  rt_set_vector(0x1B, kCodeSegment, kBreakHandlerOffset);
+  if (on)
+    breaks.install(kCodeSegment, kBreakHandlerOffset);
+  else
+    breaks.restore();
 }
 
 Int rt_take_break() {
-  const Int flag = breaks.flag;
-  breaks.flag = 0;
-  return flag;
+  return static_cast<Int>(breaks.take_flag());
 }
 
 void rt_interrupts(Int enable) {
@@ -256,29 +217,11 @@ SystemInfo rt_system_info() {
 }
 
 Int rt_random(Int n) {
-  RandomState& s = random_state;
-  int32_t m = n;
-  if (m == 0) {
-    s = RandomState{};
-    return 0;
-  }
-  if (m < 0) {
-    s.s1 = tick_seed();
-    m = -m;
-  }
-  s.s1 = reduce(2 * s.s1, 0x8119);
-  s.s2 = reduce(2 * s.s2, 0x808D);
-  s.s3 = reduce(s.s1 + s.s2 + s.s3, 0x8003);
-  const uint32_t a = (s.s3 & 0x80u) != 0 ? (s.s3 ^ 0x8000u) : s.s3;
-  const auto divisor = static_cast<uint32_t>(m);
-  if (divisor < 256) return static_cast<Int>(a % divisor);
-  return static_cast<Int>((((s.s3 & 0xFFu) << 16) + a) % divisor);
+  return static_cast<Int>(random_state.next(n, bios_ticks));
 }
 
 void rt_seed_random(uint16_t value) {
-  random_state.s1 = value;
-  random_state.s2 = 0x141D;
-  random_state.s3 = 0x1B72;
+  random_state.seed(value);
 }
 
 }  // namespace rt16

@@ -236,24 +236,9 @@ Int rt_abs_int(Int value) {
 
 void rt_start_program(RtText name) {
   RegisterBlock& regs = *rt_register_block();
-  if (!channels().files().convert_file_name(name)) {
-    regs.carry = -1;
-    regs.error_code = 2;  // the name does not fit: no such program
-    return;
-  }
-  // Parameter block: environment (0 = ours), command tail, two FCBs.
-  const uint32_t block = data_address(kScratchOffset);
-  const uint16_t words[7] = {0, 0x0080, kPspSegment, 0x005C, kPspSegment, 0x006C, kPspSegment};
-  for (uint32_t i = 0; i < 7; ++i) memory().write16(block + 2 * i, words[i]);
-  pc::Regs r;
-  r.ax = 0x4B00;
-  r.ds = kDataSegment;
-  r.dx = kFileNameOffset;
-  r.es = kDataSegment;
-  r.bx = kScratchOffset;
-  dos_call(r);
-  regs.carry = r.carry() ? -1 : 0;
-  if (r.carry()) regs.error_code = static_cast<Int>(r.ax);
+  const uint16_t error = channels().files().start_program(name, kPspSegment);
+  regs.carry = error != 0 ? -1 : 0;
+  if (error != 0) regs.error_code = static_cast<Int>(error);
 }
 
 }  // namespace rt16

@@ -131,6 +131,20 @@ TEST_F(Startup16Test, DivideVectorIsHookedWhileRunningAndRestoredAfter) {
   EXPECT_EQ(memory().read32(0), old);
 }
 
+TEST_F(Startup16Test, BreakVectorsAreRestoredByTheExitSequence) {
+  const uint32_t old_23 = memory().read32(0x23 * 4), old_1b = memory().read32(0x1B * 4);
+  EXPECT_EQ(run([&] {
+              rt_set_break_handling(true);
+              EXPECT_NE(memory().read32(0x23 * 4), old_23);
+              EXPECT_NE(memory().read32(0x1B * 4), old_1b);
+              EXPECT_EQ(rt_take_break(), 0);
+              rt_raise_error(4);
+            }),
+            4);
+  EXPECT_EQ(memory().read32(0x23 * 4), old_23);
+  EXPECT_EQ(memory().read32(0x1B * 4), old_1b);
+}
+
 TEST_F(Startup16Test, RegisterBlockHoldsTheStartRegisters) {
   run([] {
     RegisterBlock* r = rt_register_block();
