@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "rtio/frame.h"
 #include "rtio/text.h"
 
 namespace pc {
@@ -147,16 +148,7 @@ int32_t rt_dos_alloc(int32_t paragraphs);  // real-mode segment
 void rt_dos_free(int32_t segment);
 
 // A procedure gives back what it took from the procedure stack on return.
-class RtFrame {
- public:
-  RtFrame() : saved_(rt_get_top()) {}
-  ~RtFrame() { rt_set_top(saved_); }
-  RtFrame(const RtFrame&) = delete;
-  RtFrame& operator=(const RtFrame&) = delete;
-
- private:
-  Address saved_;
-};
+using RtFrame = rtio::ProcedureFrame<Address, rt_get_top, rt_set_top>;
 
 // Program access to the emulated memory that arrays live in.
 pc::Memory& rt_memory();

@@ -421,6 +421,17 @@ Unpacked exponential_of(Unpacked x) {
   return scaled(sum, k);
 }
 
+// ln x or log10 x; zero and negative numbers raise error 11.
+Unpacked checked_logarithm(Unpacked u, bool decimal) {
+  if (u.cls == kNaN) return u;
+  if (u.sign || u.cls == kZero) {
+    rt_raise_error(11);
+    return u.cls == kZero ? infinity(0x80) : not_a_number();
+  }
+  if (u.cls == kInfinity) return u;
+  return decimal ? w_div(logarithm(u), kLn10) : logarithm(u);
+}
+
 // --- the error check after an operation ---
 
 void check_status() {
@@ -592,25 +603,11 @@ Real rt_atan2(Real y, Real x) {
 }
 
 Real rt_ln(Real x) {
-  const Unpacked u = unpack(x);
-  if (u.cls == kNaN) return pack(u);
-  if (u.sign || u.cls == kZero) {
-    rt_raise_error(11);
-    return pack(u.cls == kZero ? infinity(0x80) : not_a_number());
-  }
-  if (u.cls == kInfinity) return pack(u);
-  return pack(logarithm(u));
+  return pack(checked_logarithm(unpack(x), false));
 }
 
 Real rt_log10(Real x) {
-  const Unpacked u = unpack(x);
-  if (u.cls == kNaN) return pack(u);
-  if (u.sign || u.cls == kZero) {
-    rt_raise_error(11);
-    return pack(u.cls == kZero ? infinity(0x80) : not_a_number());
-  }
-  if (u.cls == kInfinity) return pack(u);
-  return pack(w_div(logarithm(u), kLn10));
+  return pack(checked_logarithm(unpack(x), true));
 }
 
 Real rt_exp(Real x) {

@@ -13,6 +13,7 @@
 #include <span>
 #include <string_view>
 
+#include "rtio/frame.h"
 #include "rtio/text.h"
 
 namespace pc {
@@ -73,16 +74,7 @@ Offset rt_get_top();
 void rt_set_top(Offset top);
 
 // A procedure gives back what it took from the procedure stack on return.
-class RtFrame {
- public:
-  RtFrame() : saved_(rt_get_top()) {}
-  ~RtFrame() { rt_set_top(saved_); }
-  RtFrame(const RtFrame&) = delete;
-  RtFrame& operator=(const RtFrame&) = delete;
-
- private:
-  Offset saved_;
-};
+using RtFrame = rtio::ProcedureFrame<Offset, rt_get_top, rt_set_top>;
 
 // Data-segment words, bytes and reals (offsets wrap inside the segment).
 Offset rt_load_ref(Offset slot);
