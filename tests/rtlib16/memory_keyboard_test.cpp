@@ -117,3 +117,34 @@ TEST_F(Memory16Test, RandomNumbersRepeatAfterAReset) {
 
 }  // namespace
 }  // namespace rt16_test
+
+namespace rt16_test {
+namespace {
+
+using namespace rt16;
+
+class SystemInfo16Test : public Program16Test {
+ protected:
+  void equip(const pc::MachineConfig& config) {
+    pc_.reset();
+    pc_ = std::make_unique<pc::PC>(config, host_);
+  }
+};
+
+TEST_F(SystemInfo16Test, ReportsProcessorCoprocessorDisplayAndASpeedCount) {
+  SystemInfo info{};
+  run([&] { info = rt_system_info(); });
+  EXPECT_EQ(info.processor, 3);
+  EXPECT_EQ(info.coprocessor, 3);
+  EXPECT_EQ(info.display, 3);
+  EXPECT_EQ(info.monitor, 1);
+  EXPECT_GT(info.speed, 0);
+  pc::MachineConfig no_fpu;
+  no_fpu.fpu = false;
+  equip(no_fpu);
+  run([&] { info = rt_system_info(); });
+  EXPECT_EQ(info.coprocessor, 0);
+}
+
+}  // namespace
+}  // namespace rt16_test
