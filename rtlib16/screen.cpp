@@ -103,6 +103,8 @@ bool next_pattern_bit(uint8_t& mask) {
 // --- planar ---
 
 struct Planar {
+  pc::Machine& machine;
+  pc::Memory& memory;
   Size size;
   uint32_t base;     // A000h + page offset / 16, as a flat address
   uint32_t columns;  // bytes per scan line
@@ -114,9 +116,9 @@ struct Planar {
     const uint64_t offset = uint64_t{columns} * static_cast<uint32_t>(y) + static_cast<uint32_t>(bx);
     if (offset > 0xFFFF) return;
     const uint32_t address = base + static_cast<uint32_t>(offset);
-    machine().out8(kGcData, mask);  // the bit mask register stays selected
-    if (!(mask == 0xFF && plain_store)) (void)memory().read8(address);  // loads the latches
-    memory().write8(address, 0xFF);  // set/reset gives the colour to all four planes
+    machine.out8(kGcData, mask);  // the bit mask register stays selected
+    if (!(mask == 0xFF && plain_store)) (void)memory.read8(address);  // loads the latches
+    memory.write8(address, 0xFF);  // set/reset gives the colour to all four planes
   }
 };
 
@@ -128,7 +130,8 @@ Planar start_planar(const BiosVideo& v, uint8_t colour, uint8_t draw_mask) {
   machine().out8(kSeqIndex, kSeqMapMask);
   machine().out8(kSeqData, 0x0F);
   machine().out8(kGcIndex, kGcBitMask);  // the writes below set only its data
-  return {screen_size(v.mode), 0xA0000u + (v.page_offset / 16u) * 16u, v.columns, !xor_mode && draw_mask == 0xFF};
+  return {machine(), memory(), screen_size(v.mode), 0xA0000u + (v.page_offset / 16u) * 16u, v.columns,
+          !xor_mode && draw_mask == 0xFF};
 }
 
 uint8_t bit_of(int32_t x) {
