@@ -113,9 +113,11 @@ struct Planar {
   // One byte's pixels of row y from byte column bx, through the latches.
   void write(int32_t bx, int32_t y, uint8_t mask) const {
     if (mask == 0 || y < 0 || y >= size.height || bx < 0 || bx * 8 >= size.width) return;
-    const uint64_t offset = uint64_t{columns} * static_cast<uint32_t>(y) + static_cast<uint32_t>(bx);
+    // Inside the 64 KB window of the planes, whatever the page offset.
+    const uint64_t offset = uint64_t{base - 0xA0000u} + uint64_t{columns} * static_cast<uint32_t>(y) +
+                            static_cast<uint32_t>(bx);
     if (offset > 0xFFFF) return;
-    const uint32_t address = base + static_cast<uint32_t>(offset);
+    const uint32_t address = 0xA0000u + static_cast<uint32_t>(offset);
     machine.out8(kGcData, mask);  // the bit mask register stays selected
     if (!(mask == 0xFF && plain_store)) (void)memory.read8(address);  // loads the latches
     memory.write8(address, 0xFF);  // set/reset gives the colour to all four planes

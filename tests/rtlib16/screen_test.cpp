@@ -279,5 +279,21 @@ TEST_F(Screen16Test, EveryWriteStaysInVideoMemoryWhateverTheCoordinates) {
   for (uint32_t a = 0x20000; a < 0xA0000; ++a) ASSERT_EQ(ram_after[a], ram_before[a]) << std::hex << a;
 }
 
+TEST_F(Screen16Test, APageOffsetCannotCarryPlanarWritesPastThePlanes) {
+  std::vector<uint8_t> text_before(0x10000), text_after(0x10000);
+  run([&] {
+    rt_set_video_mode(0x12);
+    memory().read_block(0xB0000, text_before.data(), 0x10000);
+    memory().write16(0x44E, 0xFFF0);  // a page far up in the planes
+    for (Int y = 400; y < 480; y += 7) {
+      rt_move_to(0, y);
+      rt_line_to(639, y, 0x0F);
+      rt_set_pixel(600, y, 0x0F);
+    }
+    memory().read_block(0xB0000, text_after.data(), 0x10000);
+  });
+  EXPECT_EQ(text_after, text_before);
+}
+
 }  // namespace
 }  // namespace rt16_test
