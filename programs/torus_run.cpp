@@ -1,13 +1,17 @@
 // torus_run PROGRAM [options]: runs one of the programs on the emulated PC,
 // in a window or headless, with scripted input, screenshots and a frame
 // limit. Bad arguments or a bad script line: a message naming the option or
-// the line, exit code 2.
+// the line, exit code 64 (EX_USAGE).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -16,7 +20,7 @@
 
 namespace {
 
-constexpr int kExitUsage = 2;
+constexpr int kExitUsage = 64;  // EX_USAGE of sysexits.h
 constexpr uint64_t kMaxMemoryBytes = uint64_t{1} << 30;
 constexpr uint64_t kMaxFrames = uint64_t{1} << 48;
 
@@ -34,7 +38,10 @@ const char* const kUsage =
     "  --memory BYTES     memory the protected-mode host offers\n"
     "  --frame-ms MS      headless: virtual time per frame (default 1000/60)\n"
     "  --bench            print frames=N seconds=S fps=F at the end\n"
-    "  --fit              window: scale the picture to fill the window, not by whole multiples\n";
+    "  --fit              window: scale the picture to fill the window, not by whole multiples\n"
+    "\n"
+    "Exit code: the program's own; 0 when --frames stopped it; 64 for a bad argument or\n"
+    "script line; 124 when a headless script ran out; 255 when no window can open.\n";
 
 struct UsageError {
   std::string message;
@@ -57,15 +64,43 @@ std::string program_names() {
   return names;
 }
 
+// The whole file, or a usage error saying why not (a directory, a read
+// that fails part-way).
+std::string read_whole_file(const std::string& path) {
+  auto fail = [&](int error) -> UsageError {
+    return UsageError{"--script: cannot read " + pchost::quote_word(path) + ": " + std::strerror(error)};
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw fail(errno);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    throw fail(error);
+  }
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      throw fail(error);
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
 pchost::Script read_script(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw UsageError{"--script: cannot read '" + path + "'"};
-  std::ostringstream text;
-  text << in.rdbuf();
+  const std::string text = read_whole_file(path);
   try {
-    return pchost::parse_script(text.str());
+    return pchost::parse_script(text);
   } catch (const pchost::ScriptError& e) {
-    throw UsageError{"script '" + path + "' " + e.what()};
+    throw UsageError{"script " + pchost::quote_word(path) + " " + e.what()};
   }
 }
 
@@ -84,10 +119,10 @@ Command parse_command_line(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg.size() < 2 || arg.substr(0, 2) != "--") {
-      if (command.program != nullptr) throw UsageError{"more than one PROGRAM: '" + std::string(arg) + "'"};
+      if (command.program != nullptr) throw UsageError{"more than one PROGRAM: " + pchost::quote_word(arg)};
       command.program = find_program(arg);
       if (command.program == nullptr)
-        throw UsageError{"unknown program '" + std::string(arg) + "' (one of " + program_names() + ")"};
+        throw UsageError{"unknown program " + pchost::quote_word(arg) + " (one of " + program_names() + ")"};
       continue;
     }
     std::string name(arg);
@@ -97,7 +132,7 @@ Command parse_command_line(int argc, char** argv) {
       name.resize(eq);
     }
     auto flag = [&] {
-      if (inline_value) throw UsageError{name + " takes no value"};
+      if (inline_value) throw UsageError{pchost::quote_word(name) + " takes no value"};
     };
     auto value = [&]() -> std::string {
       if (inline_value) return *inline_value;
@@ -117,13 +152,13 @@ Command parse_command_line(int argc, char** argv) {
       const std::string v = value();
       const auto n = parse_count(v);
       if (!n || *n < 1 || *n > kMaxFrames)
-        throw UsageError{"--frames: expected a frame number of 1 or more, got '" + v + "'"};
+        throw UsageError{"--frames: expected a frame number of 1 or more, got " + pchost::quote_word(v)};
       options.frames = *n;
     } else if (name == "--shots") {
       const std::string v = value();
       const auto shots = pchost::parse_shot_list(v);
       if (!shots)
-        throw UsageError{"--shots: expected frame numbers and ranges like 1,5,10-20 or all, got '" + v + "'"};
+        throw UsageError{"--shots: expected frame numbers and ranges like 1,5,10-20 or all, got " + pchost::quote_word(v)};
       options.shots = *shots;
     } else if (name == "--out") {
       options.out_dir = value();
@@ -140,14 +175,14 @@ Command parse_command_line(int argc, char** argv) {
       const auto bytes = parse_count(v);
       if (!bytes || *bytes > kMaxMemoryBytes)
         throw UsageError{"--memory: expected a number of bytes up to " + std::to_string(kMaxMemoryBytes) +
-                         ", got '" + v + "'"};
+                         ", got " + pchost::quote_word(v)};
       options.memory_bytes = static_cast<uint32_t>(*bytes);
     } else if (name == "--frame-ms") {
       const std::string v = value();
       const auto time = pchost::parse_frame_ms(v);
       if (!time)
-        throw UsageError{"--frame-ms: expected milliseconds above 0 (e.g. 16.667 or 1000/60), got '" + v +
-                         "'"};
+        throw UsageError{"--frame-ms: expected milliseconds above 0 (e.g. 16.667 or 1000/60), got " +
+                         pchost::quote_word(v)};
       options.frame_time = *time;
     } else if (name == "--bench") {
       flag();
@@ -156,7 +191,7 @@ Command parse_command_line(int argc, char** argv) {
       flag();
       options.integer_scaling = false;
     } else {
-      throw UsageError{"unknown option '" + name + "'"};
+      throw UsageError{"unknown option " + pchost::quote_word(name)};
     }
   }
   if (command.help) return command;

@@ -27,6 +27,10 @@ int run_on(RunnerHost& host, Session& session, const Program& program, const Run
     host.finish();
     std::fprintf(stderr, "input script exhausted while the program waits for a key\n");
     return kExitScriptExhausted;
+  } catch (const ScriptRanOut&) {
+    host.finish();
+    std::fprintf(stderr, "input script exhausted\n");
+    return kExitScriptExhausted;
   }
 }
 

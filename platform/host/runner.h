@@ -5,6 +5,8 @@
 //   the program returns or ends through DOS   its DOS exit code
 //   --frames reached, window closed, Ctrl+C   0 (the machine is switched off)
 //   headless script exhausted while waiting   124, with a message
+//   headless, no --frames, a minute after the
+//   script's last event                       124, with a message
 //   no window can be opened                   255, with a message
 #pragma once
 

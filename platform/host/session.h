@@ -29,6 +29,7 @@ class Session {
   void frame(pc::FrameKind kind);
   bool apply_next_group();
   bool script_exhausted() const { return next_ >= options_.script.size(); }
+  bool has_frame_limit() const { return options_.frames.has_value(); }
 
   uint64_t frames() const { return frame_count_; }
   // "frames=N seconds=S fps=F", host monotonic clock, first to last frame.
@@ -50,6 +51,11 @@ class Session {
 // Thrown by the headless backend when the program waits for input that the
 // script no longer holds; the runner reports it and exits 124.
 struct ScriptExhausted {};
+
+// Thrown by the headless backend without a frame limit once the script has
+// held nothing for a minute of virtual time: a viewer polls the keyboard and
+// would run for ever. The runner reports it and exits 124.
+struct ScriptRanOut {};
 
 // A backend as the runner drives it.
 class RunnerHost : public pc::Host {

@@ -227,6 +227,57 @@ TEST(RunEnd, WaitingWithAnExhaustedScriptExits124WithTheMessage) {
   EXPECT_NE(err.find("input script exhausted while the program waits for a key"), std::string::npos) << err;
 }
 
+// A viewer polls the keyboard: once the script is done it runs a minute of
+// virtual time more (3600 frames of 1000/60 ms) and is switched off.
+TEST(RunEnd, WithoutAFrameLimitAMinuteAfterTheScriptEndsIt) {
+  struct Case {
+    const char* script;
+    const char* frame_ms;
+    uint64_t last_frame;
+  };
+  const Case cases[] = {
+      {"", "1000/60", 3600},
+      {"@0 key a\n", "1000/60", 3600},
+      {"@1 key a\n@25 move 1 0\n", "1000/60", 3625},
+      {"", "100", 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    auto options = headless(c.script);
+    options.frame_time = *pchost::parse_frame_ms(c.frame_ms);
+    uint64_t presented = 0;
+    testing::internal::CaptureStderr();
+    const int code = pchost::run_program(
+        [&](pc::Machine& m) {
+          for (;;) {
+            ++presented;
+            m.frame_presented();
+            key_waiting(m);
+          }
+          return 0;
+        },
+        options);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 124);
+    EXPECT_EQ(presented, c.last_frame);
+    EXPECT_EQ(err, "input script exhausted\n");
+  }
+  auto limited = headless();
+  limited.frames = 5000;
+  uint64_t presented = 0;
+  EXPECT_EQ(pchost::run_program(
+                [&](pc::Machine& m) {
+                  for (;;) {
+                    ++presented;
+                    m.frame_presented();
+                  }
+                  return 3;
+                },
+                limited),
+            0);
+  EXPECT_EQ(presented, 5000u);  // a frame limit goes past the minute
+}
+
 TEST(RunEnd, FramesStopsAfterFrameNWithExit0) {
   auto options = headless();
   options.frames = 5;

@@ -1,5 +1,5 @@
 // The torus_run command line: every bad argument names its option (or the
-// script line) and exits 2; a good headless run writes its screenshots.
+// script line) and exits 64; a good headless run writes its screenshots.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -59,7 +59,7 @@ const CatalogEntry* built_program() {
 
 }  // namespace
 
-TEST_F(TorusRun, BadArgumentsNameTheOptionAndExit2) {
+TEST_F(TorusRun, BadArgumentsNameTheOptionAndExit64) {
   const CatalogEntry* program = built_program();
   if (program == nullptr) GTEST_SKIP() << "no program is built yet";
   const std::string p(program->short_name);
@@ -75,6 +75,7 @@ TEST_F(TorusRun, BadArgumentsNameTheOptionAndExit2) {
       {p + " --frames", "--frames"},
       {p + " --frames 0", "--frames"},
       {p + " --frames 12x", "--frames"},
+      {p + " --frames abc", "--frames: expected a frame number of 1 or more, got 'abc'"},
       {p + " --shots 5-3", "--shots"},
       {p + " --shots=", "--shots"},
       {p + " --frame-ms -1", "--frame-ms"},
@@ -85,21 +86,39 @@ TEST_F(TorusRun, BadArgumentsNameTheOptionAndExit2) {
       {p + " --no-such-option", "--no-such-option"},
       {p + " --script missing.script", "--script"},
       {p + " --script bad.script", "line 2"},
+      {p + " --script .", "--script: cannot read '.': Is a directory"},
       {p + " --out /proc/no/such/dir", "--out"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     const Result r = run(c.args);
-    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.code, 64);
     EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
   }
+}
+
+TEST_F(TorusRun, BadWordsAreQuotedShortAndEscaped) {
+  const CatalogEntry* program = built_program();
+  if (program == nullptr) GTEST_SKIP() << "no program is built yet";
+  std::string huge(100000, '7');
+  write("huge.script", "@1 move " + huge + " 0\n");
+  const std::string nul("@1 key a\0b\n", 11);
+  write("nul.script", nul);
+  const Result big = run(std::string(program->name) + " --script huge.script");
+  EXPECT_EQ(big.code, 64);
+  EXPECT_NE(big.err.find("motion '" + std::string(40, '7') + "'... is not a number"), std::string::npos)
+      << big.err;
+  EXPECT_LT(big.err.size(), 300u);
+  const Result zero = run(std::string(program->name) + " --script nul.script");
+  EXPECT_EQ(zero.code, 64);
+  EXPECT_NE(zero.err.find("unknown key name 'a\\x00b'"), std::string::npos) << zero.err;
 }
 
 TEST_F(TorusRun, AListedProgramNotYetBuiltSaysSo) {
   for (const CatalogEntry& e : program_catalog()) {
     if (e.entry != nullptr) continue;
     const Result r = run(std::string(e.name) + " --headless");
-    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.code, 64);
     EXPECT_NE(r.err.find("not built yet"), std::string::npos) << r.err;
     return;
   }
@@ -119,6 +138,18 @@ TEST_F(TorusRun, HeadlessRunStopsAtTheFrameLimitWithItsScreenshots) {
   EXPECT_TRUE(fs::exists(dir_ / "shots" / "shot-00003.png"));
   EXPECT_FALSE(fs::exists(dir_ / "shots" / "shot-00001.png"));
   EXPECT_NE(r.out.find("frames=3 seconds="), std::string::npos) << r.out;
+}
+
+TEST_F(TorusRun, AViewerRunHeadlessWithNothingElseEndsAfterAMinute) {
+  const CatalogEntry* program = find_program("torus_texture");
+  if (program == nullptr || program->entry == nullptr) GTEST_SKIP() << "torus_texture is not built yet";
+  fs::copy_file(TORUS_BIN_DIR "/TEXTURE.BMP", dir_ / "TEXTURE.BMP");
+  const Result r = run("torus_texture --headless --shots 3600-3601 --bench");
+  EXPECT_EQ(r.code, 124);
+  EXPECT_NE(r.err.find("input script exhausted\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("frames=3600 "), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(dir_ / "shot-03600.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "shot-03601.png"));
 }
 
 TEST_F(TorusRun, HelpListsTheOptions) {
