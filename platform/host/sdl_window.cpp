@@ -148,6 +148,17 @@ constexpr std::array kScancodeKeys = {
     ScancodeKey{SDL_SCANCODE_DELETE, {0x53, true}},
 };
 
+// SDL falls back to its invisible drivers when no other works: a window
+// there would never be seen, and a program waiting for a key would wait for
+// ever. They are fine when asked for by name (tests do).
+bool shows_anything(const char* driver) {
+  if (driver == nullptr) return false;
+  const std::string name = driver;
+  if (name != "offscreen" && name != "dummy") return true;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return asked != nullptr && std::string(asked).find(name) != std::string::npos;
+}
+
 KeyState key_state(Uint16 mod) {
   KeyState state;
   if (mod & KMOD_ALT)
@@ -247,6 +258,10 @@ SdlWindowHost::SdlWindowHost(Session& session, const RunOptions& options)
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     throw WindowUnavailable(std::string("cannot open a window: ") + SDL_GetError() +
                             " (no display? run headless: torus_run PROGRAM --headless)");
+  if (!shows_anything(SDL_GetCurrentVideoDriver())) {
+    SDL_Quit();
+    throw WindowUnavailable("no display: use --headless (torus_run PROGRAM --headless)");
+  }
 
   audio_ = std::make_unique<SdlAudio>();
 

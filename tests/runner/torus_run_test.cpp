@@ -28,9 +28,12 @@ class TorusRun : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Result run(const std::string& args) {
+  Result run(const std::string& args, const std::string& environment = "SDL_VIDEODRIVER=dummy") {
+    return run_command("'" TORUS_RUN "' " + args, environment);
+  }
+  Result run_command(const std::string& args, const std::string& environment) {
     const std::string command =
-        "cd '" + dir_.string() + "' && SDL_VIDEODRIVER=dummy '" TORUS_RUN "' " + args + " >out.txt 2>err.txt";
+        "cd '" + dir_.string() + "' && " + environment + " " + args + " >out.txt 2>err.txt";
     Result r;
     const int status = std::system(command.c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -150,6 +153,23 @@ TEST_F(TorusRun, AViewerRunHeadlessWithNothingElseEndsAfterAMinute) {
   EXPECT_NE(r.out.find("frames=3600 "), std::string::npos) << r.out;
   EXPECT_TRUE(fs::exists(dir_ / "shot-03600.png"));
   EXPECT_FALSE(fs::exists(dir_ / "shot-03601.png"));
+}
+
+// A machine with no display: no DISPLAY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR
+// or SDL_VIDEODRIVER. SDL would fall back to its invisible driver.
+TEST_F(TorusRun, WithoutADisplayTheWindowRunsSaySoAndExit255) {
+  const CatalogEntry* program = built_program();
+  if (program == nullptr) GTEST_SKIP() << "no program is built yet";
+  fs::copy_file(TORUS_BIN_DIR "/TEXTURE.BMP", dir_ / "TEXTURE.BMP");
+  const std::string no_display = "env -i PATH=/usr/bin:/bin HOME='" + dir_.string() + "' timeout 30";
+  const std::string commands[] = {"'" TORUS_RUN "' " + std::string(program->name),
+                                  "'" TORUS_BIN_DIR "/" + std::string(program->name) + "'"};
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    const Result r = run_command(command, no_display);
+    EXPECT_EQ(r.code, 255);
+    EXPECT_NE(r.err.find("no display: use --headless"), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(TorusRun, HelpListsTheOptions) {
