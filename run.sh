@@ -10,7 +10,7 @@ repo=$(pwd)
 . ./.ci/packages.sh
 
 ensure_packages libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev console-setup-linux \
-  cmake g++ pkg-config
+  cmake g++ pkg-config libgif-dev
 
 cmake --preset release
 cmake --build --preset release --target programs -j "${JOBS:-$(job_count)}"

@@ -23,6 +23,8 @@ namespace {
 constexpr int kExitUsage = 64;  // EX_USAGE of sysexits.h
 constexpr uint64_t kMaxMemoryBytes = uint64_t{1} << 30;
 constexpr uint64_t kMaxFrames = uint64_t{1} << 48;
+constexpr uint64_t kMaxScale = 16;
+constexpr uint64_t kMaxPaceHz = 1000;
 
 const char* const kUsage =
     "usage: torus_run PROGRAM [options]\n"
@@ -39,6 +41,12 @@ const char* const kUsage =
     "  --frame-ms MS      headless: virtual time per frame (default 1000/60)\n"
     "  --bench            print frames=N seconds=S fps=F at the end\n"
     "  --fit              window: scale the picture to fill the window, not by whole multiples\n"
+    "  --scale N          window: start at N times 640 x 480 (default: as large as fits)\n"
+    "  --fullscreen       window: start full screen (Alt+Enter switches)\n"
+    "  --pace MODE        window: display (each frame waits for the display's refresh; default),\n"
+    "                     none (as fast as it draws), or a rate in frames per second\n"
+    "  --record FILE.gif  the run as an animated GIF (exact colours, frame times as run)\n"
+    "  --texture FILE     serve FILE as TEXTURE.BMP of the current directory\n"
     "\n"
     "Exit code: the program's own; 0 when --frames stopped it; 64 for a bad argument or\n"
     "script line; 124 when a headless script ran out; 255 when no window can open.\n";
@@ -53,6 +61,29 @@ std::optional<uint64_t> parse_count(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+bool ends_with_gif(const std::string& path) {
+  if (path.size() < 5) return false;
+  std::string tail = path.substr(path.size() - 4);
+  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return tail == ".gif" && path[path.size() - 5] != '/';
+}
+
+// The file can be made (it is written as the run goes).
+void check_creatable(const std::string& option, const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw UsageError{option + ": cannot create " + pchost::quote_word(path) + ": " + std::strerror(errno)};
+  ::close(fd);
+}
+
+// A file to read: there, readable, not a directory.
+void check_readable(const std::string& option, const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  const int error = fd < 0 ? errno : (::fstat(fd, &st) != 0 ? errno : (S_ISDIR(st.st_mode) ? EISDIR : 0));
+  if (fd >= 0) ::close(fd);
+  if (error != 0) throw UsageError{option + ": cannot read " + pchost::quote_word(path) + ": " + std::strerror(error)};
 }
 
 std::string program_names() {
@@ -159,7 +190,7 @@ Command parse_command_line(int argc, char** argv) {
       const auto shots = pchost::parse_shot_list(v);
       if (!shots)
         throw UsageError{"--shots: expected frame numbers and ranges like 1,5,10-20 or all, got " + pchost::quote_word(v)};
-      options.shots = *shots;
+      options.shots.add(*shots);
     } else if (name == "--out") {
       options.out_dir = value();
       if (options.out_dir.empty()) throw UsageError{"--out: expected a directory"};
@@ -190,6 +221,38 @@ Command parse_command_line(int argc, char** argv) {
     } else if (name == "--fit") {
       flag();
       options.integer_scaling = false;
+    } else if (name == "--scale") {
+      const std::string v = value();
+      const auto n = parse_count(v);
+      if (!n || *n < 1 || *n > kMaxScale)
+        throw UsageError{"--scale: expected a whole scale of 1 to " + std::to_string(kMaxScale) + ", got " +
+                         pchost::quote_word(v)};
+      options.scale = static_cast<int>(*n);
+    } else if (name == "--fullscreen") {
+      flag();
+      options.fullscreen = true;
+    } else if (name == "--pace") {
+      const std::string v = value();
+      const auto hz = parse_count(v);
+      if (v == "display") {
+        options.pacing = pchost::Pacing::Display;
+      } else if (v == "none") {
+        options.pacing = pchost::Pacing::None;
+      } else if (hz && *hz >= 1 && *hz <= kMaxPaceHz) {
+        options.pacing = pchost::Pacing::Fixed;
+        options.pace_hz = static_cast<double>(*hz);
+      } else {
+        throw UsageError{"--pace: expected display, none or frames per second (1 to " +
+                         std::to_string(kMaxPaceHz) + "), got " + pchost::quote_word(v)};
+      }
+    } else if (name == "--record") {
+      options.record_path = value();
+      if (!ends_with_gif(options.record_path))
+        throw UsageError{"--record: expected a file name ending in .gif, got " +
+                         pchost::quote_word(options.record_path)};
+    } else if (name == "--texture") {
+      options.texture_file = value();
+      if (options.texture_file.empty()) throw UsageError{"--texture: expected a file"};
     } else {
       throw UsageError{"unknown option " + pchost::quote_word(name)};
     }
@@ -199,6 +262,8 @@ Command parse_command_line(int argc, char** argv) {
   if (command.program->entry == nullptr)
     throw UsageError{std::string(command.program->name) + " is not built yet"};
   if (script_path) options.script = read_script(*script_path);
+  if (!options.texture_file.empty()) check_readable("--texture", options.texture_file);
+  if (!options.record_path.empty()) check_creatable("--record", options.record_path);
   if (out_given) {
     std::error_code ec;
     std::filesystem::create_directories(options.out_dir, ec);

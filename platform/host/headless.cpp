@@ -16,7 +16,7 @@ void HeadlessHost::frame(pc::Machine&, pc::FrameKind kind) {
     now_us_ += remainder_ / frame_time_.denominator;
     remainder_ %= frame_time_.denominator;
   }
-  session_.frame(kind);
+  session_.frame(kind, now_us_);
   if (script_done_us_ && !session_.has_frame_limit() && now_us_ - *script_done_us_ >= kRunOnAfterScriptUs)
     throw ScriptRanOut{};
 }

@@ -30,6 +30,7 @@ class HeadlessHost : public RunnerHost {
 
   void attach(pc::PC& pc) override { session_.attach(pc); }
   void finish() override { console_.finish(); }
+  uint64_t run_time_us() override { return now_us_; }
 
   uint64_t now_us() override { return now_us_; }
   void advance_us(uint64_t us) override { now_us_ += us; }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/host/console_mirror.h"
@@ -23,8 +24,11 @@ namespace {
 
 constexpr int kLogicalWidth = 640;
 constexpr int kLogicalHeight = 480;
-constexpr uint64_t kPresentEveryUs = 16000;
+constexpr uint64_t kPresentEveryUs = 16000;  // unpaced: the picture at host calls
+constexpr uint64_t kIdlePresentUs = 50000;   // paced, between frames (a key prompt)
 constexpr uint64_t kPumpEveryUs = 1000;
+constexpr int kDefaultRefreshHz = 60;
+constexpr int kVsyncProbeFrames = 30;  // presents timed before vsync is trusted to pace
 constexpr uint64_t kCursorBlinkUs = 267000;  // about 16 of 60 refreshes on, 16 off
 
 volatile std::sig_atomic_t g_interrupted = 0;
@@ -184,6 +188,7 @@ class SdlWindowHost final : public RunnerHost {
     session_.attach(pc);
   }
   void finish() override { console_.finish(); }
+  uint64_t run_time_us() override { return elapsed_us(); }
 
   uint64_t now_us() override {
     tick();
@@ -193,7 +198,8 @@ class SdlWindowHost final : public RunnerHost {
   void frame(pc::Machine&, pc::FrameKind kind) override {
     open_window();
     tick();
-    session_.frame(kind);
+    if (options_.pacing != Pacing::None) present_paced(kind);
+    session_.frame(kind, elapsed_us());
   }
   void wait_for_input(pc::Machine&) override;
   void poll_input(pc::Machine&) override { tick(); }
@@ -224,7 +230,12 @@ class SdlWindowHost final : public RunnerHost {
   void set_paused(bool paused);
   void update_title();
   void present();
+  void present_paced(pc::FrameKind kind);
+  void wait_for_refresh();
+  bool screen_changed();
+  std::string capture_path(const char* extension) const;
   void save_capture();
+  void toggle_recording();
 
   Session& session_;
   const RunOptions& options_;
@@ -240,6 +251,17 @@ class SdlWindowHost final : public RunnerHost {
   std::vector<uint32_t> argb_;
   uint64_t last_present_us_ = 0;
   uint64_t last_pump_us_ = 0;
+  // Pacing: the time between refreshes, when the next one is due, and
+  // whether the renderer's present waits for it (probed on the first frames).
+  uint64_t refresh_us_ = 1000000 / kDefaultRefreshHz;
+  std::chrono::steady_clock::time_point next_refresh_{};
+  bool vsync_requested_ = false;
+  bool vsync_paces_ = false;
+  int probe_frames_ = 0;
+  uint64_t probe_start_us_ = 0;
+  std::vector<uint8_t> shown_pixels_;  // what the window shows, to skip unchanged frames
+  std::array<pc::Rgb, 256> shown_palette_{};
+  std::filesystem::path capture_dir_;
   bool presented_once_ = false;
   bool quit_ = false;
   bool captured_ = false;
@@ -253,7 +275,11 @@ SdlWindowHost::SdlWindowHost(Session& session, const RunOptions& options)
     : session_(session), options_(options) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  vsync_requested_ = options.pacing == Pacing::Display;
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, vsync_requested_ ? "1" : "0");
+  std::error_code ec;
+  capture_dir_ = options.capture_dir.empty() ? std::filesystem::current_path(ec) / "capture"
+                                             : std::filesystem::absolute(options.capture_dir, ec);
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     throw WindowUnavailable(std::string("cannot open a window: ") + SDL_GetError() +
@@ -280,18 +306,24 @@ void SdlWindowHost::open_window() {
   // The largest whole multiple of 640 x 480 that fits the display with
   // room for the window frame.
   constexpr int kFrameRoom = 64;
-  int scale = 1;
+  int scale = options_.scale;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-    while (kLogicalWidth * (scale + 1) + kFrameRoom <= usable.w &&
-           kLogicalHeight * (scale + 1) + kFrameRoom <= usable.h)
-      ++scale;
+  if (scale <= 0) {
+    scale = 1;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+      while (kLogicalWidth * (scale + 1) + kFrameRoom <= usable.w &&
+             kLogicalHeight * (scale + 1) + kFrameRoom <= usable.h)
+        ++scale;
+  }
+  fullscreen_ = options_.fullscreen;
   window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kLogicalWidth * scale, kLogicalHeight * scale,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                 (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  const Uint32 vsync = vsync_requested_ ? SDL_RENDERER_PRESENTVSYNC : 0;
+  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, vsync);
   if (window_ != nullptr && renderer_ == nullptr)
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
   if (renderer_ == nullptr) {
     std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -301,6 +333,18 @@ void SdlWindowHost::open_window() {
   SDL_SetWindowMinimumSize(window_, kLogicalWidth / 2, kLogicalHeight / 2);
   update_title();
   presented_once_ = false;
+
+  int hz = kDefaultRefreshHz;
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
+  if (options_.pacing == Pacing::Fixed) refresh_us_ = static_cast<uint64_t>(1e6 / options_.pace_hz);
+  else refresh_us_ = static_cast<uint64_t>(1000000 / hz);
+  SDL_RendererInfo info;
+  vsync_paces_ = false;
+  if (!(vsync_requested_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC)))
+    vsync_requested_ = false;  // no vsync to probe: the timer paces
+  probe_frames_ = 0;
+  next_refresh_ = std::chrono::steady_clock::now();
 }
 
 SdlWindowHost::~SdlWindowHost() {
@@ -333,7 +377,56 @@ void SdlWindowHost::tick() {
     open_window();
   }
   now = elapsed_us();
-  if (!presented_once_ || now - last_present_us_ >= kPresentEveryUs) present();
+  const uint64_t every = options_.pacing == Pacing::None ? kPresentEveryUs : kIdlePresentUs;
+  if (!presented_once_ || now - last_present_us_ >= every) present();
+}
+
+// A paced frame: the picture goes to the window when it changed, then the
+// program waits for the display's next refresh. Retrace frames are paced by
+// the program itself (it waits for the emulated retrace in real time).
+void SdlWindowHost::present_paced(pc::FrameKind kind) {
+  if (window_ == nullptr) return;
+  const bool changed = !presented_once_ || screen_changed();
+  if (changed) present();
+  if (kind == pc::FrameKind::Retrace) return;
+  if (changed && vsync_requested_ && probe_frames_ < kVsyncProbeFrames) {
+    // Presents that wait for vsync come about one refresh apart; a driver
+    // that does not pace (Xvfb, many remote displays) returns at once.
+    if (probe_frames_ == 0) probe_start_us_ = elapsed_us();
+    if (++probe_frames_ == kVsyncProbeFrames) {
+      const uint64_t mean = (elapsed_us() - probe_start_us_) / (kVsyncProbeFrames - 1);
+      vsync_paces_ = mean * 4 >= refresh_us_ * 3;
+    }
+    return;
+  }
+  if (changed && vsync_paces_) {
+    next_refresh_ = std::chrono::steady_clock::now() + std::chrono::microseconds(refresh_us_);
+    return;
+  }
+  wait_for_refresh();
+}
+
+// Sleeps until the next refresh is due; a program slower than the display
+// starts the count again rather than rushing to catch up.
+void SdlWindowHost::wait_for_refresh() {
+  const auto now = std::chrono::steady_clock::now();
+  next_refresh_ += std::chrono::microseconds(refresh_us_);
+  if (next_refresh_ <= now) {
+    next_refresh_ = now;
+    return;
+  }
+  std::this_thread::sleep_until(next_refresh_);
+}
+
+// True when the screen differs from what the window shows; leaves the
+// rendered screen in screen_ for present().
+bool SdlWindowHost::screen_changed() {
+  pc_->render(screen_, false);
+  bool same = screen_.pixels == shown_pixels_;
+  for (size_t i = 0; same && i < 256; ++i)
+    same = screen_.palette[i].r == shown_palette_[i].r && screen_.palette[i].g == shown_palette_[i].g &&
+           screen_.palette[i].b == shown_palette_[i].b;
+  return !same;
 }
 
 void SdlWindowHost::wait_for_input(pc::Machine&) {
@@ -406,6 +499,10 @@ bool SdlWindowHost::handle_host_key(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) save_capture();
     return true;
   }
+  if (ctrl && code == SDL_SCANCODE_F7) {
+    if (key.repeat == 0) toggle_recording();
+    return true;
+  }
   if (ctrl && code == SDL_SCANCODE_F10) {
     if (key.repeat == 0) set_captured(!captured_);
     return true;
@@ -474,6 +571,8 @@ void SdlWindowHost::present() {
   argb_.resize(screen_.pixels.size());
   for (size_t i = 0; i < argb_.size(); ++i) argb_[i] = colours[screen_.pixels[i]];
   SDL_UpdateTexture(texture_, nullptr, argb_.data(), w * 4);
+  shown_pixels_ = screen_.pixels;
+  shown_palette_ = screen_.palette;
 
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
@@ -485,19 +584,33 @@ void SdlWindowHost::present() {
   SDL_RenderPresent(renderer_);
 }
 
+// The first free capture/PROGRAM-NNNN.EXT, as an absolute path; empty when
+// the directory cannot be made or every number is taken.
+std::string SdlWindowHost::capture_path(const char* extension) const {
+  std::error_code ec;
+  std::filesystem::create_directories(capture_dir_, ec);
+  for (int n = 1; n < 100000; ++n) {
+    char name[96];
+    std::snprintf(name, sizeof name, "%s-%04d.%s", options_.title.c_str(), n, extension);
+    const std::filesystem::path path = capture_dir_ / name;
+    if (!std::filesystem::exists(path, ec)) return path.string();
+  }
+  std::fprintf(stderr, "capture: no free file name in %s\n", capture_dir_.c_str());
+  return {};
+}
+
+void SdlWindowHost::toggle_recording() {
+  if (session_.recording_by_hand()) {
+    session_.stop_recording(elapsed_us());
+    return;
+  }
+  const std::string path = capture_path("gif");
+  if (!path.empty()) session_.start_recording(path, elapsed_us());
+}
+
 void SdlWindowHost::save_capture() {
   if (pc_ == nullptr) return;
-  std::error_code ec;
-  std::filesystem::create_directories("capture", ec);
-  std::string path;
-  for (int n = 1; n < 100000; ++n) {
-    char name[64];
-    std::snprintf(name, sizeof name, "capture/%s-%04d.png", options_.title.c_str(), n);
-    if (!std::filesystem::exists(name, ec)) {
-      path = name;
-      break;
-    }
-  }
+  const std::string path = capture_path("png");
   if (path.empty()) return;
   pc::Screen screen;
   pc_->render(screen, false);

@@ -14,6 +14,7 @@
 #include "pattern_program.h"
 #include "platform/host/runner.h"
 #include "platform/host/sdl_window.h"
+#include "gif_read.h"
 #include "png_read.h"
 
 namespace fs = std::filesystem;
@@ -336,4 +337,67 @@ TEST(RealWindow, ShowsThePatternProgramsPicture) {
   }
   EXPECT_TRUE(shown) << last_problem << " (files in " << dir << ")";
   if (shown) fs::remove_all(dir);
+}
+
+// Ctrl+F7 pressed twice in a real X window (through the X test extension)
+// records the picture into capture/ as a GIF that giflib reads back.
+TEST(RealWindow, CtrlF7TwiceRecordsADecodableGif) {
+  const bool have_xvfb = std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+  const bool have_display = std::getenv("DISPLAY") != nullptr && *std::getenv("DISPLAY") != '\0';
+  if (!have_xvfb && !have_display) GTEST_SKIP() << "no X display and no xvfb-run";
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
+
+  const fs::path dir = fs::temp_directory_path() / ("runner_record_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    std::ofstream script(dir / "record.sh");
+    script << "#!/bin/sh\n"
+              "cd \"$1\" || exit 90\n"
+              "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \"$2\" >app.log 2>&1 &\n"
+              "pid=$!\n"
+              "id=''\n"
+              "i=0\n"
+              "while [ $i -lt 600 ] && [ -z \"$id\" ]; do\n"
+              "  id=$(xdotool search --onlyvisible --name '^pattern' 2>/dev/null | head -n 1)\n"
+              "  [ -z \"$id\" ] && sleep 0.1\n"
+              "  i=$((i + 1))\n"
+              "done\n"
+              "[ -n \"$id\" ] || { kill -INT $pid; wait $pid; exit 91; }\n"
+              "sleep 0.5\n"
+              "xdotool windowfocus --sync \"$id\" 2>>xdo.log\n"
+              "xdotool key --clearmodifiers ctrl+F7 2>>xdo.log\n"
+              "sleep 1\n"
+              "xdotool key --clearmodifiers ctrl+F7 2>>xdo.log\n"
+              "sleep 0.5\n"
+              "kill -INT $pid\n"
+              "wait $pid\n"
+              "echo $? >app.exit\n";
+  }
+  std::string command =
+      "sh '" + (dir / "record.sh").string() + "' '" + dir.string() + "' '" PATTERN_WINDOW "'";
+  if (have_xvfb) command = "xvfb-run -a -s '-screen 0 1024x768x24' " + command;
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << command;
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "no window appeared: " << command;
+
+  const fs::path gif_path = dir / "capture" / "pattern-0001.gif";
+  testgif::Animation gif;
+  std::string error;
+  ASSERT_TRUE(testgif::read_gif(gif_path.string(), gif, error)) << error << " (files in " << dir << ")";
+  ASSERT_GE(gif.frames.size(), 1u);
+  ASSERT_EQ(gif.width, pattern::kWidth);
+  ASSERT_EQ(gif.height, pattern::kHeight);
+  const testgif::Frame& frame = gif.frames[0];
+  for (int y = 20; y < pattern::kHeight; y += 23)
+    for (int x = 3; x < pattern::kWidth; x += 37) {
+      const uint8_t index = frame.pixels[static_cast<size_t>(y) * pattern::kWidth + static_cast<size_t>(x)];
+      ASSERT_EQ(index, pattern::pixel(x, y)) << x << "," << y;
+      const pc::Rgb want = pattern::dac(index);
+      ASSERT_EQ(frame.palette[index].g, pc::dac_to_8bit(want.g)) << x << "," << y;
+    }
+  std::ifstream log(dir / "app.log");
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("recording into " + gif_path.string()), std::string::npos) << text;
+  fs::remove_all(dir);
 }
