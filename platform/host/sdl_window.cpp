@@ -25,7 +25,7 @@ namespace {
 constexpr int kLogicalWidth = 640;
 constexpr int kLogicalHeight = 480;
 constexpr uint64_t kPresentEveryUs = 16000;  // unpaced: the picture at host calls
-constexpr uint64_t kIdlePresentUs = 50000;   // paced, between frames (a key prompt)
+constexpr uint64_t kIdlePresentUs = 50000;   // paced: no frame for this long, tick presents
 constexpr uint64_t kPumpEveryUs = 1000;
 constexpr int kDefaultRefreshHz = 60;
 constexpr int kVsyncProbeFrames = 30;  // presents timed before vsync is trusted to pace
@@ -251,6 +251,7 @@ class SdlWindowHost final : public RunnerHost {
   std::vector<uint32_t> argb_;
   uint64_t last_present_us_ = 0;
   uint64_t last_pump_us_ = 0;
+  uint64_t last_frame_us_ = 0;  // paced: the last frame's time
   // Pacing: the time between refreshes, when the next one is due, and
   // whether the renderer's present waits for it (probed on the first frames).
   uint64_t refresh_us_ = 1000000 / kDefaultRefreshHz;
@@ -377,8 +378,10 @@ void SdlWindowHost::tick() {
     open_window();
   }
   now = elapsed_us();
-  const uint64_t every = options_.pacing == Pacing::None ? kPresentEveryUs : kIdlePresentUs;
-  if (!presented_once_ || now - last_present_us_ >= every) present();
+  // Paced, frames present themselves; between them (a key prompt, a program
+  // that stopped presenting) the picture still follows the screen.
+  const bool frames_present = options_.pacing != Pacing::None && now - last_frame_us_ < kIdlePresentUs;
+  if (!presented_once_ || (!frames_present && now - last_present_us_ >= kPresentEveryUs)) present();
 }
 
 // A paced frame: the picture goes to the window when it changed, then the
@@ -386,6 +389,7 @@ void SdlWindowHost::tick() {
 // the program itself (it waits for the emulated retrace in real time).
 void SdlWindowHost::present_paced(pc::FrameKind kind) {
   if (window_ == nullptr) return;
+  last_frame_us_ = elapsed_us();
   const bool changed = !presented_once_ || screen_changed();
   if (changed) present();
   if (kind == pc::FrameKind::Retrace) return;
