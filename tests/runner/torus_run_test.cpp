@@ -91,6 +91,13 @@ TEST_F(TorusRun, BadArgumentsNameTheOptionAndExit64) {
       {p + " --script bad.script", "line 2"},
       {p + " --script .", "--script: cannot read '.': Is a directory"},
       {p + " --out /proc/no/such/dir", "--out"},
+      {p + " --pace fast", "--pace"},
+      {p + " --pace 0", "--pace"},
+      {p + " --scale 0", "--scale"},
+      {p + " --record run.png", "--record"},
+      {p + " --record /proc/no/such/dir/run.gif", "--record: cannot create"},
+      {p + " --texture missing.bmp", "--texture: cannot read 'missing.bmp'"},
+      {p + " --texture .", "--texture: cannot read '.': Is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -135,7 +142,7 @@ TEST_F(TorusRun, HeadlessRunStopsAtTheFrameLimitWithItsScreenshots) {
     fs::copy_file(TORUS_BIN_DIR "/TEXTURE.BMP", dir_ / "TEXTURE.BMP");
   write("input.script", "# nothing the program needs\n@1 move 0 0\n");
   const Result r = run(std::string(program->name) +
-                       " --headless --script input.script --frames 3 --shots 2-3 --out shots --bench");
+                       " --headless --script input.script --frames 3 --shots 2 --shots 3 --out shots --bench");
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(fs::exists(dir_ / "shots" / "shot-00002.png"));
   EXPECT_TRUE(fs::exists(dir_ / "shots" / "shot-00003.png"));
@@ -172,10 +179,30 @@ TEST_F(TorusRun, WithoutADisplayTheWindowRunsSaySoAndExit255) {
   }
 }
 
+// Started plainly, a program takes --help and nothing else.
+TEST_F(TorusRun, ProgramExecutablesAnswerHelpAndRefuseOtherArguments) {
+  int checked = 0;
+  for (const CatalogEntry& e : program_catalog()) {
+    if (e.entry == nullptr) continue;
+    const std::string exe = "'" TORUS_BIN_DIR "/" + std::string(e.name) + "'";
+    SCOPED_TRACE(e.name);
+    const Result help = run_command(exe + " --help", "SDL_VIDEODRIVER=dummy");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("usage: " + std::string(e.name) + " [--help]"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find(std::string(e.summary)), std::string::npos) << help.out;
+    const Result other = run_command(exe + " --headless", "SDL_VIDEODRIVER=dummy");
+    EXPECT_EQ(other.code, 64);
+    EXPECT_NE(other.err.find("takes no arguments but --help"), std::string::npos) << other.err;
+    ++checked;
+  }
+  if (checked == 0) GTEST_SKIP() << "no program is built yet";
+}
+
 TEST_F(TorusRun, HelpListsTheOptions) {
   const Result r = run("--help");
   EXPECT_EQ(r.code, 0);
-  for (const char* option : {"--headless", "--script", "--frames", "--shots", "--out", "--no-mouse",
-                             "--no-fpu", "--memory", "--frame-ms", "--bench"})
+  for (const char* option : {"--headless", "--script", "--frames", "--shots", "--out", "--no-mouse", "--no-fpu",
+                             "--memory", "--frame-ms", "--bench", "--fit", "--scale", "--fullscreen", "--pace",
+                             "--record", "--texture"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
