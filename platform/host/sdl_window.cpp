@@ -28,7 +28,7 @@ constexpr uint64_t kPresentEveryUs = 16000;  // unpaced: the picture at host cal
 constexpr uint64_t kIdlePresentUs = 50000;   // paced: no frame for this long, tick presents
 constexpr uint64_t kPumpEveryUs = 1000;
 constexpr int kDefaultRefreshHz = 60;
-constexpr int kVsyncProbeFrames = 30;  // presents timed before vsync is trusted to pace
+constexpr int kVsyncProbeFrames = 30;  // intervals timed before vsync is trusted to pace
 constexpr uint64_t kCursorBlinkUs = 267000;  // about 16 of 60 refreshes on, 16 off
 
 volatile std::sig_atomic_t g_interrupted = 0;
@@ -163,6 +163,15 @@ bool shows_anything(const char* driver) {
   return asked != nullptr && std::string(asked).find(name) != std::string::npos;
 }
 
+// An interval of one or more whole refreshes, give or take a millisecond.
+bool on_refresh_grid(std::chrono::steady_clock::duration interval, std::chrono::microseconds refresh) {
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(interval).count();
+  const auto period = refresh.count();
+  const auto whole = (us + period / 2) / period;
+  const auto off = us - whole * period;
+  return whole >= 1 && off > -1000 && off < 1000;
+}
+
 KeyState key_state(Uint16 mod) {
   KeyState state;
   if (mod & KMOD_ALT)
@@ -258,8 +267,10 @@ class SdlWindowHost final : public RunnerHost {
   std::chrono::steady_clock::time_point next_refresh_{};
   bool vsync_requested_ = false;
   bool vsync_paces_ = false;
-  int probe_frames_ = 0;
-  uint64_t probe_start_us_ = 0;
+  int probe_samples_ = 0;  // intervals between back-to-back presents
+  bool probe_chained_ = false;
+  int probe_hits_ = 0;  // of them, whole refreshes apart
+  std::chrono::steady_clock::time_point previous_present_end_{};
   std::vector<uint8_t> shown_pixels_;  // what the window shows, to skip unchanged frames
   std::array<pc::Rgb, 256> shown_palette_{};
   std::filesystem::path capture_dir_;
@@ -344,7 +355,9 @@ void SdlWindowHost::open_window() {
   vsync_paces_ = false;
   if (!(vsync_requested_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC)))
     vsync_requested_ = false;  // no vsync to probe: the timer paces
-  probe_frames_ = 0;
+  probe_samples_ = 0;
+  probe_chained_ = false;
+  probe_hits_ = 0;
   next_refresh_ = std::chrono::steady_clock::now();
 }
 
@@ -393,18 +406,28 @@ void SdlWindowHost::present_paced(pc::FrameKind kind) {
   const bool changed = !presented_once_ || screen_changed();
   if (changed) present();
   if (kind == pc::FrameKind::Retrace) return;
-  if (changed && vsync_requested_ && probe_frames_ < kVsyncProbeFrames) {
-    // Presents that wait for vsync come about one refresh apart; a driver
-    // that does not pace (Xvfb, many remote displays) returns at once.
-    if (probe_frames_ == 0) probe_start_us_ = elapsed_us();
-    if (++probe_frames_ == kVsyncProbeFrames) {
-      const uint64_t mean = (elapsed_us() - probe_start_us_) / (kVsyncProbeFrames - 1);
-      vsync_paces_ = mean * 4 >= refresh_us_ * 3;
+  using Clock = std::chrono::steady_clock;
+  const auto refresh = std::chrono::microseconds(refresh_us_);
+  const Clock::time_point now = Clock::now();
+  if (changed && vsync_requested_ && probe_samples_ < kVsyncProbeFrames) {
+    // Presents that wait for vsync end on the display's refreshes, so
+    // back-to-back ones end whole refreshes apart; a driver that does not
+    // pace (Xvfb, many remote displays) returns whenever the drawing is done.
+    if (probe_chained_) {
+      if (on_refresh_grid(now - previous_present_end_, refresh)) ++probe_hits_;
+      if (++probe_samples_ == kVsyncProbeFrames) vsync_paces_ = probe_hits_ * 5 >= kVsyncProbeFrames * 4;
     }
+    probe_chained_ = true;
+    previous_present_end_ = next_refresh_ = now;
     return;
   }
+  probe_chained_ = false;
   if (changed && vsync_paces_) {
-    next_refresh_ = std::chrono::steady_clock::now() + std::chrono::microseconds(refresh_us_);
+    // The present has waited for the refresh. The guard only holds back a
+    // driver that stopped pacing (the window moved to another display).
+    const Clock::time_point guard = previous_present_end_ + refresh * 9 / 10;
+    if (guard > now) std::this_thread::sleep_until(guard);
+    previous_present_end_ = next_refresh_ = Clock::now();
     return;
   }
   wait_for_refresh();
