@@ -202,6 +202,12 @@ TEST(WindowInput, PausedKeysAreDroppedAndCtrlF5SavesAnIndexedCapture) {
   fs::remove_all(dir);
 }
 
+// xvfb-run picking its display from a number of its own, so that tests run
+// side by side (ctest -j) do not race for the same free one.
+std::string xvfb_run() {
+  return "xvfb-run -a -n " + std::to_string(100 + ::getpid() % 800) + " -s '-screen 0 1024x768x24' ";
+}
+
 bool any_window() {
   for (Uint32 id = 1; id < 64; ++id)
     if (SDL_GetWindowFromID(id) != nullptr) return true;
@@ -282,7 +288,7 @@ TEST(RealWindow, ShowsThePatternProgramsPicture) {
               "echo $? >app.exit\n";
   }
   std::string command = "sh '" + (dir / "grab.sh").string() + "' '" + dir.string() + "' '" PATTERN_WINDOW "'";
-  if (have_xvfb) command = "xvfb-run -a -s '-screen 0 1024x768x24' " + command;
+  if (have_xvfb) command = xvfb_run() + command;
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << command;
   ASSERT_EQ(WEXITSTATUS(status), 0) << "no window appeared: " << command;
@@ -376,7 +382,7 @@ TEST(RealWindow, CtrlF7TwiceRecordsADecodableGif) {
   }
   std::string command =
       "sh '" + (dir / "record.sh").string() + "' '" + dir.string() + "' '" PATTERN_WINDOW "'";
-  if (have_xvfb) command = "xvfb-run -a -s '-screen 0 1024x768x24' " + command;
+  if (have_xvfb) command = xvfb_run() + command;
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << command;
   ASSERT_EQ(WEXITSTATUS(status), 0) << "no window appeared: " << command;
