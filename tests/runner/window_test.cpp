@@ -253,8 +253,49 @@ TEST(WindowInput, NoWindowIsExit255WithAPlainMessage) {
   EXPECT_NE(err.find("cannot open a window"), std::string::npos) << err;
 }
 
-// The pattern program in a real X window (Xvfb when there is xvfb-run),
-// grabbed from outside with ImageMagick and compared with what it drew.
+// The pattern program in a real X window (Xvfb when there is xvfb-run):
+// started in `dir`, waited for until it is shown, then the shell lines of
+// `actions` run (the window is $id), then Ctrl+C ends it and its exit code
+// goes to dir/app.exit. Returns the shell's status: 0 once the window
+// appeared.
+int with_pattern_window(const fs::path& dir, bool have_xvfb, const std::string& actions) {
+  {
+    std::ofstream script(dir / "window.sh");
+    script << "#!/bin/sh\n"
+              "cd \"$1\" || exit 90\n"
+              "# The X and GL libraries leave allocations behind at exit; not ours.\n"
+              "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \"$2\" >app.log 2>&1 &\n"
+              "pid=$!\n"
+              "id=''\n"
+              "i=0\n"
+              "while [ $i -lt 600 ] && [ -z \"$id\" ]; do\n"
+              "  kill -0 $pid 2>/dev/null || exit 92\n"
+              "  id=$(xwininfo -root -tree 2>/dev/null | grep '\"pattern' | awk '{print $1}' | head -n 1)\n"
+              "  [ -n \"$id\" ] && ! xwininfo -id \"$id\" 2>/dev/null | grep -q IsViewable && id=''\n"
+              "  [ -z \"$id\" ] && sleep 0.1\n"
+              "  i=$((i + 1))\n"
+              "done\n"
+              "[ -n \"$id\" ] || { kill -INT $pid; wait $pid; exit 91; }\n"
+           << actions
+           << "kill -INT $pid\n"
+              "wait $pid\n"
+              "echo $? >app.exit\n";
+  }
+  std::string command = "sh '" + (dir / "window.sh").string() + "' '" + dir.string() + "' '" PATTERN_WINDOW "'";
+  if (have_xvfb) command = xvfb_run() + command;
+  // 92: the program ended at once, as when the X server it was given went
+  // away while starting (xvfb-run processes of other test runs on the
+  // machine can race for a display); once more on a fresh server.
+  int code = -1;
+  for (int attempt = 0; attempt < 2 && (code == -1 || code == 92); ++attempt) {
+    const int status = std::system(command.c_str());
+    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  return code;
+}
+
+// The pattern program's window grabbed from outside with ImageMagick and
+// compared with what it drew.
 TEST(RealWindow, ShowsThePatternProgramsPicture) {
   const bool have_xvfb = std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
   const bool have_display = std::getenv("DISPLAY") != nullptr && *std::getenv("DISPLAY") != '\0';
@@ -265,33 +306,11 @@ TEST(RealWindow, ShowsThePatternProgramsPicture) {
   const fs::path dir = fs::temp_directory_path() / ("runner_window_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  {
-    std::ofstream script(dir / "grab.sh");
-    script << "#!/bin/sh\n"
-              "cd \"$1\" || exit 90\n"
-              "# The X and GL libraries leave allocations behind at exit; not ours.\n"
-              "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \"$2\" >app.log 2>&1 &\n"
-              "pid=$!\n"
-              "id=''\n"
-              "i=0\n"
-              "while [ $i -lt 600 ] && [ -z \"$id\" ]; do\n"
-              "  id=$(xwininfo -root -tree 2>/dev/null | grep '\"pattern' | awk '{print $1}' | head -n 1)\n"
-              "  [ -n \"$id\" ] && ! xwininfo -id \"$id\" 2>/dev/null | grep -q IsViewable && id=''\n"
-              "  [ -z \"$id\" ] && sleep 0.1\n"
-              "  i=$((i + 1))\n"
-              "done\n"
-              "[ -n \"$id\" ] || { kill -INT $pid; wait $pid; exit 91; }\n"
-              "sleep 1\n"
-              "for n in 1 2 3 4 5; do import -window \"$id\" grab-$n.png 2>>grab.log; sleep 1; done\n"
-              "kill -INT $pid\n"
-              "wait $pid\n"
-              "echo $? >app.exit\n";
-  }
-  std::string command = "sh '" + (dir / "grab.sh").string() + "' '" + dir.string() + "' '" PATTERN_WINDOW "'";
-  if (have_xvfb) command = xvfb_run() + command;
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status)) << command;
-  ASSERT_EQ(WEXITSTATUS(status), 0) << "no window appeared: " << command;
+  ASSERT_EQ(with_pattern_window(dir, have_xvfb,
+                                "sleep 1\n"
+                                "for n in 1 2 3 4 5; do import -window \"$id\" grab-$n.png 2>>grab.log; sleep 1; done\n"),
+            0)
+      << "no window appeared (files in " << dir << ")";
 
   std::ifstream exit_file(dir / "app.exit");
   int app_exit = -1;
@@ -345,47 +364,27 @@ TEST(RealWindow, ShowsThePatternProgramsPicture) {
   if (shown) fs::remove_all(dir);
 }
 
-// Ctrl+F7 pressed twice in a real X window (through the X test extension)
+// Ctrl+F7 pressed twice in the window (through the X test extension)
 // records the picture into capture/ as a GIF that giflib reads back.
 TEST(RealWindow, CtrlF7TwiceRecordsADecodableGif) {
   const bool have_xvfb = std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
   const bool have_display = std::getenv("DISPLAY") != nullptr && *std::getenv("DISPLAY") != '\0';
   if (!have_xvfb && !have_display) GTEST_SKIP() << "no X display and no xvfb-run";
-  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is missing";
+  if (std::system("command -v xdotool >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xdotool or xwininfo is missing";
 
   const fs::path dir = fs::temp_directory_path() / ("runner_record_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  {
-    std::ofstream script(dir / "record.sh");
-    script << "#!/bin/sh\n"
-              "cd \"$1\" || exit 90\n"
-              "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \"$2\" >app.log 2>&1 &\n"
-              "pid=$!\n"
-              "id=''\n"
-              "i=0\n"
-              "while [ $i -lt 600 ] && [ -z \"$id\" ]; do\n"
-              "  id=$(xdotool search --onlyvisible --name '^pattern' 2>/dev/null | head -n 1)\n"
-              "  [ -z \"$id\" ] && sleep 0.1\n"
-              "  i=$((i + 1))\n"
-              "done\n"
-              "[ -n \"$id\" ] || { kill -INT $pid; wait $pid; exit 91; }\n"
-              "sleep 0.5\n"
-              "xdotool windowfocus --sync \"$id\" 2>>xdo.log\n"
-              "xdotool key --clearmodifiers ctrl+F7 2>>xdo.log\n"
-              "sleep 1\n"
-              "xdotool key --clearmodifiers ctrl+F7 2>>xdo.log\n"
-              "sleep 0.5\n"
-              "kill -INT $pid\n"
-              "wait $pid\n"
-              "echo $? >app.exit\n";
-  }
-  std::string command =
-      "sh '" + (dir / "record.sh").string() + "' '" + dir.string() + "' '" PATTERN_WINDOW "'";
-  if (have_xvfb) command = xvfb_run() + command;
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status)) << command;
-  ASSERT_EQ(WEXITSTATUS(status), 0) << "no window appeared: " << command;
+  ASSERT_EQ(with_pattern_window(dir, have_xvfb,
+                                "sleep 0.5\n"
+                                "xdotool windowfocus --sync \"$id\" 2>>xdo.log\n"
+                                "xdotool key --clearmodifiers ctrl+F7 2>>xdo.log\n"
+                                "sleep 1\n"
+                                "xdotool key --clearmodifiers ctrl+F7 2>>xdo.log\n"
+                                "sleep 0.5\n"),
+            0)
+      << "no window appeared (files in " << dir << ")";
 
   const fs::path gif_path = dir / "capture" / "pattern-0001.gif";
   testgif::Animation gif;
