@@ -293,12 +293,19 @@ SdlWindowHost::SdlWindowHost(Session& session, const RunOptions& options)
   capture_dir_ = options.capture_dir.empty() ? std::filesystem::current_path(ec) / "capture"
                                              : std::filesystem::absolute(options.capture_dir, ec);
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+  // Without a runtime directory there is no Wayland display to reach, and
+  // trying one only prints a line about the directory.
+  const char* runtime_dir = SDL_getenv("XDG_RUNTIME_DIR");
+  if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr &&
+      (runtime_dir == nullptr || *runtime_dir == '\0'))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen");
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     throw WindowUnavailable(std::string("cannot open a window: ") + SDL_GetError() +
                             " (no display? run headless: torus_run PROGRAM --headless)");
   if (!shows_anything(SDL_GetCurrentVideoDriver())) {
     SDL_Quit();
-    throw WindowUnavailable("no display: use --headless (torus_run PROGRAM --headless)");
+    const std::string program = options.title.rfind("torus_", 0) == 0 ? options.title : "PROGRAM";
+    throw WindowUnavailable("no display: use --headless (torus_run " + program + " --headless)");
   }
 
   audio_ = std::make_unique<SdlAudio>();
