@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,20 +70,32 @@ bool ends_with_gif(const std::string& path) {
   return tail == ".gif" && path[path.size() - 5] != '/';
 }
 
-// The file can be made (it is written as the run goes).
+// The file can be made (it is written as the run goes). Not blocking on a
+// FIFO that nobody reads.
 void check_creatable(const std::string& option, const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw UsageError{option + ": cannot create " + pchost::quote_word(path) + ": " + std::strerror(errno)};
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0)
+    throw UsageError{option + ": cannot create " + pchost::quote_word(path) + ": " + std::strerror(errno)};
   ::close(fd);
 }
 
-// A file to read: there, readable, not a directory.
-void check_readable(const std::string& option, const std::string& path) {
+// A file descriptor open for reading a file (not a directory), or a usage
+// error naming the option and why not.
+int open_for_reading(const std::string& option, const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int error = fd < 0 ? errno : 0;
   struct stat st;
-  const int error = fd < 0 ? errno : (::fstat(fd, &st) != 0 ? errno : (S_ISDIR(st.st_mode) ? EISDIR : 0));
+  if (fd >= 0 && ::fstat(fd, &st) != 0)
+    error = errno;
+  else if (fd >= 0 && S_ISDIR(st.st_mode))
+    error = EISDIR;
+  if (error == 0) return fd;
   if (fd >= 0) ::close(fd);
-  if (error != 0) throw UsageError{option + ": cannot read " + pchost::quote_word(path) + ": " + std::strerror(error)};
+  throw UsageError{option + ": cannot read " + pchost::quote_word(path) + ": " + std::strerror(error)};
+}
+
+void check_readable(const std::string& option, const std::string& path) {
+  ::close(open_for_reading(option, path));
 }
 
 std::string program_names() {
@@ -97,18 +109,8 @@ std::string program_names() {
 
 // The whole file, or a usage error saying why not (a directory, a read
 // that fails part-way).
-std::string read_whole_file(const std::string& path) {
-  auto fail = [&](int error) -> UsageError {
-    return UsageError{"--script: cannot read " + pchost::quote_word(path) + ": " + std::strerror(error)};
-  };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw fail(errno);
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    throw fail(error);
-  }
+std::string read_whole_file(const std::string& option, const std::string& path) {
+  const int fd = open_for_reading(option, path);
   std::string text;
   char buffer[65536];
   for (;;) {
@@ -117,7 +119,7 @@ std::string read_whole_file(const std::string& path) {
     if (n < 0) {
       const int error = errno;
       ::close(fd);
-      throw fail(error);
+      throw UsageError{option + ": cannot read " + pchost::quote_word(path) + ": " + std::strerror(error)};
     }
     if (n == 0) break;
     text.append(buffer, static_cast<size_t>(n));
@@ -127,7 +129,7 @@ std::string read_whole_file(const std::string& path) {
 }
 
 pchost::Script read_script(const std::string& path) {
-  const std::string text = read_whole_file(path);
+  const std::string text = read_whole_file("--script", path);
   try {
     return pchost::parse_script(text);
   } catch (const pchost::ScriptError& e) {

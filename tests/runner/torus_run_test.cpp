@@ -90,6 +90,7 @@ TEST_F(TorusRun, BadArgumentsNameTheOptionAndExit64) {
       {p + " --script missing.script", "--script"},
       {p + " --script bad.script", "line 2"},
       {p + " --script .", "--script: cannot read '.': Is a directory"},
+      {p + " --script /proc/self/mem", "--script: cannot read '/proc/self/mem'"},  // a read that fails
       {p + " --out /proc/no/such/dir", "--out"},
       {p + " --pace fast", "--pace"},
       {p + " --pace 0", "--pace"},
