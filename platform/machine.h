@@ -71,7 +71,7 @@ struct MachineConfig {
   // Host files served under a name in the root directory (C:\NAME, any
   // case), in place of what the current directory holds.
   struct ServedFile {
-    std::string dos_name;   // upper case, e.g. TEXTURE.BMP
+    std::string dos_name;  // upper case, e.g. TEXTURE.BMP
     std::string host_path;
   };
   std::vector<ServedFile> served_files;

@@ -22,8 +22,7 @@ void print_usage(std::FILE* out) {
                "  Headless runs, scripts, screenshots, recording, texture file, scale and pacing:\n"
                "  torus_run %s --help (and man torus_run).\n",
                TORUS_PROGRAM_NAME, TORUS_PROGRAM_NAME, static_cast<int>(program->summary.size()),
-               program->summary.data(),
-               TORUS_PROGRAM_NAME);
+               program->summary.data(), TORUS_PROGRAM_NAME);
 }
 
 }  // namespace

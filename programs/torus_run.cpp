@@ -191,7 +191,8 @@ Command parse_command_line(int argc, char** argv) {
       const std::string v = value();
       const auto shots = pchost::parse_shot_list(v);
       if (!shots)
-        throw UsageError{"--shots: expected frame numbers and ranges like 1,5,10-20 or all, got " + pchost::quote_word(v)};
+        throw UsageError{"--shots: expected frame numbers and ranges like 1,5,10-20 or all, got " +
+                         pchost::quote_word(v)};
       options.shots.add(*shots);
     } else if (name == "--out") {
       options.out_dir = value();

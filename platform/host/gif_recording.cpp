@@ -16,7 +16,9 @@ namespace {
 constexpr uint64_t kMaxDelayCs = 65535;
 constexpr uint64_t kLonelyFrameCs = 10;  // a recording of one frame
 
-uint64_t to_cs(uint64_t us) { return (us + 5000) / 10000; }
+uint64_t to_cs(uint64_t us) {
+  return (us + 5000) / 10000;
+}
 
 bool same_palette(const std::array<pc::Rgb, 256>& a, const std::array<pc::Rgb, 256>& b) {
   for (size_t i = 0; i < a.size(); ++i)
@@ -153,8 +155,9 @@ bool GifRecording::write(const Frame& frame, uint64_t delay_cs) {
   bool ok = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
             EGifPutImageDesc(gif_, rect.x, rect.y, rect.width, rect.height, false, local) == GIF_OK;
   for (int y = rect.y; ok && y < rect.y + rect.height; ++y) {
-    auto* row = const_cast<GifPixelType*>(frame.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width_) +
-                                          static_cast<size_t>(rect.x));
+    auto* row =
+        const_cast<GifPixelType*>(frame.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width_) +
+                                  static_cast<size_t>(rect.x));
     ok = EGifPutLine(gif_, row, rect.width) == GIF_OK;
   }
   if (local != nullptr) GifFreeMapObject(local);

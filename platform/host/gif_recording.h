@@ -50,7 +50,7 @@ class GifRecording {
   struct Frame {
     std::vector<uint8_t> pixels;  // width_ x height_
     std::array<pc::Rgb, 256> palette{};
-    uint64_t start_cs = 0;        // running time of its appearance, 1/100 s
+    uint64_t start_cs = 0;  // running time of its appearance, 1/100 s
   };
 
   void fit(const pc::Screen& screen, Frame& out) const;

@@ -59,12 +59,12 @@ struct RunOptions {
   bool bench = false;
   bool integer_scaling = true;  // window: whole multiples of the screen size
   Pacing pacing = Pacing::Display;
-  double pace_hz = 0.0;           // Pacing::Fixed
-  int scale = 0;                  // window: starting scale, 0 = as large as fits
+  double pace_hz = 0.0;  // Pacing::Fixed
+  int scale = 0;         // window: starting scale, 0 = as large as fits
   bool fullscreen = false;
-  std::string record_path;        // an animated GIF of the run; empty: none
-  std::string capture_dir;        // window captures; empty: capture/ in the current directory
-  std::string texture_file;       // serves TEXTURE.BMP of the current directory; empty: none
+  std::string record_path;   // an animated GIF of the run; empty: none
+  std::string capture_dir;   // window captures; empty: capture/ in the current directory
+  std::string texture_file;  // serves TEXTURE.BMP of the current directory; empty: none
 
   pc::MachineConfig machine_config() const;
 };

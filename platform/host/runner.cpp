@@ -20,7 +20,8 @@ std::optional<uint64_t> bitmap_size(const std::string& path) {
   unsigned char header[6] = {};
   if (!in.read(reinterpret_cast<char*>(header), sizeof header) || header[0] != 'B' || header[1] != 'M')
     return std::nullopt;
-  return uint64_t{header[2]} | uint64_t{header[3]} << 8 | uint64_t{header[4]} << 16 | uint64_t{header[5]} << 24;
+  return uint64_t{header[2]} | uint64_t{header[3]} << 8 | uint64_t{header[4]} << 16 |
+         uint64_t{header[5]} << 24;
 }
 
 std::string shown_path(const std::string& path) {

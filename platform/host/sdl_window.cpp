@@ -28,7 +28,7 @@ constexpr uint64_t kPresentEveryUs = 16000;  // unpaced: the picture at host cal
 constexpr uint64_t kIdlePresentUs = 50000;   // paced: no frame for this long, tick presents
 constexpr uint64_t kPumpEveryUs = 1000;
 constexpr int kDefaultRefreshHz = 60;
-constexpr int kVsyncProbeFrames = 30;  // intervals timed before vsync is trusted to pace
+constexpr int kVsyncProbeFrames = 30;        // intervals timed before vsync is trusted to pace
 constexpr uint64_t kCursorBlinkUs = 267000;  // about 16 of 60 refreshes on, 16 off
 
 volatile std::sig_atomic_t g_interrupted = 0;
@@ -335,10 +335,10 @@ void SdlWindowHost::open_window() {
         ++scale;
   }
   fullscreen_ = options_.fullscreen;
-  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kLogicalWidth * scale, kLogicalHeight * scale,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                 (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  window_ = SDL_CreateWindow(
+      options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalWidth * scale,
+      kLogicalHeight * scale,
+      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   const Uint32 vsync = vsync_requested_ ? SDL_RENDERER_PRESENTVSYNC : 0;
   if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, vsync);
   if (window_ != nullptr && renderer_ == nullptr)
@@ -356,11 +356,14 @@ void SdlWindowHost::open_window() {
   int hz = kDefaultRefreshHz;
   SDL_DisplayMode mode;
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
-  if (options_.pacing == Pacing::Fixed) refresh_us_ = static_cast<uint64_t>(1e6 / options_.pace_hz);
-  else refresh_us_ = static_cast<uint64_t>(1000000 / hz);
+  if (options_.pacing == Pacing::Fixed)
+    refresh_us_ = static_cast<uint64_t>(1e6 / options_.pace_hz);
+  else
+    refresh_us_ = static_cast<uint64_t>(1000000 / hz);
   SDL_RendererInfo info;
   vsync_paces_ = false;
-  if (!(vsync_requested_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC)))
+  if (!(vsync_requested_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+        (info.flags & SDL_RENDERER_PRESENTVSYNC)))
     vsync_requested_ = false;  // no vsync to probe: the timer paces
   probe_samples_ = 0;
   probe_chained_ = false;

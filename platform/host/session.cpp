@@ -52,7 +52,9 @@ void Session::start_recording(const std::string& path, uint64_t time_us) {
   }
 }
 
-void Session::stop_recording(uint64_t time_us) { close(by_hand_, time_us); }
+void Session::stop_recording(uint64_t time_us) {
+  close(by_hand_, time_us);
+}
 
 void Session::close(GifRecording& recording, uint64_t time_us) {
   if (!recording.is_open()) return;

@@ -47,8 +47,10 @@ bool read_gif(const std::string& path, Animation& out, std::string& error) {
     for (int y = 0; y < d.Height; ++y)
       for (int x = 0; x < d.Width; ++x)
         if (d.Left + x < out.width && d.Top + y < out.height)
-          canvas[static_cast<size_t>(d.Top + y) * static_cast<size_t>(out.width) + static_cast<size_t>(d.Left + x)] =
-              image.RasterBits[static_cast<size_t>(y) * static_cast<size_t>(d.Width) + static_cast<size_t>(x)];
+          canvas[static_cast<size_t>(d.Top + y) * static_cast<size_t>(out.width) +
+                 static_cast<size_t>(d.Left + x)] =
+              image
+                  .RasterBits[static_cast<size_t>(y) * static_cast<size_t>(d.Width) + static_cast<size_t>(x)];
     Frame frame;
     frame.pixels = canvas;
     frame.palette = d.ColorMap != nullptr ? colours(d.ColorMap) : global;

@@ -142,8 +142,9 @@ TEST_F(TorusRun, HeadlessRunStopsAtTheFrameLimitWithItsScreenshots) {
   if (fs::exists(TORUS_BIN_DIR "/TEXTURE.BMP"))
     fs::copy_file(TORUS_BIN_DIR "/TEXTURE.BMP", dir_ / "TEXTURE.BMP");
   write("input.script", "# nothing the program needs\n@1 move 0 0\n");
-  const Result r = run(std::string(program->name) +
-                       " --headless --script input.script --frames 3 --shots 2 --shots 3 --out shots --bench");
+  const Result r =
+      run(std::string(program->name) +
+          " --headless --script input.script --frames 3 --shots 2 --shots 3 --out shots --bench");
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(fs::exists(dir_ / "shots" / "shot-00002.png"));
   EXPECT_TRUE(fs::exists(dir_ / "shots" / "shot-00003.png"));
@@ -202,8 +203,8 @@ TEST_F(TorusRun, ProgramExecutablesAnswerHelpAndRefuseOtherArguments) {
 TEST_F(TorusRun, HelpListsTheOptions) {
   const Result r = run("--help");
   EXPECT_EQ(r.code, 0);
-  for (const char* option : {"--headless", "--script", "--frames", "--shots", "--out", "--no-mouse", "--no-fpu",
-                             "--memory", "--frame-ms", "--bench", "--fit", "--scale", "--fullscreen", "--pace",
-                             "--record", "--texture"})
+  for (const char* option :
+       {"--headless", "--script", "--frames", "--shots", "--out", "--no-mouse", "--no-fpu", "--memory",
+        "--frame-ms", "--bench", "--fit", "--scale", "--fullscreen", "--pace", "--record", "--texture"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }

@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
+#include "gif_read.h"
 #include "platform/host/runner.h"
 #include "platform/machine.h"
-#include "gif_read.h"
 #include "png_read.h"
 #include "programs/catalog.h"
 

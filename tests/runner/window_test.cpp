@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "gif_read.h"
 #include "pattern_program.h"
 #include "platform/host/runner.h"
 #include "platform/host/sdl_window.h"
-#include "gif_read.h"
 #include "png_read.h"
 
 namespace fs = std::filesystem;
@@ -281,7 +281,8 @@ int with_pattern_window(const fs::path& dir, bool have_xvfb, const std::string& 
               "wait $pid\n"
               "echo $? >app.exit\n";
   }
-  std::string command = "sh '" + (dir / "window.sh").string() + "' '" + dir.string() + "' '" PATTERN_WINDOW "'";
+  std::string command =
+      "sh '" + (dir / "window.sh").string() + "' '" + dir.string() + "' '" PATTERN_WINDOW "'";
   if (have_xvfb) command = xvfb_run() + command;
   // 92: the program ended at once, as when the X server it was given went
   // away while starting (xvfb-run processes of other test runs on the
@@ -306,9 +307,10 @@ TEST(RealWindow, ShowsThePatternProgramsPicture) {
   const fs::path dir = fs::temp_directory_path() / ("runner_window_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  ASSERT_EQ(with_pattern_window(dir, have_xvfb,
-                                "sleep 1\n"
-                                "for n in 1 2 3 4 5; do import -window \"$id\" grab-$n.png 2>>grab.log; sleep 1; done\n"),
+  ASSERT_EQ(with_pattern_window(
+                dir, have_xvfb,
+                "sleep 1\n"
+                "for n in 1 2 3 4 5; do import -window \"$id\" grab-$n.png 2>>grab.log; sleep 1; done\n"),
             0)
       << "no window appeared (files in " << dir << ")";
 
