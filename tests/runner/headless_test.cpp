@@ -14,6 +14,7 @@
 #include "platform/host/runner.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
+#include "gif_read.h"
 #include "png_read.h"
 
 namespace {
@@ -120,6 +121,50 @@ TEST(HeadlessTime, RunsRepeatExactly) {
   const auto first = run();
   EXPECT_FALSE(first.empty());
   EXPECT_EQ(first, run());
+}
+
+// A program that paces itself by the retrace (as torus_wire does) is
+// recorded at retraces: a picture drawn every second retrace is shown for
+// two of them (1/30 s), in the virtual time the polling takes.
+TEST(Recording, RetraceFramesAreRecordedInTheirVirtualTime) {
+  const fs::path dir = fresh_dir("record_retrace");
+  fs::create_directories(dir);
+  auto options = headless();
+  options.frames = 40;
+  options.record_path = (dir / "retrace.gif").string();
+  pchost::run_program(
+      [](pc::Machine& m) {
+        pc::Regs r;
+        r.ax = 0x0013;
+        m.interrupt(0x10, r);
+        for (uint8_t picture = 1;; ++picture) {
+          m.memory().write8(0xA0000 + picture, picture);
+          for (int retraces = 0; retraces < 2; ++retraces) {
+            while (m.in8(0x3DA) & 0x08) {
+            }
+            while (!(m.in8(0x3DA) & 0x08)) {
+            }
+          }
+        }
+        return 0;
+      },
+      options);
+  testgif::Animation gif;
+  std::string error;
+  ASSERT_TRUE(testgif::read_gif(options.record_path, gif, error)) << error;
+  ASSERT_GE(gif.frames.size(), 19u);
+  ASSERT_LE(gif.frames.size(), 21u);
+  // The first picture is up from the retrace at power-on, a third one.
+  EXPECT_EQ(gif.frames[0].delay_cs, 5);
+  int total_cs = 0;
+  for (size_t i = 1; i + 1 < gif.frames.size(); ++i) {
+    EXPECT_TRUE(gif.frames[i].delay_cs == 3 || gif.frames[i].delay_cs == 4) << i << ": " << gif.frames[i].delay_cs;
+    total_cs += gif.frames[i].delay_cs;
+  }
+  EXPECT_NEAR(total_cs, static_cast<double>(gif.frames.size() - 2) * 100 / 30, 1.0);
+  EXPECT_EQ(gif.frames[5].pixels[6], 6);
+  EXPECT_EQ(gif.frames[5].pixels[7], 0);
+  fs::remove_all(dir);
 }
 
 TEST(ScriptedInput, KeyAtFrameNIsSeenRightAfterFrameN) {
