@@ -29,6 +29,12 @@ constexpr uint64_t kIdlePresentUs = 50000;   // paced: no frame for this long, t
 constexpr uint64_t kPumpEveryUs = 1000;
 constexpr int kDefaultRefreshHz = 60;
 constexpr int kVsyncProbeFrames = 30;        // intervals timed before vsync is trusted to pace
+// A program that polls a status port (the retrace bit) between frames,
+// paced: after this many reads, a short sleep every so many, well inside
+// the 635 us a retrace lasts.
+constexpr uint64_t kPollsBeforeYield = 1000;
+constexpr uint64_t kPollsPerYield = 100;
+constexpr auto kPollYield = std::chrono::microseconds(100);
 constexpr uint64_t kCursorBlinkUs = 267000;  // about 16 of 60 refreshes on, 16 off
 
 volatile std::sig_atomic_t g_interrupted = 0;
@@ -203,8 +209,9 @@ class SdlWindowHost final : public RunnerHost {
     tick();
     return elapsed_us();
   }
-  void advance_us(uint64_t) override {}
+  void advance_us(uint64_t) override { yield_while_polling(); }
   void frame(pc::Machine&, pc::FrameKind kind) override {
+    polls_ = 0;
     open_window();
     tick();
     if (options_.pacing != Pacing::None) present_paced(kind);
@@ -240,6 +247,7 @@ class SdlWindowHost final : public RunnerHost {
   void update_title();
   void present();
   void present_paced(pc::FrameKind kind);
+  void yield_while_polling();
   void wait_for_refresh();
   bool screen_changed();
   std::string capture_path(const char* extension) const;
@@ -261,6 +269,7 @@ class SdlWindowHost final : public RunnerHost {
   uint64_t last_present_us_ = 0;
   uint64_t last_pump_us_ = 0;
   uint64_t last_frame_us_ = 0;  // paced: the last frame's time
+  uint64_t polls_ = 0;          // busy reads (advance_us) since the last frame
   // Pacing: the time between refreshes, when the next one is due, and
   // whether the renderer's present waits for it (probed on the first frames).
   uint64_t refresh_us_ = 1000000 / kDefaultRefreshHz;
@@ -441,6 +450,13 @@ void SdlWindowHost::present_paced(pc::FrameKind kind) {
     return;
   }
   wait_for_refresh();
+}
+
+// A program busy-polling the display's status (torus_wire waiting for the
+// retrace) would keep a core busy; paced, it is let to sleep in between.
+void SdlWindowHost::yield_while_polling() {
+  if (options_.pacing == Pacing::None) return;
+  if (++polls_ > kPollsBeforeYield && polls_ % kPollsPerYield == 0) std::this_thread::sleep_for(kPollYield);
 }
 
 // Sleeps until the next refresh is due; a program slower than the display
