@@ -18,8 +18,9 @@ out="$repo/docs/gifs"
 mkdir -p "$out"
 
 # The mouse turns the viewers a little every frame; torus_wire turns by
-# itself and ignores it. 25 frames a second (4/100 s each, which browsers
-# show as recorded) for 2.4 s; the viewers' counters read 24.
+# itself and ignores it. 2.4 s each: the viewers at 25 frames a second
+# (4/100 s each, which browsers show as recorded; their counters read 24),
+# torus_wire in its own 144 retraces (a picture every second one).
 script=$(mktemp)
 trap 'rm -f "$script"' EXIT
 frame=0
@@ -31,7 +32,9 @@ done
 made=""
 for program in torus_texture torus_gouraud torus_material torus_lightbutton torus_wire; do
   [ -x "$bin/$program" ] || continue
-  "$bin/torus_run" "$program" --headless --script "$script" --frames 60 --frame-ms 40 \
+  frames=60
+  [ "$program" = torus_wire ] && frames=144
+  "$bin/torus_run" "$program" --headless --script "$script" --frames $frames --frame-ms 40 \
     --texture "$bin/TEXTURE.BMP" --record "$out/$program.gif"
   made="$made $program"
 done
