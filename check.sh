@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 . ./.ci/packages.sh
 
 ensure_packages libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev console-setup-linux \
-  cmake g++ pkg-config xvfb xauth imagemagick x11-utils
+  cmake g++ pkg-config xvfb xauth imagemagick x11-utils libgif-dev xdotool
 
 jobs=${JOBS:-$(job_count)}
 for preset in ci asan; do

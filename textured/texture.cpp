@@ -43,8 +43,9 @@ void warn_if_unusual(const uint8_t (&header)[kHeaderBytes]) {
   const bool signature = header[0] == 'B' && header[1] == 'M';
   const uint32_t pixel_offset = little_endian(header + 10, 4);
   const uint32_t info_size = little_endian(header + 14, 4);
-  const auto width = static_cast<int32_t>(little_endian(header + 18, 4));
-  const auto height = static_cast<int32_t>(little_endian(header + 22, 4));
+  // As the loader reads them: the low 16 bits.
+  const uint32_t width = little_endian(header + 18, 2);
+  const uint32_t height = little_endian(header + 22, 2);
   const uint32_t bit_count = little_endian(header + 28, 2);
   const uint32_t compression = little_endian(header + 30, 4);
   if (signature && pixel_offset == 1078 && info_size == 40 && width == 640 && height >= 442 &&
@@ -52,7 +53,7 @@ void warn_if_unusual(const uint8_t (&header)[kHeaderBytes]) {
     return;
   std::fprintf(stderr,
                "warning: TEXTURE.BMP is not a 640 x 442..480 uncompressed 8-bit bitmap with its pixels at "
-               "1078 (width %d, height %d, bits %u, compression %u, offset %u, info %u); read as one\n",
+               "1078 (width %u, height %u, bits %u, compression %u, offset %u, info %u); read as one\n",
                width, height, bit_count, compression, pixel_offset, info_size);
 }
 

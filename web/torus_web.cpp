@@ -39,10 +39,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--pace" && i + 1 < argc) {
-      const auto pacing = pchost::parse_browser_pacing(argv[++i]);
-      if (!pacing)
+      const auto cadence = pchost::parse_page_pacing(argv[++i]);
+      if (!cadence)
         return usage("--pace: expected display, none or a rate in Hz, got '" + std::string(argv[i]) + "'");
-      pchost::set_browser_pacing(*pacing);
+      options.pacing = cadence->pacing;
+      options.pace_hz = cadence->hz;
     } else if (arg == "--no-mouse") {
       options.no_mouse = true;
     } else if (arg == "--no-fpu") {

@@ -63,12 +63,9 @@ constexpr int kEventPause = 4;
 constexpr int kEventScreenshot = 5;
 constexpr int kEventStop = 6;
 
-BrowserPacing g_pacing;
-
 class BrowserHost final : public RunnerHost {
  public:
-  BrowserHost(Session& session, const RunOptions& options, BrowserPacing pacing)
-      : session_(session), options_(options), pacing_(pacing) {}
+  BrowserHost(Session& session, const RunOptions& options) : session_(session), options_(options) {}
 
   void attach(pc::PC& pc) override {
     pc_ = &pc;
@@ -84,6 +81,7 @@ class BrowserHost final : public RunnerHost {
     tick();
     return elapsed_us();
   }
+  uint64_t run_time_us() override { return elapsed_us(); }
   void frame(pc::Machine&, pc::FrameKind kind) override;
   void wait_for_input(pc::Machine&) override {
     check_stop();
@@ -114,7 +112,6 @@ class BrowserHost final : public RunnerHost {
 
   Session& session_;
   const RunOptions& options_;
-  BrowserPacing pacing_;
   pc::PC* pc_ = nullptr;
   ConsoleMirror console_{stdout};
   double start_ms_ = emscripten_get_now();
@@ -131,22 +128,22 @@ class BrowserHost final : public RunnerHost {
 void BrowserHost::frame(pc::Machine&, pc::FrameKind kind) {
   check_stop();
   pump_events();
-  switch (pacing_.mode) {
-    case BrowserPacing::Mode::Display:
+  switch (options_.pacing) {
+    case Pacing::Display:
       show();
       torus_wait(kWaitAnimationFrame, 0.0);
       last_yield_us_ = elapsed_us();
       break;
-    case BrowserPacing::Mode::None:
+    case Pacing::None:
       if (elapsed_us() - last_show_us_ >= kShowEveryUs) {
         show();
         torus_wait(kWaitYield, 0.0);
         last_yield_us_ = elapsed_us();
       }
       break;
-    case BrowserPacing::Mode::Rate: {
+    case Pacing::Fixed: {
       show();
-      const double period_ms = 1000.0 / pacing_.hz;
+      const double period_ms = 1000.0 / options_.pace_hz;
       const double now_ms = emscripten_get_now();
       // A slot missed by more than a period is not made up for.
       if (next_slot_ms_ < now_ms - period_ms) next_slot_ms_ = now_ms;
@@ -158,7 +155,7 @@ void BrowserHost::frame(pc::Machine&, pc::FrameKind kind) {
   }
   pump_events();
   torus_frame_done();
-  session_.frame(kind);
+  session_.frame(kind, elapsed_us());
 }
 
 // At every host call: input, pause, and a turn for the browser at least
@@ -265,14 +262,10 @@ void BrowserHost::save_screenshot() {
 
 }  // namespace
 
-void set_browser_pacing(BrowserPacing pacing) {
-  g_pacing = pacing;
-}
-
 std::unique_ptr<RunnerHost> make_window_host(Session& session, const RunOptions& options) {
   if (torus_page_ready() == 0)
     throw WindowUnavailable("no page to draw in (run headless: torus_run PROGRAM --headless)");
-  return std::make_unique<BrowserHost>(session, options, g_pacing);
+  return std::make_unique<BrowserHost>(session, options);
 }
 
 }  // namespace pchost

@@ -19,18 +19,16 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/host/run_options.h"
+
 namespace pchost {
 
-struct BrowserPacing {
-  enum class Mode { Display, None, Rate } mode = Mode::Display;
-  double hz = 0.0;  // Rate
+// The page's pacing setting: "display" (or empty), "none", or a rate in Hz
+// (1..1000); nothing when malformed.
+struct PageCadence {
+  Pacing pacing = Pacing::Display;
+  double hz = 0.0;  // Pacing::Fixed
 };
-
-// "display" (or empty), "none", or a rate in Hz (1..1000); nothing when
-// malformed.
-std::optional<BrowserPacing> parse_browser_pacing(std::string_view text);
-
-// The pacing of the next browser host made.
-void set_browser_pacing(BrowserPacing pacing);
+std::optional<PageCadence> parse_page_pacing(std::string_view text);
 
 }  // namespace pchost

@@ -5,9 +5,9 @@
 
 namespace pchost {
 
-std::optional<BrowserPacing> parse_browser_pacing(std::string_view text) {
-  if (text.empty() || text == "display") return BrowserPacing{};
-  if (text == "none") return BrowserPacing{BrowserPacing::Mode::None, 0.0};
+std::optional<PageCadence> parse_page_pacing(std::string_view text) {
+  if (text.empty() || text == "display") return PageCadence{};
+  if (text == "none") return PageCadence{Pacing::None, 0.0};
   // Digits and one point only: no signs, blanks, exponents or names.
   int points = 0;
   for (const char c : text) {
@@ -20,7 +20,7 @@ std::optional<BrowserPacing> parse_browser_pacing(std::string_view text) {
   const std::string copy(text);
   const double hz = std::strtod(copy.c_str(), nullptr);
   if (!(hz >= 1.0 && hz <= 1000.0)) return std::nullopt;
-  return BrowserPacing{BrowserPacing::Mode::Rate, hz};
+  return PageCadence{Pacing::Fixed, hz};
 }
 
 }  // namespace pchost

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <memory>
 
 #include "platform/host/headless.h"
@@ -13,21 +14,62 @@ namespace pchost {
 
 namespace {
 
+// The size a bitmap's header gives for the whole file, when the file is one.
+std::optional<uint64_t> bitmap_size(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char header[6] = {};
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header) || header[0] != 'B' || header[1] != 'M')
+    return std::nullopt;
+  return uint64_t{header[2]} | uint64_t{header[3]} << 8 | uint64_t{header[4]} << 16 |
+         uint64_t{header[5]} << 24;
+}
+
+std::string shown_path(const std::string& path) {
+  return path.rfind("./", 0) == 0 ? path.substr(2) : path;
+}
+
+}  // namespace
+
+std::string describe_file_trouble(const pc::FileTrouble& trouble) {
+  const std::string name = shown_path(trouble.host_path);
+  if (!trouble.ended) return name + ": " + trouble.what;
+  std::string line = name + ": the file ends after " + std::to_string(trouble.file_bytes);
+  const std::optional<uint64_t> stated = bitmap_size(trouble.host_path);
+  if (stated && *stated > trouble.file_bytes) line += " of " + std::to_string(*stated);
+  return line + " bytes";
+}
+
+namespace {
+
 int run_on(RunnerHost& host, Session& session, const Program& program, const RunOptions& options) {
   pc::PC pc(options.machine_config(), host);
   host.attach(pc);
-  session.start();
+  session.start(host.run_time_us());
+  int code = 0;
   try {
-    return program(pc.machine());
+    code = program(pc.machine());
   } catch (const pc::PowerOff& off) {
     return off.exit_code;
   } catch (const pc::Terminate& end) {
-    return end.exit_code;
+    code = end.exit_code;
   } catch (const ScriptExhausted&) {
     host.finish();
     std::fprintf(stderr, "input script exhausted while the program waits for a key\n");
     return kExitScriptExhausted;
+  } catch (const ScriptRanOut&) {
+    host.finish();
+    std::fprintf(stderr, "input script exhausted\n");
+    return kExitScriptExhausted;
   }
+  // The program's own report gives an error number; say which host file
+  // the last failed file operation was about.
+  if (code != 0) {
+    if (const std::optional<pc::FileTrouble> trouble = pc.file_trouble()) {
+      host.finish();
+      std::fprintf(stderr, "%s\n", describe_file_trouble(*trouble).c_str());
+    }
+  }
+  return code;
 }
 
 }  // namespace
@@ -54,6 +96,7 @@ int run_program(const Program& program, const RunOptions& options) {
     code = kExitInternalError;
   }
   host->finish();
+  session.finish(host->run_time_us());
   if (options.bench) {
     std::printf("%s\n", session.bench_line().c_str());
     std::fflush(stdout);

@@ -60,18 +60,17 @@ TEST(BrowserKeys, KeysAPcDoesNotHaveAndModifiersAlone) {
   }
 }
 
-TEST(BrowserPacing, PageSettings) {
-  using Mode = BrowserPacing::Mode;
-  EXPECT_EQ(parse_browser_pacing("")->mode, Mode::Display);
-  EXPECT_EQ(parse_browser_pacing("display")->mode, Mode::Display);
-  EXPECT_EQ(parse_browser_pacing("none")->mode, Mode::None);
-  const auto rate = parse_browser_pacing("30");
+TEST(PagePacing, AddressSettings) {
+  EXPECT_EQ(parse_page_pacing("")->pacing, Pacing::Display);
+  EXPECT_EQ(parse_page_pacing("display")->pacing, Pacing::Display);
+  EXPECT_EQ(parse_page_pacing("none")->pacing, Pacing::None);
+  const auto rate = parse_page_pacing("30");
   ASSERT_TRUE(rate.has_value());
-  EXPECT_EQ(rate->mode, Mode::Rate);
+  EXPECT_EQ(rate->pacing, Pacing::Fixed);
   EXPECT_EQ(rate->hz, 30.0);
-  EXPECT_EQ(parse_browser_pacing("12.5")->hz, 12.5);
+  EXPECT_EQ(parse_page_pacing("12.5")->hz, 12.5);
   for (const char* bad : {"0", "-5", "1001", "fast", "30hz", "nan", "inf", " 30"})
-    EXPECT_FALSE(parse_browser_pacing(bad).has_value()) << bad;
+    EXPECT_FALSE(parse_page_pacing(bad).has_value()) << bad;
 }
 
 }  // namespace

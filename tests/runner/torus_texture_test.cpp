@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "gif_read.h"
 #include "platform/host/runner.h"
 #include "platform/machine.h"
 #include "png_read.h"
@@ -22,6 +23,7 @@ namespace fs = std::filesystem;
 struct Outcome {
   int code = -1;
   std::string console;  // the DOS console as mirrored to stdout
+  std::string errors;   // the runner's own lines on stderr
   int final_mode = -1;  // video mode when the program has ended
 };
 
@@ -52,6 +54,7 @@ class TorusTexture : public ::testing::Test {
     Outcome r;
     std::fflush(stdout);
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     r.code = pchost::run_program(
         [&](pc::Machine& m) {
           const int code = torus_texture(m);
@@ -60,6 +63,7 @@ class TorusTexture : public ::testing::Test {
         },
         options);
     std::fflush(stdout);
+    r.errors = ::testing::internal::GetCapturedStderr();
     r.console = ::testing::internal::GetCapturedStdout();
     return r;
   }
@@ -115,12 +119,73 @@ TEST_F(TorusTexture, MissingTextureWaitsForAKeyInTextMode) {
   EXPECT_EQ(r.console, "TEXTURE.BMP not found\nPress any key to continue...\n");
 }
 
-TEST_F(TorusTexture, TruncatedTextureIsAnIoError) {
+TEST_F(TorusTexture, TruncatedTextureIsAnIoErrorAndTheRunnerNamesTheFile) {
+  const uintmax_t whole = fs::file_size(dir_ / "TEXTURE.BMP");
   fs::resize_file(dir_ / "TEXTURE.BMP", 50000);
   const Outcome r = run("", 1);
   EXPECT_EQ(r.code, 3);
   EXPECT_TRUE(contains(r.console, "RUN-TIME ERROR")) << r.console;
   EXPECT_TRUE(contains(r.console, ": I/O")) << r.console;
+  EXPECT_EQ(r.errors, "TEXTURE.BMP: the file ends after 50000 of " + std::to_string(whole) + " bytes\n");
+
+  // Served from elsewhere (--texture), the line names that file.
+  fs::rename(dir_ / "TEXTURE.BMP", dir_ / "short.bmp");
+  pchost::RunOptions options;
+  options.texture_file = (dir_ / "short.bmp").string();
+  const Outcome served = run("", 1, "", options);
+  EXPECT_EQ(served.code, 3);
+  EXPECT_TRUE(contains(served.errors, (dir_ / "short.bmp").string() + ": the file ends after 50000 of"))
+      << served.errors;
+}
+
+TEST_F(TorusTexture, TextureServedFromAnotherFileDrawsTheSameFrames) {
+  const Outcome here = run("@1 move 40 0", 3, "3");
+  ASSERT_EQ(here.code, 0);
+  const auto expected = screen_hash(3);
+  fs::rename(dir_ / "TEXTURE.BMP", dir_ / "mine.bmp");
+  fs::remove(shot(3));
+  pchost::RunOptions options;
+  options.texture_file = (dir_ / "mine.bmp").string();
+  const Outcome served = run("@1 move 40 0", 3, "3", options);
+  ASSERT_EQ(served.code, 0);
+  EXPECT_EQ(screen_hash(3), expected);
+}
+
+// The recording holds each frame exactly as its screenshot, shown for the
+// virtual time between presents (1000/60 ms, as 1/100 s that add up).
+TEST_F(TorusTexture, RecordedFramesAreTheScreenshots) {
+  std::string script;
+  constexpr int kFrames = 24;
+  for (int f = 0; f < kFrames; ++f) {
+    script += '@';
+    script += std::to_string(f);
+    script += " move 9 4\n";
+  }
+  pchost::RunOptions options;
+  options.record_path = (dir_ / "run.gif").string();
+  const Outcome r = run(script, kFrames, "all", options);
+  ASSERT_EQ(r.code, 0) << r.errors;
+  testgif::Animation gif;
+  std::string error;
+  ASSERT_TRUE(testgif::read_gif(options.record_path, gif, error)) << error;
+  ASSERT_EQ(gif.frames.size(), static_cast<size_t>(kFrames));
+  int total_cs = 0;
+  for (int f = 1; f <= kFrames; ++f) {
+    SCOPED_TRACE(f);
+    testpng::Indexed png;
+    ASSERT_TRUE(testpng::read_indexed(shot(static_cast<uint64_t>(f)).string(), png));
+    const testgif::Frame& frame = gif.frames[static_cast<size_t>(f - 1)];
+    ASSERT_EQ(gif.width, png.width);
+    ASSERT_EQ(gif.height, png.height);
+    EXPECT_TRUE(frame.pixels == png.pixels);
+    for (size_t c = 0; c < 256; ++c)
+      ASSERT_TRUE(frame.palette[c].r == png.palette[c].r && frame.palette[c].g == png.palette[c].g &&
+                  frame.palette[c].b == png.palette[c].b)
+          << c;
+    EXPECT_TRUE(frame.delay_cs == 1 || frame.delay_cs == 2) << frame.delay_cs;
+    total_cs += frame.delay_cs;
+  }
+  EXPECT_NEAR(total_cs, kFrames * 100 / 60, 2);
 }
 
 TEST_F(TorusTexture, TooLittleMemoryIsOutOfMemory) {

@@ -142,7 +142,7 @@ TEST(LoadTexture, OversizedOrTopDownHeaderWritesOnlyInsideTheArray) {
     const LoadResult result = load(pc);
     EXPECT_EQ(3, result.exit_code);
     if (kCapturesStderr) {
-      EXPECT_NE("", result.warning);
+      EXPECT_NE(std::string::npos, result.warning.find("width 640, height 65056,")) << result.warning;
     }
     for (int i = 0; i < kTextureBytes; ++i) ASSERT_EQ(0, globals().texture[i]) << i;
   }
