@@ -14,8 +14,8 @@
 // set only by these operations and by rt_real_add/sub/mul/div, each
 // deriving its IEEE exceptions from its operands and result (never from the
 // host's floating-point environment), and cleared only at start-up.
-// Digit generation and scaling run in long double, the coprocessor's 64-bit
-// mantissa format.
+// Digit generation and scaling run in the coprocessor's extended format
+// (x87::Extended), on every host.
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -26,6 +26,7 @@
 #include "platform/machine.h"
 #include "rtio/random.h"
 #include "rtlib/core_internal.h"
+#include "rtlib/extended.h"
 #include "rtlib/rt.h"
 #include "rtlib/rt_internal.h"
 
@@ -64,9 +65,13 @@ constexpr uint8_t kRangeFlags = kRealZeroDivide | kRealOverflow | kRealUnderflow
 
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kTrigLimit = 9223372036854775808.0;  // 2^63
-constexpr long double kLn2 = 0.693147180559945309417232121458176568L;
-constexpr long double kLog10Of2 = 0.301029995663981195213738894724493027L;
-constexpr long double kLog2OfE = 1.442695040888963407359924681001892137L;
+using x87::Extended;
+
+// ln 2, log10 2 and log2 e in the extended format, written with exactly its
+// 64 mantissa bits so that every host reads the same values.
+const Extended kLn2 = x87::constant(0xb.17217f7d1cf79acp-4L);
+const Extended kLog10Of2 = x87::constant(0x9.a209a84fbcff799p-5L);
+const Extended kLog2OfE = x87::constant(0xb.8aa3b295c17f0bcp-3L);
 // 0.5 x 10^-k: the rounding added before the digits are taken.
 constexpr double kRounding[16] = {0.5,    0.5e-1, 0.5e-2,  0.5e-3,  0.5e-4,  0.5e-5,  0.5e-6,  0.5e-7,
                                   0.5e-8, 0.5e-9, 0.5e-10, 0.5e-11, 0.5e-12, 0.5e-13, 0.5e-14, 0.5e-15};
@@ -104,23 +109,23 @@ bool is_tiny(double r) {
 
 // Rounds to a double as storing from the coprocessor does: a value beyond
 // the double range becomes an infinity (a plain cast would be undefined).
-double to_double(long double v) {
-  constexpr long double kMax = DBL_MAX;
-  constexpr long double kOverflowAt = kMax + 0x1p970L;  // DBL_MAX plus half an ulp
-  if (std::isnan(v)) return static_cast<double>(v);
+double to_double(Extended v) {
+  const Extended kMax = DBL_MAX;
+  const Extended kOverflowAt = kMax + Extended(0x1p970);  // DBL_MAX plus half an ulp (exact)
+  if (x87::isnan(v)) return static_cast<double>(v);
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
-  if (std::fabs(v) >= kOverflowAt) return v < 0 ? -kInfinity : kInfinity;
-  if (std::fabs(v) > kMax) return v < 0 ? -DBL_MAX : DBL_MAX;
+  if (x87::fabs(v) >= kOverflowAt) return v < 0.0 ? -kInfinity : kInfinity;
+  if (x87::fabs(v) > kMax) return v < 0.0 ? -DBL_MAX : DBL_MAX;
   return static_cast<double>(v);
 }
 
 // Nearest integer, ties to even, whatever the host's rounding mode.
-long double round_even(long double v) {
-  const long double down = std::floor(v);
-  const long double diff = v - down;
-  if (diff > 0.5L) return down + 1.0L;
-  if (diff < 0.5L) return down;
-  return std::fmod(down, 2.0L) == 0.0L ? down : down + 1.0L;
+Extended round_even(Extended v) {
+  const Extended down = x87::floor(v);
+  const Extended diff = v - down;
+  if (diff > 0.5) return down + 1.0;
+  if (diff < 0.5) return down;
+  return x87::fmod(down, 2.0) == 0.0 ? down : down + 1.0;
 }
 
 // round_even for a double inside the 32-bit range, in integer steps: the
@@ -154,21 +159,21 @@ double sine_like(double x, double (*function)(double)) {
 
 // arctan(x / sqrt(1 - x^2)) in the coprocessor's format; |x| > 1 leaves
 // the invalid flag from the square root.
-long double arcsine_extended(double x) {
+Extended arcsine_extended(double x) {
   if (is_signalling(x)) flag(kRealInvalid);
-  const long double lx = x;
-  const long double t = 1.0L - lx * lx;
-  long double root;
-  if (t < 0.0L) {
+  const Extended lx = x;
+  const Extended t = Extended(1.0) - lx * lx;
+  Extended root;
+  if (t < 0.0) {
     flag(kRealInvalid);
     root = kIndefinite;
   } else {
-    root = std::sqrt(t);
+    root = x87::sqrt(t);
   }
-  return std::atan2(lx, root);
+  return x87::atan2(lx, root);
 }
 
-double logarithm(double x, long double factor) {
+double logarithm(double x, Extended factor) {
   double r;
   if (is_signalling(x) || x < 0.0) {
     flag(kRealInvalid);
@@ -177,7 +182,7 @@ double logarithm(double x, long double factor) {
     flag(kRealZeroDivide);
     r = -std::numeric_limits<double>::infinity();
   } else {
-    r = to_double(std::log2(static_cast<long double>(x)) * factor);
+    r = to_double(x87::log2(Extended(x)) * factor);
   }
   check(kAllFlags, kErrorLog);
   return r;
@@ -190,16 +195,16 @@ void put(char c, Channel channel) {
 }
 
 // Fixed format of a magnitude v with width w and d decimals.
-void write_fixed(long double v, bool negative, int32_t w, uint32_t d, Channel channel) {
+void write_fixed(Extended v, bool negative, int32_t w, uint32_t d, Channel channel) {
   int32_t n = 0;
-  while (v >= 1.0L) {
-    v /= 10.0L;
+  while (v >= 1.0) {
+    v /= 10.0;
     ++n;
   }
   const uint64_t k = std::min<uint64_t>(static_cast<uint64_t>(n) + d, kSignificantDigits);
-  v += static_cast<long double>(kRounding[k]);
-  if (v >= 1.0L) {
-    v /= 10.0L;
+  v += Extended(kRounding[k]);
+  if (v >= 1.0) {
+    v /= 10.0;
     ++n;
   }
   const bool below_one = n == 0;
@@ -210,10 +215,10 @@ void write_fixed(long double v, bool negative, int32_t w, uint32_t d, Channel ch
   uint64_t produced = 0;
   auto next_digit = [&]() {
     if (produced++ >= kSignificantDigits) return '0';
-    const long double t = v * 10.0L;
-    long double digit = round_even(t - 0.5L);
-    if (digit > 9.0L) digit = 9.0L;
-    if (digit < 0.0L) digit = 0.0L;
+    const Extended t = v * 10.0;
+    Extended digit = round_even(t - 0.5);
+    if (digit > 9.0) digit = 9.0;
+    if (digit < 0.0) digit = 0.0;
     v = t - digit;
     return static_cast<char>('0' + static_cast<int>(digit));
   };
@@ -234,14 +239,14 @@ void write_exponent(int32_t e, Channel channel) {
 }
 
 // Scales v into [1, step) by factors of step, counting the exponent.
-int32_t scale(long double& v, long double step, int32_t exponent_step) {
+int32_t scale(Extended& v, Extended step, int32_t exponent_step) {
   int32_t e = 0;
-  if (v == 0.0L) return 0;
+  if (v == 0.0) return 0;
   while (v >= step) {
     v /= step;
     e += exponent_step;
   }
-  while (v < 1.0L) {
+  while (v < 1.0) {
     v *= step;
     e -= exponent_step;
   }
@@ -415,16 +420,16 @@ double rt_exp(double x) {
     r = x > 0 ? x : 0.0;
   } else {
     // t = x log2 e = i + f with |f| <= 0.5; e^x = 2^f x 2^i.
-    const long double t = static_cast<long double>(x) * kLog2OfE;
-    if (t > 20000.0L) {
+    const Extended t = Extended(x) * kLog2OfE;
+    if (t > 20000.0) {
       r = std::numeric_limits<double>::infinity();
-    } else if (t < -20000.0L) {
+    } else if (t < -20000.0) {
       r = 0.0;
     } else {
-      const long double i = round_even(t);
-      const long double f = t - i;
-      const long double p = (std::exp2(f) - 1.0L) + 1.0L;
-      r = to_double(std::ldexp(p, static_cast<int>(i)));
+      const Extended i = round_even(t);
+      const Extended f = t - i;
+      const Extended p = (x87::exp2(f) - 1.0) + 1.0;
+      r = to_double(x87::ldexp(p, static_cast<int>(i)));
     }
     if (std::isinf(r))
       flag(kRealOverflow);
@@ -455,14 +460,14 @@ void rt_write_real(double value, Channel channel) {
     return;
   }
   const bool negative = value < 0.0;
-  long double v = std::fabs(static_cast<long double>(value));
+  Extended v = x87::fabs(Extended(value));
   const uint32_t d = format.decimals;
   if (format.width == 0) {
-    const int32_t e = scale(v, 10.0L, 1);
+    const int32_t e = scale(v, 10.0, 1);
     write_fixed(v, negative, 2, d, channel);
     write_exponent(e, channel);
   } else if (format.width < 0) {
-    const int32_t e = scale(v, 1000.0L, 3);
+    const int32_t e = scale(v, 1000.0, 3);
     write_fixed(v, negative, 4, d, channel);
     write_exponent(e, channel);
   } else {
@@ -486,12 +491,12 @@ double rt_read_real(Channel channel) {
     if (c == '-') negative = !negative;
     c = rt_read_byte(channel);
   }
-  long double value = 0.0L;
+  Extended value = 0.0;
   int64_t steps = 0;  // exponent steps; fraction digits count as -1 each
   bool fraction = false;
   for (;; c = rt_read_byte(channel)) {
     if (is_digit(c)) {
-      value = value * 10.0L + (c - '0');
+      value = value * 10.0 + Extended(c - '0');
       if (fraction && steps > -100000000) --steps;
     } else if (c == '_') {
     } else if (c == '.' && !fraction) {
@@ -515,8 +520,8 @@ double rt_read_real(Channel channel) {
     steps += exponent_negative ? -e : e;
   }
   // Once the value is 0 or infinite, further steps change nothing.
-  for (; steps > 0 && value != 0.0L && std::isfinite(value); --steps) value *= 10.0L;
-  for (; steps < 0 && value != 0.0L && std::isfinite(value); ++steps) value /= 10.0L;
+  for (; steps > 0 && value != 0.0 && x87::isfinite(value); --steps) value *= 10.0;
+  for (; steps < 0 && value != 0.0 && x87::isfinite(value); ++steps) value /= 10.0;
   const double result = to_double(value);
   return negative ? -result : result;
 }

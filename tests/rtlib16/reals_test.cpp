@@ -1,12 +1,13 @@
-// Software reals. The host's long double (64-bit mantissa, round to nearest
-// even) serves as the reference for the working form; it takes no part in
-// the library.
+// Software reals. The coprocessor's extended format (64-bit mantissa, round
+// to nearest even, x87::Extended) serves as the reference for the working
+// form; it takes no part in the library.
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
 
 #include "program16_fixture.h"
+#include "rtlib/extended.h"
 #include "rtlib16/rt16.h"
 
 namespace rt16_test {
@@ -22,12 +23,12 @@ bool is_nan(Real r) {
   return (r.bits & 0x7FF0000000000000) == 0x7FF0000000000000 && (r.bits & 0x000FFFFFFFFFFFFF) != 0;
 }
 
-// What the library stores for an exact value: the working form (long double)
+// What the library stores for an exact value: the working form (extended)
 // packed by keeping 53 bits and rounding away from zero on a dropped bit.
-uint64_t packed(long double w) {
+uint64_t packed(x87::Extended w) {
   int e;
-  const long double m = std::frexp(w, &e);  // |m| in [0.5, 1)
-  const auto mantissa = static_cast<uint64_t>(std::ldexp(std::fabs(m), 64));
+  const x87::Extended m = x87::frexp(w, &e);  // |m| in [0.5, 1)
+  const uint64_t mantissa = x87::to_uint64(x87::ldexp(x87::fabs(m), 64));
   uint64_t kept = mantissa >> 11;
   if ((mantissa & 0x7FF) != 0) ++kept;
   const double magnitude = std::ldexp(static_cast<double>(kept), e - 53);
@@ -52,7 +53,7 @@ TEST_F(Reals16Test, BasicOperationsMatchTheWorkingFormReference) {
       const double a = std::ldexp(mantissa(random), exponent(random));
       const double b = std::ldexp(mantissa(random), exponent(random));
       if (a == 0 || b == 0) continue;
-      const long double la = a, lb = b;
+      const x87::Extended la = a, lb = b;
       ASSERT_EQ(rt_real_add(rt_real(a), rt_real(b)).bits, packed(la + lb)) << a << " + " << b;
       ASSERT_EQ(rt_real_sub(rt_real(a), rt_real(b)).bits, packed(la - lb)) << a << " - " << b;
       ASSERT_EQ(rt_real_mul(rt_real(a), rt_real(b)).bits, packed(la * lb)) << a << " * " << b;
