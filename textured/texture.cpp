@@ -58,10 +58,10 @@ void warn_if_unusual(const uint8_t (&header)[kHeaderBytes]) {
 
 }  // namespace
 
-void load_texture() {
+void load_texture(ShowMissingTexture show_missing) {
   rt_set_error_trap(0);
   const int32_t handle = rt_open_file("TEXTURE.BMP"_rt, 0);
-  if (rt_take_error() != 0) show_error_and_exit("TEXTURE.BMP not found"_rt);
+  if (rt_take_error() != 0) (show_missing != nullptr ? show_missing : show_error_and_exit)("TEXTURE.BMP not found"_rt);
   rt_set_error_trap(-1);
   rt_set_open_mode('I', handle);
   rt_reset_input(kFileChannel);
@@ -101,7 +101,7 @@ void load_texture() {
   rt_close_file(handle);
 }
 
-int32_t nearest_colour(int32_t red, int32_t green, int32_t blue) {
+int32_t nearest_colour(int32_t red, int32_t green, int32_t blue, ColourDistance distance) {
   const uint8_t* palette = globals().palette;
   int32_t best = 2147483647;
   int32_t best_index = 0;
@@ -109,16 +109,18 @@ int32_t nearest_colour(int32_t red, int32_t green, int32_t blue) {
     const int32_t dr = palette[3 * i] - red;
     const int32_t dg = palette[3 * i + 1] - green;
     const int32_t db = palette[3 * i + 2] - blue;
-    const int32_t distance = (dr < 0 ? -dr : dr) + (dg < 0 ? -dg : dg) + (db < 0 ? -db : db);
-    if (distance < best) {
-      best = distance;
+    const int32_t d = distance == ColourDistance::kSquared
+                          ? dr * dr + dg * dg + db * db
+                          : (dr < 0 ? -dr : dr) + (dg < 0 ? -dg : dg) + (db < 0 ? -db : db);
+    if (d < best) {
+      best = d;
       best_index = i;
     }
   }
   return best_index;
 }
 
-void build_shade_table() {
+void build_shade_table(ColourDistance distance) {
   Globals& g = globals();
   for (int32_t c = 0; c < kColours; ++c) {
     const int32_t red = g.palette[3 * c];
@@ -128,11 +130,11 @@ void build_shade_table() {
     int32_t tb = 0;
     for (int32_t l = 0; l < 64; ++l) {
       const int32_t tr = red * l / 64;
-      g.shade_table.rows[3 * l][c] = static_cast<uint8_t>(nearest_colour(tr, tg, tb));
+      g.shade_table.rows[3 * l][c] = static_cast<uint8_t>(nearest_colour(tr, tg, tb, distance));
       tg = green * l / 64;
-      g.shade_table.rows[3 * l + 1][c] = static_cast<uint8_t>(nearest_colour(tr, tg, tb));
+      g.shade_table.rows[3 * l + 1][c] = static_cast<uint8_t>(nearest_colour(tr, tg, tb, distance));
       tb = blue * l / 64;
-      g.shade_table.rows[3 * l + 2][c] = static_cast<uint8_t>(nearest_colour(tr, tg, tb));
+      g.shade_table.rows[3 * l + 2][c] = static_cast<uint8_t>(nearest_colour(tr, tg, tb, distance));
     }
   }
 }

@@ -48,20 +48,4 @@ void show_error(RtText message) {
   rt_write_newline(kConsole);
 }
 
-int32_t nearest_colour(const uint8_t* palette, int32_t red, int32_t green, int32_t blue) {
-  int32_t best = 2147483647;
-  int32_t best_index = 0;
-  for (int32_t i = 0; i < 256; ++i) {
-    const int32_t dr = palette[3 * i] - red;
-    const int32_t dg = palette[3 * i + 1] - green;
-    const int32_t db = palette[3 * i + 2] - blue;
-    const int32_t distance = dr * dr + dg * dg + db * db;
-    if (distance < best) {
-      best = distance;
-      best_index = i;
-    }
-  }
-  return best_index;
-}
-
 }  // namespace torus::gouraud

@@ -36,8 +36,4 @@ bool handle_gouraud_key(ViewerState& s, int32_t key);
 // on reading the texture file.
 void show_error(RtText message);
 
-// Palette index 0..255 with the smallest sum of squared differences to the
-// target; the lowest index wins a tie. palette: 256 x (red, green, blue).
-int32_t nearest_colour(const uint8_t* palette, int32_t red, int32_t green, int32_t blue);
-
 }  // namespace torus::gouraud

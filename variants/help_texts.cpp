@@ -5,18 +5,18 @@ namespace {
 
 // The rows from the sectors line on, with the variant's own key line
 // (and the empty row after it) before Reset.
-#define TORUS_HELP_KEYS(mode_line)   \
-  "\r\n"                             \
-  "    Sectors  [\x1B] [ ]\r\n"      \
-  "\r\n"                             \
-  "    Sections [\x19] [\x18]\r\n"   \
-  "\r\n"                             \
-  "    Ambient  [-] [+]\r\n"         \
-  "\r\n"                             \
-  "    Frames/second\r\n"            \
-  "\r\n" mode_line                   \
-  "    Reset    [Enter]\r\n"         \
-  "\r\n"                             \
+#define TORUS_HELP_KEYS(mode_line) \
+  "\r\n"                           \
+  "    Sectors  [\x1B] [ ]\r\n"    \
+  "\r\n"                           \
+  "    Sections [\x19] [\x18]\r\n" \
+  "\r\n"                           \
+  "    Ambient  [-] [+]\r\n"       \
+  "\r\n"                           \
+  "    Frames/second\r\n"          \
+  "\r\n" mode_line                 \
+  "    Reset    [Enter]\r\n"       \
+  "\r\n"                           \
   "    Exit     [Esc]"
 
 }  // namespace

@@ -23,10 +23,10 @@ RtText texture_help_text() {
          "    Exit     [Esc]"_rt;
 }
 
-void show_help(RtText help_text) {
+void show_help(RtText help_text, int32_t sectors_row) {
   rt_locate(0, 0);
   rt_write_text(help_text, kScreenText);
-  rt_locate(kSectorsRow, 18);
+  rt_locate(sectors_row, 18);
   rt_write_char(0x1A, kScreenText);
 }
 

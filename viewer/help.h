@@ -21,8 +21,9 @@ constexpr int32_t kSectorsRow = 5, kSectionsRow = 7, kAmbientRow = 9, kFrameRate
 // The help text of the textured viewer, lines separated by CR LF.
 RtText texture_help_text();
 
-// Writes the help text from row 0 and the right arrow at row 5, column 18.
-void show_help(RtText help_text);
+// Writes the help text from row 0 and the right arrow at column 18 of the
+// sectors row.
+void show_help(RtText help_text, int32_t sectors_row = kSectorsRow);
 
 // value right-aligned in three columns at the start of row.
 void print_counter(int32_t row, int32_t value);

@@ -8,6 +8,7 @@
 
 #include "tests/viewer/host_state.h"
 #include "tests/viewer/program_fixture.h"
+#include "textured/texture.h"
 #include "variants/gouraud.h"
 #include "variants/help_texts.h"
 #include "variants/lightbutton.h"
@@ -36,10 +37,19 @@ std::vector<std::string> lines_of(RtText text) {
 }
 
 TEST(HelpTexts, GouraudAndMaterialAddTheirKeyOnRow13) {
-  const std::vector<std::string> common{
-      "Mouse rotates torus", "Left button, light", "Right button pans", "Both buttons zoom", "",
-      "    Sectors  [\x1B] [ ]", "", "    Sections [\x19] [\x18]", "", "    Ambient  [-] [+]", "",
-      "    Frames/second", ""};
+  const std::vector<std::string> common{"Mouse rotates torus",
+                                        "Left button, light",
+                                        "Right button pans",
+                                        "Both buttons zoom",
+                                        "",
+                                        "    Sectors  [\x1B] [ ]",
+                                        "",
+                                        "    Sections [\x19] [\x18]",
+                                        "",
+                                        "    Ambient  [-] [+]",
+                                        "",
+                                        "    Frames/second",
+                                        ""};
   for (const auto& [text, key_line] : {std::pair{gouraud_help_text(), "    Gouraud  [G]"},
                                        std::pair{material_help_text(), "    Material [M]"}}) {
     std::vector<std::string> expected = common;
@@ -50,10 +60,22 @@ TEST(HelpTexts, GouraudAndMaterialAddTheirKeyOnRow13) {
 }
 
 TEST(HelpTexts, LightButtonHasOneButtonLineAndEveryLaterRowUpByTwo) {
-  const std::vector<std::string> expected{
-      "Mouse rotates torus", "Button rotates light", "", "    Sectors  [\x1B] [ ]", "",
-      "    Sections [\x19] [\x18]", "", "    Ambient  [-] [+]", "", "    Frames/second", "",
-      "    Material [M]", "", "    Reset    [Enter]", "", "    Exit     [Esc]"};
+  const std::vector<std::string> expected{"Mouse rotates torus",
+                                          "Button rotates light",
+                                          "",
+                                          "    Sectors  [\x1B] [ ]",
+                                          "",
+                                          "    Sections [\x19] [\x18]",
+                                          "",
+                                          "    Ambient  [-] [+]",
+                                          "",
+                                          "    Frames/second",
+                                          "",
+                                          "    Material [M]",
+                                          "",
+                                          "    Reset    [Enter]",
+                                          "",
+                                          "    Exit     [Esc]"};
   const std::vector<std::string> lines = lines_of(lightbutton_help_text());
   EXPECT_EQ(lines, expected);
   // The counters open the rows that the text leaves blank at their start.
@@ -65,7 +87,9 @@ TEST(HelpTexts, LightButtonHasOneButtonLineAndEveryLaterRowUpByTwo) {
 }
 
 TEST(GouraudNearestColour, SquaredDistanceLowestIndexOnATie) {
-  std::vector<uint8_t> palette(768, 63);  // every other entry far away (white)
+  testing::HostPicture picture;
+  uint8_t* palette = globals().palette;
+  std::fill_n(palette, 768, 63);  // every other entry far away (white)
   auto put = [&](int i, uint8_t r, uint8_t g, uint8_t b) {
     palette[3 * i] = r;
     palette[3 * i + 1] = g;
@@ -73,12 +97,13 @@ TEST(GouraudNearestColour, SquaredDistanceLowestIndexOnATie) {
   };
   put(10, 4, 0, 0);  // squared 16, absolute 4
   put(20, 2, 2, 2);  // squared 12, absolute 6
-  EXPECT_EQ(gouraud::nearest_colour(palette.data(), 0, 0, 0), 20);
+  EXPECT_EQ(nearest_colour(0, 0, 0, ColourDistance::kSquared), 20);
+  EXPECT_EQ(nearest_colour(0, 0, 0, ColourDistance::kAbsolute), 10);
   put(5, 2, 2, 2);
-  EXPECT_EQ(gouraud::nearest_colour(palette.data(), 0, 0, 0), 5);  // equal distances: the lower index
-  EXPECT_EQ(gouraud::nearest_colour(palette.data(), 63, 63, 63), 0);
-  std::vector<uint8_t> black(768, 0);
-  EXPECT_EQ(gouraud::nearest_colour(black.data(), 63, 63, 63), 0);  // 3 x 63^2 fits easily
+  EXPECT_EQ(nearest_colour(0, 0, 0, ColourDistance::kSquared), 5);  // equal distances: the lower index
+  EXPECT_EQ(nearest_colour(63, 63, 63, ColourDistance::kSquared), 0);
+  std::fill_n(palette, 768, 0);
+  EXPECT_EQ(nearest_colour(63, 63, 63, ColourDistance::kSquared), 0);  // 3 x 63^2 fits easily
 }
 
 TEST(GouraudStartView, ShadesAViewerFacingNormal165AndCountsAmbient39) {
