@@ -49,7 +49,13 @@ void print_summary(const std::map<std::string, double>& ns) {
        {Entry{"BM_FillPolygon_Wall", "wall alone (64 tiles)", 0},
         Entry{"BM_PutImage", "rt_put_image alone", 0},
         Entry{"BM_Frame_DefaultView", "frame, default view", 2},
-        Entry{"BM_Frame_Turning", "frame, turning", 0}, Entry{"BM_Frame_Mesh63x63", "frame, 63 x 63", 6}}) {
+        Entry{"BM_Frame_Turning", "frame, turning", 0}, Entry{"BM_Frame_Mesh63x63", "frame, 63 x 63", 6},
+        Entry{"BM_Variant_DefaultView/gouraud", "gouraud, default view", 1},
+        Entry{"BM_Variant_Mesh63x63/gouraud", "gouraud, 63 x 63", 4},
+        Entry{"BM_Variant_DefaultView/material", "material, default view", 1},
+        Entry{"BM_Variant_Mesh63x63/material", "material, 63 x 63", 4},
+        Entry{"BM_Variant_DefaultView/lightbutton", "lightbutton, default view", 1},
+        Entry{"BM_Variant_Mesh63x63/lightbutton", "lightbutton, 63 x 63", 4}}) {
     if (find(e.name) >= 0) line(e.what, find(e.name), e.target);
   }
   // What the frames would take with the copy to the screen for free.

@@ -48,17 +48,17 @@ class FrameHost : public QuietHost {
   int presents_ = 0;
 };
 
-void run_frames(benchmark::State& state, const Scenario& scenario) {
+void run_frames(benchmark::State& state, const Scenario& scenario, ProgramEntry program = torus_texture) {
   // TEXTURE.BMP is generated next to the programs.
   std::filesystem::current_path(TORUS_BIN_DIR);
   FrameHost host(state, scenario);
   pc::PC pc(pc::MachineConfig{}, host);
   host.pc = &pc;
   try {
-    torus_texture(pc.machine());
+    program(pc.machine());
   } catch (const pc::PowerOff&) {
   }
-  if (!host.timed) state.SkipWithError("torus_texture ended before its frames were timed (no TEXTURE.BMP?)");
+  if (!host.timed) state.SkipWithError("the program ended before its frames were timed (no TEXTURE.BMP?)");
 }
 
 void BM_Frame_DefaultView(benchmark::State& state) {
@@ -74,6 +74,20 @@ void BM_Frame_Mesh63x63(benchmark::State& state) {
 BENCHMARK(BM_Frame_DefaultView)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame_Turning)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame_Mesh63x63)->Unit(benchmark::kMicrosecond);
+
+// The other three viewers: the default view and the finest mesh.
+void BM_Variant_DefaultView(benchmark::State& state, ProgramEntry program) {
+  run_frames(state, {10, 0, 0, false}, program);
+}
+void BM_Variant_Mesh63x63(benchmark::State& state, ProgramEntry program) {
+  run_frames(state, {2 * (63 - 13) + 10, 0, 0, true}, program);
+}
+BENCHMARK_CAPTURE(BM_Variant_DefaultView, gouraud, torus_gouraud)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Variant_Mesh63x63, gouraud, torus_gouraud)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Variant_DefaultView, material, torus_material)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Variant_Mesh63x63, material, torus_material)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Variant_DefaultView, lightbutton, torus_lightbutton)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Variant_Mesh63x63, lightbutton, torus_lightbutton)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace torus::bench

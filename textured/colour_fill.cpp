@@ -38,10 +38,21 @@ void walk_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, i
   });
 }
 
+// Pixels from colour on by step: only bits 16..23 of each value are drawn,
+// and they depend only on the value modulo 2^32, so 32-bit wrapping
+// arithmetic draws exactly what the 64-bit values would.
+void colour_span(uint8_t* dst, int64_t count, Fixed colour, Fixed step) {
+  auto c = static_cast<uint32_t>(colour);
+  const auto s = static_cast<uint32_t>(step);
+  for (int64_t i = 0; i < count; ++i) {
+    dst[i] = static_cast<uint8_t>(c >> kFixedShift);
+    c += s;
+  }
+}
+
 }  // namespace
 
-void fill_colour_polygon(int64_t x_offset, int64_t y_offset, const PointList& points,
-                         const CornerColours& colours) {
+void fill_colour_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerColours& colours) {
   Fixed step = 0;  // kept over one-pixel spans, where it is not used
   walk_polygon<1>(
       x_offset, y_offset, points, kColourPoolBytes, [&](int k) { return colours[static_cast<size_t>(k)]; },
@@ -54,10 +65,7 @@ void fill_colour_polygon(int64_t x_offset, int64_t y_offset, const PointList& po
           xl = 0;
         }
         xr = std::min<int64_t>(xr, kPictureSize - 1);
-        for (int64_t x = xl; x <= xr; ++x) {
-          row[x] = static_cast<uint8_t>(fixed_index(colour));
-          colour += step;
-        }
+        colour_span(row + xl, xr - xl + 1, colour, step);
       });
 }
 
