@@ -2,12 +2,12 @@
 // face.
 #include "programs/catalog.h"
 #include "rtlib/rt.h"
-#include "variants/variant_viewer.h"
+#include "variants/gouraud.h"
 #include "viewer/globals.h"
 
 int torus_gouraud(pc::Machine& machine) {
   return rt_run(machine, [] {
     torus::create_globals(true);  // before main's first step
-    torus::gouraud_main();
+    torus::viewer_main(torus::gouraud::viewer());
   });
 }

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
-#include "textured/crossing_lists.h"
+#include "textured/edge_walk.h"
 #include "textured/inside_walk.h"
 #include "textured/spans.h"
-#include "viewer/globals.h"
 
 namespace torus {
 namespace {
@@ -45,7 +43,7 @@ struct ShadedSpans {
     }
   }
 
-  void draw(const uint8_t* texture, uint8_t* const* rows) const {
+  void draw(const uint8_t* texture, const uint8_t* const* rows) const {
     for (int k = 0; k < count; ++k) {
       const ShadedSpan& span = spans[static_cast<size_t>(k)];
       shade_span(span.dst, span.count, span.shade, span.shade_step, span.uv, span.uv_step, texture, rows);
@@ -85,9 +83,9 @@ struct ShadedSpans {
   second.value = {packed_u(xsb), packed_u(uvb), packed_v(uvb)};
 }
 
-// Rows from..to - 1 of a band of shadow marks between two edges.
-[[gnu::always_inline]] inline void mark_band(int32_t from, int32_t to, InsideEdge<0>& first, InsideEdge<0>& second,
-                                             uint8_t* picture) {
+// Rows from..to - 1 of a band of one colour between two edges.
+[[gnu::always_inline]] inline void flat_band(int32_t from, int32_t to, InsideEdge<0>& first, InsideEdge<0>& second,
+                                             uint8_t* picture, uint8_t colour) {
   int32_t xa = first.x, xb = second.x;
   const int32_t xa_step = first.x_step, xb_step = second.x_step;
   uint8_t* row = picture + from * kPictureSize;
@@ -95,7 +93,7 @@ struct ShadedSpans {
     const auto ca = static_cast<int32_t>(static_cast<uint32_t>(xa) >> kFixedShift);
     const auto cb = static_cast<int32_t>(static_cast<uint32_t>(xb) >> kFixedShift);
     const int32_t xl = cb < ca ? cb : ca, xr = cb < ca ? ca : cb;
-    fill_marks(row, xl, xr - xl + 1);
+    fill_flat(row, xl, xr - xl + 1, colour);
     xa += xa_step;
     xb += xb_step;
   }
@@ -108,8 +106,9 @@ struct ShadedSpans {
 // half the general filler's clamps, a corner inside the picture is one
 // that no clamp touches, so both fillers see the same corners.
 template <int NC, int N>
-bool inside_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
-                    const TexCoordList* texcoords, InsidePolygon<NC, N>& out) {
+bool inside_polygon(const Polygon& p, InsidePolygon<NC, N>& out) {
+  const int64_t x_offset = p.x_offset, y_offset = p.y_offset;
+  const PointList& points = p.points;
   constexpr int64_t kOffsetLimit = kCoordinateLimit / 2;
   if (x_offset < -kOffsetLimit || x_offset > kOffsetLimit || y_offset < -kOffsetLimit || y_offset > kOffsetLimit)
     return false;
@@ -121,9 +120,9 @@ bool inside_polygon(int64_t x_offset, int64_t y_offset, const PointList& points,
     out.x[static_cast<size_t>(k)] = static_cast<int32_t>(x);
     out.y[static_cast<size_t>(k)] = static_cast<int32_t>(y);
     if constexpr (N == 3) {
-      const int32_t shade = shades[static_cast<size_t>(k)];
-      const int32_t u = texcoords != nullptr ? (*texcoords)[static_cast<size_t>(2 * k + 1)] : 0;
-      const int32_t v = texcoords != nullptr ? (*texcoords)[static_cast<size_t>(2 * k + 2)] : 0;
+      const int32_t shade = p.shades[static_cast<size_t>(k)];
+      const int32_t u = p.texcoords[static_cast<size_t>(2 * k + 1)];
+      const int32_t v = p.texcoords[static_cast<size_t>(2 * k + 2)];
       if (static_cast<uint32_t>(shade) >= kShadeRows || static_cast<uint32_t>(u) >= kTextureWidth ||
           static_cast<uint32_t>(v) >= kTextureRows)
         return false;
@@ -133,35 +132,23 @@ bool inside_polygon(int64_t x_offset, int64_t y_offset, const PointList& points,
   return true;
 }
 
-// Marks or the interpolated mode over a polygon of NC corners inside the
-// picture and the tables; false when it is not such a polygon.
-template <bool kMarks, int NC>
-bool fill_inside(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
-                 const TexCoordList* texcoords, RowRange walked, bool take_storage) {
-  constexpr int N = kMarks ? 0 : 3;
-  InsidePolygon<NC, N> polygon;
-  if (!inside_polygon<NC, N>(x_offset, y_offset, points, shades, texcoords, polygon)) return false;
-  std::optional<WorkingStorage> storage;
-  if (take_storage) {
-    int32_t ymin = polygon.y[0], ymax = polygon.y[0];
-    for (int k = 1; k < NC; ++k) {
-      ymin = std::min(ymin, polygon.y[static_cast<size_t>(k)]);
-      ymax = std::max(ymax, polygon.y[static_cast<size_t>(k)]);
-    }
-    if (!storage.emplace(ymin, ymax, kPoolBytes).usable()) return true;
-  }
-  Globals& g = globals();
-  uint8_t* const picture = g.render_buffer;
-  const uint8_t* texture = g.texture;
-  uint8_t* const* rows = g.shade_table.rows.data();
+// The rows of such a polygon.
+template <bool kFlat, int NC>
+void draw_inside(const Canvas& canvas, const Polygon& p, const InsidePolygon<NC, kFlat ? 0 : 3>& polygon,
+                 RowRange walked) {
+  constexpr int N = kFlat ? 0 : 3;
+  uint8_t* const picture = canvas.picture;
+  const uint8_t* texture = canvas.texture;
+  const uint8_t* const* rows = canvas.shade_rows;
   using Edge = InsideEdge<N>;
-  if constexpr (kMarks) {
+  if constexpr (kFlat) {
+    const auto colour = static_cast<uint8_t>(p.shades[0]);
     auto pair = [&](int32_t y, const Edge& left, const Edge& right) [[gnu::always_inline]] {
       const int32_t xl = left.column();
-      fill_marks(picture + y * kPictureSize, xl, right.column() - xl + 1);
+      fill_flat(picture + y * kPictureSize, xl, right.column() - xl + 1, colour);
     };
     auto band = [&](int32_t from, int32_t to, Edge& first, Edge& second)
-                    [[gnu::always_inline]] { mark_band(from, to, first, second, picture); };
+                    [[gnu::always_inline]] { flat_band(from, to, first, second, picture, colour); };
     walk_inside_polygon<NC, N>(polygon, walked, pair, band);
   } else {
     ShadedSpans spans;
@@ -175,18 +162,38 @@ bool fill_inside(int64_t x_offset, int64_t y_offset, const PointList& points, co
     walk_inside_polygon<NC, N>(polygon, walked, pair, band);
     spans.draw(texture, rows);
   }
+}
+
+// A flat or shaded polygon of NC corners inside the picture and the
+// tables; false when it is not such a polygon.
+template <bool kFlat, int NC>
+bool fill_inside(const Canvas& canvas, const Polygon& p, RowRange walked, bool take_storage) {
+  constexpr int N = kFlat ? 0 : 3;
+  InsidePolygon<NC, N> polygon;
+  if (!inside_polygon<NC, N>(p, polygon)) return false;
+  if (!take_storage) {
+    draw_inside<kFlat, NC>(canvas, p, polygon, walked);
+    return true;
+  }
+  int32_t ymin = polygon.y[0], ymax = polygon.y[0];
+  for (int k = 1; k < NC; ++k) {
+    ymin = std::min(ymin, polygon.y[static_cast<size_t>(k)]);
+    ymax = std::max(ymax, polygon.y[static_cast<size_t>(k)]);
+  }
+  const WorkingStorage storage(ymin, ymax, p.pool_bytes);
+  if (storage.usable()) draw_inside<kFlat, NC>(canvas, p, polygon, walked);
   return true;
 }
+
 }  // namespace
 
-bool fill_inside_picture(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
-                         const TexCoordList* texcoords, bool marks, RowRange walked, bool take_storage) {
-  if (points[0] == 4)
-    return marks ? fill_inside<true, 4>(x_offset, y_offset, points, shades, nullptr, walked, take_storage)
-                 : fill_inside<false, 4>(x_offset, y_offset, points, shades, texcoords, walked, take_storage);
-  if (points[0] == 3)
-    return marks ? fill_inside<true, 3>(x_offset, y_offset, points, shades, nullptr, walked, take_storage)
-                 : fill_inside<false, 3>(x_offset, y_offset, points, shades, texcoords, walked, take_storage);
+bool fill_inside_picture(const Canvas& canvas, const Polygon& p, RowRange walked, bool take_storage) {
+  const bool flat = p.kind == SpanKind::kFlat;
+  if (!flat && p.kind != SpanKind::kShaded) return false;
+  if (p.points[0] == 4)
+    return flat ? fill_inside<true, 4>(canvas, p, walked, take_storage) : fill_inside<false, 4>(canvas, p, walked, take_storage);
+  if (p.points[0] == 3)
+    return flat ? fill_inside<true, 3>(canvas, p, walked, take_storage) : fill_inside<false, 3>(canvas, p, walked, take_storage);
   return false;
 }
 

@@ -1,34 +1,46 @@
-// TEXTURE.BMP, the hardware palette and the shade table.
+// TEXTURE.BMP, the hardware palette and the shade table. The loader works
+// on the arrays it is given and reports a file it cannot open to its
+// caller, which acts as its program says.
 #pragma once
 
 #include <cstdint>
 
 #include "rtlib/rt.h"
+#include "textured/canvas.h"
 
 namespace torus {
 
-// What a program does when TEXTURE.BMP cannot be opened: torus_texture's
-// error screen never returns; one that returns lets the loader go on with
-// the handle of the failed open, whose first read ends in error 3.
-using ShowMissingTexture = void (*)(RtText message);
+// The message a viewer shows when the file cannot be opened.
+RtText texture_not_found_text();
 
-// Reads TEXTURE.BMP from the current directory into palette, the hardware
-// palette and texture; shows "TEXTURE.BMP not found" through show_missing
-// (by default the error screen that ends the program) when it cannot be
-// opened.
-void load_texture(ShowMissingTexture show_missing = nullptr);
+// The opened file: found is false when it could not be opened; handle is
+// then what the failed open returned.
+struct TextureFile {
+  int32_t handle = 0;
+  bool found = false;
+};
 
-// How far apart two colours are for the shade table: the sum of absolute
-// differences (torus_texture) or of squared differences (torus_gouraud).
+// Opens TEXTURE.BMP from the current directory for reading, with run-time
+// errors non-fatal around the open.
+TextureFile open_texture_file();
+
+// Makes run-time errors fatal again and reads the file: its palette into
+// palette (768 bytes) and the hardware palette, its pixels into texture
+// (307200 bytes). Reading through a file that was not found raises the
+// run-time error of its first read.
+void read_texture(const TextureFile& file, uint8_t* texture, uint8_t* palette);
+
+// How far a palette entry lies from a colour: the sum of the absolute
+// differences of red, green and blue, or of their squares.
 enum class ColourDistance { kAbsolute, kSquared };
 
 // shade_table[3l + m][c]: the palette entry nearest to colour c at brightness
 // step 3l + m.
-void build_shade_table(ColourDistance distance = ColourDistance::kAbsolute);
+void build_shade_table(const uint8_t* palette, const ShadeTable& shade_table,
+                       ColourDistance distance = ColourDistance::kAbsolute);
 
-// Palette index 0..255 nearest to the target by distance; the lowest index
-// wins a tie.
-int32_t nearest_colour(int32_t red, int32_t green, int32_t blue,
+// Palette index 0..255 nearest to the colour; the lowest index wins a tie.
+int32_t nearest_colour(const uint8_t* palette, int32_t red, int32_t green, int32_t blue,
                        ColourDistance distance = ColourDistance::kAbsolute);
 
 }  // namespace torus

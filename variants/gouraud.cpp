@@ -1,14 +1,25 @@
 #include "variants/gouraud.h"
 
+#include "variants/help_texts.h"
+#include "viewer/faces.h"
 #include "viewer/mesh.h"
 
 namespace torus::gouraud {
 namespace {
 
-constexpr int32_t kTextMode = 3;
-constexpr Channel kConsole = 0;
-
 int32_t g_gouraud = -1;
+
+bool has_vertex_normals(const ViewerState&) {
+  return g_gouraud != 0;
+}
+
+void print_flag(const ViewerState&) {
+  print_counter(kSwitchRow, g_gouraud != 0 ? 1 : 0);
+}
+
+bool own_key(ViewerState& s, int32_t key) {
+  return handle_gouraud_key(s, key);
+}
 
 }  // namespace
 
@@ -42,10 +53,25 @@ bool handle_gouraud_key(ViewerState& s, int32_t key) {
   return true;
 }
 
-void show_error(RtText message) {
-  rt_set_video_mode(kTextMode);
-  rt_write_text(message, kConsole);
-  rt_write_newline(kConsole);
+void draw_torus(ViewerState& s, const Canvas& canvas) {
+  torus::draw_torus(s, canvas, g_gouraud != 0 ? FaceShading::kPerCorner : FaceShading::kPerFace);
+}
+
+const ViewerDescription& viewer() {
+  static const ViewerDescription description = [] {
+    ViewerDescription v;
+    v.reset_view = reset_view;
+    v.help_text = gouraud_help_text();
+    v.print_own_counters = print_flag;
+    v.background = Background::kClear;
+    v.draw_torus = draw_torus;
+    v.own_key = own_key;
+    v.vertex_normals = has_vertex_normals;
+    v.missing_texture = MissingTexture::kShowAndGoOn;
+    v.distance = ColourDistance::kSquared;
+    return v;
+  }();
+  return description;
 }
 
 }  // namespace torus::gouraud

@@ -17,18 +17,13 @@
 #include <cstdint>
 
 #include "rtlib/rt.h"
+#include "viewer/help.h"
 
 namespace torus {
 
-// The rows of a viewer's counters; the right arrow of the sectors line is
-// written separately at column 18 of the sectors row.
-struct CounterRows {
-  int32_t sectors, sections, ambient, frame_rate, mode;
-};
-
-constexpr CounterRows kGouraudRows{5, 7, 9, 11, 13};
-constexpr CounterRows kMaterialRows{5, 7, 9, 11, 13};
-constexpr CounterRows kLightButtonRows{3, 5, 7, 9, 11};
+constexpr CounterRows kLightButtonRows{3, 5, 7, 9};
+// The row of the switch that each variant adds (gouraud, material).
+constexpr int32_t kSwitchRow = 13, kLightButtonSwitchRow = 11;
 
 RtText gouraud_help_text();
 RtText material_help_text();

@@ -2,23 +2,46 @@
 
 #include <cmath>
 
+#include "textured/polygon.h"
+#include "variants/coloured_faces.h"
+#include "variants/help_texts.h"
 #include "variants/material.h"
 #include "viewer/controls.h"
 #include "viewer/mesh.h"
 #include "viewer/view.h"
 
 namespace torus::lightbutton {
+namespace {
+
+void print_material(const ViewerState& s) {
+  print_counter(kLightButtonSwitchRow, s.material);
+}
+
+void flat_colours(const ViewerState& s, const FaceOrder& order, FaceColours& out) {
+  out.per_corner = false;
+  if (!material::is_lit(s.material)) return material::pattern_colours(order, out);
+  for (int32_t f = 0; f < order.count; ++f) {
+    const int32_t face = order.cell[static_cast<size_t>(f)];
+    const int32_t i = cell_i(face), j = cell_j(face);
+    out.face[static_cast<size_t>(f)] =
+        face_colour(s.material, s.ambient, s.light, s.face_normal_view.get(i, j), i, j);
+  }
+}
+
+}  // namespace
 
 int32_t round_to_int(double value) {
   if (!(value > -2147483648.5 && value < 2147483647.5)) return value > 0.0 ? INT32_MAX : INT32_MIN;
   return static_cast<int32_t>(std::nearbyint(value));  // the default mode rounds ties to even
 }
 
-void reset_view(ViewerState& s, int32_t& material) {
+void reset_view(ViewerState& s) {
   s.sectors = 13;
   s.sections = 13;
+  s.zoom = kViewScale;
+  s.offset = {0, 0, 0};
   s.ambient = 39.0;
-  material = material::kStartMaterial;
+  s.material = material::kStartMaterial;
   s.frame_count = 0;
   s.axis_x = Vec3{1.0, 0.0, 0.0};
   s.axis_y = Vec3{0.0, 1.0, 0.0};
@@ -28,9 +51,7 @@ void reset_view(ViewerState& s, int32_t& material) {
 }
 
 void update_view(ViewerState& s) {
-  apply_mouse(s, 0, read_mouse_motion());
-  s.zoom = kViewScale;
-  s.offset = {0, 0, 0};
+  apply_mouse(s, 0, read_mouse_motion());  // the turning branch, whatever the buttons
   transform_mesh(s, false);
 }
 
@@ -38,6 +59,31 @@ int32_t face_colour(int32_t material, double ambient, const Vec3& light, const V
                     int32_t j) {
   if (!material::is_lit(material)) return material::pattern_colour(i, j);
   return material::kRampFirst + round_to_int(material::lit_level(material, ambient, light, normal));
+}
+
+void draw_torus(ViewerState& s, const Canvas& canvas) {
+  draw_coloured_faces(s, canvas, kFlatPoolBytes, flat_colours);
+}
+
+const ViewerDescription& viewer() {
+  static const ViewerDescription description = [] {
+    ViewerDescription v;
+    v.reset_view = reset_view;
+    v.help_text = lightbutton_help_text();
+    v.rows = kLightButtonRows;
+    v.print_own_counters = print_material;
+    v.light_on_any_button = true;
+    v.update_view = update_view;
+    v.background = Background::kClear;
+    v.draw_torus = draw_torus;
+    v.own_key = material::handle_material_key;
+    v.vertex_normals = [](const ViewerState&) { return false; };
+    v.vertex_normal_arrays = false;
+    v.textured = false;
+    v.set_palette = material::set_material_palette;
+    return v;
+  }();
+  return description;
 }
 
 }  // namespace torus::lightbutton

@@ -1,5 +1,6 @@
 #include "variants/material.h"
 
+#include "variants/help_texts.h"
 #include "viewer/mesh.h"
 #include "viewer/view.h"
 
@@ -7,6 +8,22 @@ namespace torus::material {
 namespace {
 
 constexpr int32_t kDacWriteIndex = 0x3C8, kDacData = 0x3C9;
+
+void print_material(const ViewerState& s) {
+  print_counter(kSwitchRow, s.material);
+}
+
+// The lit materials per vertex; the pattern per face.
+void material_colours(const ViewerState& s, const FaceOrder& order, FaceColours& out) {
+  out.per_corner = is_lit(s.material);
+  if (!out.per_corner) return pattern_colours(order, out);
+  for (int32_t i = 0; i <= s.sectors; ++i) {
+    const RowCells normals = s.vertex_normal_view.row(i);
+    for (int32_t j = 0; j <= s.sections; ++j)
+      out.vertex[static_cast<size_t>(cell_at(i, j))] =
+          kRampFirst + rt_real_to_int(lit_level(s.material, s.ambient, s.light, read_vec3(normals[j])));
+  }
+}
 
 }  // namespace
 
@@ -43,13 +60,20 @@ double lit_level(int32_t material, double ambient, const Vec3& light, const Vec3
   return ((kBrightestShade - ambient) * d) + ambient;
 }
 
-void reset_view(ViewerState& s, int32_t& material) {
+void pattern_colours(const FaceOrder& order, FaceColours& out) {
+  for (int32_t f = 0; f < order.count; ++f) {
+    const int32_t face = order.cell[static_cast<size_t>(f)];
+    out.face[static_cast<size_t>(f)] = pattern_colour(cell_i(face), cell_j(face));
+  }
+}
+
+void reset_view(ViewerState& s) {
   s.sectors = 13;
   s.sections = 13;
   s.zoom = 1.4;
   s.offset = {0, 0, 0};
   s.ambient = 39.0;
-  material = kStartMaterial;
+  s.material = kStartMaterial;
   s.frame_count = 0;
   s.axis_x = Vec3{1.0, 0.0, 0.0};
   s.axis_y = Vec3{0.0, 1.0, 0.0};
@@ -58,10 +82,30 @@ void reset_view(ViewerState& s, int32_t& material) {
   build_torus(s);
 }
 
-bool handle_material_key(int32_t& material, int32_t key) {
+bool handle_material_key(ViewerState& s, int32_t key) {
   if (key != kKeyM && key != kKeyLowerM) return false;
-  material = next_material(material);
+  s.material = next_material(s.material);
   return true;
+}
+
+void draw_torus(ViewerState& s, const Canvas& canvas) {
+  draw_coloured_faces(s, canvas, kPoolBytes, material_colours);
+}
+
+const ViewerDescription& viewer() {
+  static const ViewerDescription description = [] {
+    ViewerDescription v;
+    v.reset_view = reset_view;
+    v.help_text = material_help_text();
+    v.print_own_counters = print_material;
+    v.background = Background::kClear;
+    v.draw_torus = draw_torus;
+    v.own_key = handle_material_key;
+    v.textured = false;
+    v.set_palette = set_material_palette;
+    return v;
+  }();
+  return description;
 }
 
 }  // namespace torus::material

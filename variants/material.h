@@ -6,34 +6,30 @@
 //                               for m = 0, 1, 2: brightness s = 3k + m
 //   material 1  corner colour 64 + round(ambient + (189 - ambient) d)
 //   material 2  the same with d^4: the bright area narrows
-//   material 0  face (i, j) all in ((i + 2 j) mod 63) + 1
+//   material 0  face (i, j) all in ((i + 2 j) mod 63) + 1, drawn flat
+//               (four equal corners interpolate to that one colour)
 //
 //   row  help text            counter
-//   5    Sectors  [<-] [->]   sectors
-//   7    Sections [dn] [up]   sections
-//   9    Ambient  [-] [+]     round(ambient / 3)
-//   11   Frames/second        frame rate
 //   13   Material [M]         material
-//   15   Reset    [Enter]
-//   17   Exit     [Esc]
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "rtlib/rt.h"
+#include "textured/polygon.h"
+#include "variants/coloured_faces.h"
 #include "viewer/vec3.h"
+#include "viewer/viewer.h"
 #include "viewer/viewer_state.h"
 
 namespace torus::material {
 
 constexpr int32_t kKeyM = 77, kKeyLowerM = 109;
-constexpr int32_t kMaterialRow = 13;
 constexpr int32_t kRampFirst = 64;  // palette entry of brightness 0
 constexpr int32_t kStartMaterial = 2;
 
-// A palette index per polygon corner.
-using CornerColours = std::array<int32_t, 4>;
+// A palette index per polygon corner: the colour filler's corner values.
+using CornerColours = CornerShades;
 
 // Writes the grey ramp to palette entries 64..255 through the DAC ports.
 void set_material_palette();
@@ -56,10 +52,17 @@ constexpr int32_t pattern_colour(int32_t i, int32_t j) {
   return (i + 2 * j) % 63 + 1;
 }
 
+// The pattern colour of each face of order, in drawing order.
+void pattern_colours(const FaceOrder& order, FaceColours& out);
+
 // The start view, material 2, then build_torus.
-void reset_view(ViewerState& s, int32_t& material);
+void reset_view(ViewerState& s);
 
 // M or m: the next material. False for every other key.
-bool handle_material_key(int32_t& material, int32_t key);
+bool handle_material_key(ViewerState& s, int32_t key);
+
+void draw_torus(ViewerState& s, const Canvas& canvas);
+
+const ViewerDescription& viewer();
 
 }  // namespace torus::material

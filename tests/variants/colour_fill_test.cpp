@@ -1,8 +1,8 @@
-// The untextured fillers against their literal algorithms: random polygons
-// partly off every side of the picture, small ones on shared rows and
-// columns, and absurd coordinates, which must draw safely.
-#include "textured/colour_fill.h"
-
+// The untextured span kinds (kColour for the material viewer, kFlat for
+// the light-button viewer) against the literal algorithms of their
+// fillers, through the filler and through the reference filler: random
+// polygons partly off every side of the picture, small ones on shared rows
+// and columns, and absurd coordinates, which must draw safely.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,8 @@
 
 #include "tests/textured/textured_pc.h"
 #include "tests/variants/literal_colour_fillers.h"
+#include "textured/fill_polygon.h"
+#include "textured/reference_fill.h"
 
 namespace torus::testing {
 namespace {
@@ -19,11 +21,44 @@ int pick(std::mt19937& rng, int lo, int hi) {
   return std::uniform_int_distribution<int>(lo, hi)(rng);
 }
 
+using CornerColours = CornerShades;
+
 struct RandomPolygon {
   PointList points{};
   CornerColours colours{};
   int32_t x_offset = 0, y_offset = 0;
 };
+
+Polygon colour_polygon(int64_t x_offset, int64_t y_offset, const PointList& points,
+                       const CornerColours& colours) {
+  Polygon p;
+  p.kind = SpanKind::kColour;
+  p.x_offset = x_offset;
+  p.y_offset = y_offset;
+  p.points = points;
+  p.shades = colours;
+  return p;
+}
+
+Polygon flat_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, int32_t colour) {
+  Polygon p;
+  p.kind = SpanKind::kFlat;
+  p.x_offset = x_offset;
+  p.y_offset = y_offset;
+  p.points = points;
+  p.shades = {colour, colour, colour, colour};
+  p.pool_bytes = kFlatPoolBytes;
+  return p;
+}
+
+// The polygon through the filler into the picture and through the
+// reference filler into reference.
+void fill_both(const Polygon& p, std::vector<uint8_t>& reference) {
+  fill_polygon(canvas(), p);
+  Canvas c = canvas();
+  c.picture = reference.data();
+  reference_fill(c, p);
+}
 
 // The literal algorithm's points: n, then the corners.
 std::vector<int32_t> literal_points(const PointList& points) {
@@ -49,13 +84,14 @@ void expect_literal_colour_pixels(int count, uint32_t seed, Make make) {
   TexturedPc pc;
   pc.run([&] {
     clear_picture(7);
-    std::vector<uint8_t> want = picture_copy();
+    std::vector<uint8_t> want = picture_copy(), reference = want;
     std::mt19937 rng(seed);
     for (int i = 0; i < count; ++i) {
       const RandomPolygon p = make(rng);
-      fill_colour_polygon(p.x_offset, p.y_offset, p.points, p.colours);
+      fill_both(colour_polygon(p.x_offset, p.y_offset, p.points, p.colours), reference);
       literal_colour_fill(want, p.x_offset, p.y_offset, literal_points(p.points), p.colours);
       ASSERT_TRUE(same_picture(want, i));
+      ASSERT_TRUE(reference == want) << "reference, polygon " << i;
     }
   });
 }
@@ -68,7 +104,7 @@ CornerColours random_colours(std::mt19937& rng) {
   return {pick(rng, 64, 253), pick(rng, 64, 253), pick(rng, 64, 253), pick(rng, 64, 253)};
 }
 
-TEST(FillColourPolygon, DrawsTheSamePixelsAsTheLiteralAlgorithm) {
+TEST(ColourSpans, DrawsTheSamePixelsAsTheLiteralAlgorithm) {
   expect_literal_colour_pixels(1500, 2024, [](std::mt19937& rng) {
     RandomPolygon r;
     r.points[0] = pick(rng, 0, 3) == 0 ? 3 : 4;
@@ -83,7 +119,7 @@ TEST(FillColourPolygon, DrawsTheSamePixelsAsTheLiteralAlgorithm) {
   });
 }
 
-TEST(FillColourPolygon, SmallPolygonsDrawTheSamePixelsAsTheLiteralAlgorithm) {
+TEST(ColourSpans, SmallPolygonsDrawTheSamePixelsAsTheLiteralAlgorithm) {
   expect_literal_colour_pixels(3000, 99, [](std::mt19937& rng) {
     RandomPolygon r;
     r.points[0] = pick(rng, 0, 4) == 0 ? 3 : 4;
@@ -100,11 +136,11 @@ TEST(FillColourPolygon, SmallPolygonsDrawTheSamePixelsAsTheLiteralAlgorithm) {
 
 // The flat filler neither clips nor rejects as stated: inside the picture
 // (where the light-button torus always lies) it draws what that does.
-TEST(FillFlatPolygon, InsideThePictureDrawsTheSamePixelsAsTheLiteralAlgorithm) {
+TEST(FlatSpans, InsideThePictureDrawsTheSamePixelsAsTheLiteralAlgorithm) {
   TexturedPc pc;
   pc.run([] {
     clear_picture(7);
-    std::vector<uint8_t> want = picture_copy();
+    std::vector<uint8_t> want = picture_copy(), reference = want;
     std::mt19937 rng(31337);
     for (int i = 0; i < 3000; ++i) {
       PointList points{};
@@ -116,16 +152,17 @@ TEST(FillFlatPolygon, InsideThePictureDrawsTheSamePixelsAsTheLiteralAlgorithm) {
         points[static_cast<size_t>(k + 1)] = std::clamp(cy + pick(rng, -reach, reach), 0, 479) - 240;
       }
       const int32_t colour = pick(rng, 0, 300);  // its low 8 bits are drawn
-      fill_flat_polygon(240, 240, points, colour);
+      fill_both(flat_polygon(240, 240, points, colour), reference);
       literal_flat_fill(want, 240, 240, literal_points(points), colour);
       ASSERT_TRUE(same_picture(want, i));
+      ASSERT_TRUE(reference == want) << "reference, polygon " << i;
     }
   });
 }
 
 // Outside the picture the flat filler clips as the colour filler does: a
 // polygon of one colour draws the same pixels with both.
-TEST(FillFlatPolygon, ClipsLikeTheColourFiller) {
+TEST(FlatSpans, ClipsLikeTheColourFiller) {
   TexturedPc pc;
   pc.run([] {
     std::mt19937 rng(5);
@@ -138,16 +175,16 @@ TEST(FillFlatPolygon, ClipsLikeTheColourFiller) {
       }
       const int32_t c = pick(rng, 1, 253);
       clear_picture();
-      fill_colour_polygon(0, 0, points, CornerColours{c, c, c, c});
+      fill_polygon(canvas(), colour_polygon(0, 0, points, CornerColours{c, c, c, c}));
       const std::vector<uint8_t> want = picture_copy();
       clear_picture();
-      fill_flat_polygon(0, 0, points, c);
+      fill_polygon(canvas(), flat_polygon(0, 0, points, c));
       ASSERT_TRUE(same_picture(want, i));
     }
   });
 }
 
-TEST(UntexturedFillers, AbsurdCoordinatesDrawSafely) {
+TEST(UntexturedSpans, AbsurdCoordinatesDrawSafely) {
   TexturedPc pc;
   pc.run([] {
     constexpr int64_t G = 1000000000;
@@ -165,16 +202,18 @@ TEST(UntexturedFillers, AbsurdCoordinatesDrawSafely) {
         {PointList{kMax, 1, 1, 2, 2, 3, 3, 4, 4}, 0, 0},          // a corner count past the list
     };
     for (const Case& c : cases) {
-      fill_colour_polygon(c.x_offset, c.y_offset, c.points, CornerColours{64, 253, 100, 200});
-      fill_flat_polygon(c.x_offset, c.y_offset, c.points, 9);
+      fill_polygon(canvas(),
+                   colour_polygon(c.x_offset, c.y_offset, c.points, CornerColours{64, 253, 100, 200}));
+      fill_polygon(canvas(), flat_polygon(c.x_offset, c.y_offset, c.points, 9));
     }
     // A polygon far larger than the picture covers all of it, in its colour.
     clear_picture();
-    fill_flat_polygon(240, 240, PointList{4, -G, -G, G, -G, G, G, -G, G}, 77);
+    fill_polygon(canvas(), flat_polygon(240, 240, PointList{4, -G, -G, G, -G, G, G, -G, G}, 77));
     const std::vector<uint8_t> all = picture_copy();
     EXPECT_TRUE(std::all_of(all.begin(), all.end(), [](uint8_t p) { return p == 77; }));
     clear_picture();
-    fill_colour_polygon(240, 240, PointList{4, -G, -G, G, -G, G, G, -G, G}, CornerColours{90, 90, 90, 90});
+    fill_polygon(canvas(), colour_polygon(240, 240, PointList{4, -G, -G, G, -G, G, G, -G, G},
+                                          CornerColours{90, 90, 90, 90}));
     const std::vector<uint8_t> grey = picture_copy();
     EXPECT_TRUE(std::all_of(grey.begin(), grey.end(), [](uint8_t p) { return p == 90; }));
   });

@@ -80,16 +80,13 @@ TEST(HelpTexts, LightButtonHasOneButtonLineAndEveryLaterRowUpByTwo) {
   EXPECT_EQ(lines, expected);
   // The counters open the rows that the text leaves blank at their start.
   for (int32_t row : {kLightButtonRows.sectors, kLightButtonRows.sections, kLightButtonRows.ambient,
-                      kLightButtonRows.frame_rate, kLightButtonRows.mode})
+                      kLightButtonRows.frame_rate, kLightButtonSwitchRow})
     EXPECT_EQ(lines[static_cast<size_t>(row)].substr(0, 4), "    ") << row;
-  for (int32_t row : {kMaterialRows.sectors, kMaterialRows.frame_rate, kMaterialRows.mode})
-    EXPECT_EQ(lines_of(material_help_text())[static_cast<size_t>(row)].substr(0, 4), "    ") << row;
+  EXPECT_EQ(lines_of(material_help_text())[static_cast<size_t>(kSwitchRow)].substr(0, 4), "    ");
 }
 
 TEST(GouraudNearestColour, SquaredDistanceLowestIndexOnATie) {
-  testing::HostPicture picture;
-  uint8_t* palette = globals().palette;
-  std::fill_n(palette, 768, 63);  // every other entry far away (white)
+  std::vector<uint8_t> palette(768, 63);  // every other entry far away (white)
   auto put = [&](int i, uint8_t r, uint8_t g, uint8_t b) {
     palette[3 * i] = r;
     palette[3 * i + 1] = g;
@@ -97,13 +94,14 @@ TEST(GouraudNearestColour, SquaredDistanceLowestIndexOnATie) {
   };
   put(10, 4, 0, 0);  // squared 16, absolute 4
   put(20, 2, 2, 2);  // squared 12, absolute 6
-  EXPECT_EQ(nearest_colour(0, 0, 0, ColourDistance::kSquared), 20);
-  EXPECT_EQ(nearest_colour(0, 0, 0, ColourDistance::kAbsolute), 10);
+  EXPECT_EQ(nearest_colour(palette.data(), 0, 0, 0, ColourDistance::kSquared), 20);
+  EXPECT_EQ(nearest_colour(palette.data(), 0, 0, 0, ColourDistance::kAbsolute), 10);
   put(5, 2, 2, 2);
-  EXPECT_EQ(nearest_colour(0, 0, 0, ColourDistance::kSquared), 5);  // equal distances: the lower index
-  EXPECT_EQ(nearest_colour(63, 63, 63, ColourDistance::kSquared), 0);
-  std::fill_n(palette, 768, 0);
-  EXPECT_EQ(nearest_colour(63, 63, 63, ColourDistance::kSquared), 0);  // 3 x 63^2 fits easily
+  EXPECT_EQ(nearest_colour(palette.data(), 0, 0, 0, ColourDistance::kSquared),
+            5);  // equal distances: the lower index
+  EXPECT_EQ(nearest_colour(palette.data(), 63, 63, 63, ColourDistance::kSquared), 0);
+  std::fill(palette.begin(), palette.end(), 0);
+  EXPECT_EQ(nearest_colour(palette.data(), 63, 63, 63, ColourDistance::kSquared), 0);  // 3 x 63^2 fits easily
 }
 
 TEST(GouraudStartView, ShadesAViewerFacingNormal165AndCountsAmbient39) {
@@ -136,9 +134,9 @@ TEST(GouraudKey, GInvertsTheFlagAndRebuildsVertexNormalsOnlyWhenTurnedOn) {
 
 TEST(MaterialColours, LitMaterialsOnAViewerFacingNormal) {
   HostState h;
-  int32_t material = 0;
-  material::reset_view(h.s, material);
-  EXPECT_EQ(material, 2);
+  h.s.material = 0;
+  material::reset_view(h.s);
+  EXPECT_EQ(h.s.material, 2);
   EXPECT_EQ(rt_real_to_int(h.s.ambient / 3.0), 13);
   EXPECT_EQ(64 + rt_real_to_int(material::lit_level(1, h.s.ambient, h.s.light, kFacingViewer)), 203);
   EXPECT_EQ(64 + rt_real_to_int(material::lit_level(2, h.s.ambient, h.s.light, kFacingViewer)), 133);
@@ -167,15 +165,16 @@ TEST(MaterialColours, PatternIgnoresTheLightAndStaysIn1To63) {
 }
 
 TEST(MaterialKey, MCyclesTwoZeroOneAndOtherKeysPass) {
-  int32_t material = 2;
+  HostState h;
+  h.s.material = 2;
   std::vector<int32_t> seen;
   for (int k = 0; k < 4; ++k) {
-    EXPECT_TRUE(material::handle_material_key(material, k % 2 == 0 ? material::kKeyM : material::kKeyLowerM));
-    seen.push_back(material);
+    EXPECT_TRUE(material::handle_material_key(h.s, k % 2 == 0 ? material::kKeyM : material::kKeyLowerM));
+    seen.push_back(h.s.material);
   }
   EXPECT_EQ(seen, (std::vector<int32_t>{0, 1, 2, 0}));
-  EXPECT_FALSE(material::handle_material_key(material, 'n'));
-  EXPECT_EQ(material, 0);
+  EXPECT_FALSE(material::handle_material_key(h.s, 'n'));
+  EXPECT_EQ(h.s.material, 0);
 }
 
 TEST(MaterialPalette, GreyRampInEntries64To253AndTheDefaultsKept) {
@@ -219,9 +218,10 @@ TEST(LightButton, StartViewHasNoVertexNormals) {
   HostState h;
   const Vec3 poison{9.0, 9.0, 9.0};
   h.s.vertex_normal.set(0, 0, poison);
-  int32_t material = 0;
-  lightbutton::reset_view(h.s, material);
-  EXPECT_EQ(material, 2);
+  h.s.material = 0;
+  lightbutton::reset_view(h.s);
+  EXPECT_EQ(h.s.material, 2);
+  EXPECT_EQ(h.s.zoom, lightbutton::kViewScale);
   EXPECT_EQ(h.s.vertex_normal.get(0, 0).x, poison.x);
   EXPECT_EQ(h.s.sectors, 13);
   EXPECT_EQ(h.s.ambient, 39.0);
