@@ -32,17 +32,8 @@ void set_gouraud(int32_t value) {
 }
 
 void reset_view(ViewerState& s) {
-  s.sectors = 13;
-  s.sections = 13;
-  s.zoom = 1.4;
-  s.offset = {0, 0, 0};
-  s.ambient = 39.0 * 3.0;
+  set_start_view(s, StartView{1.4, {0, 0, 0}, 39.0 * 3.0, Vec3{-0.5, -1.0, -1.0}});
   g_gouraud = -1;
-  s.frame_count = 0;
-  s.axis_x = Vec3{1.0, 0.0, 0.0};
-  s.axis_y = Vec3{0.0, 1.0, 0.0};
-  s.light = Vec3{-0.5, -1.0, -1.0};
-  vec_normalize(s.light);
   build_torus(s, g_gouraud != 0);
 }
 

@@ -36,17 +36,8 @@ int32_t round_to_int(double value) {
 }
 
 void reset_view(ViewerState& s) {
-  s.sectors = 13;
-  s.sections = 13;
-  s.zoom = kViewScale;
-  s.offset = {0, 0, 0};
-  s.ambient = 39.0;
+  set_start_view(s, StartView{kViewScale, {0, 0, 0}, 39.0, Vec3{-0.5, -1.0, -1.0}});
   s.material = material::kStartMaterial;
-  s.frame_count = 0;
-  s.axis_x = Vec3{1.0, 0.0, 0.0};
-  s.axis_y = Vec3{0.0, 1.0, 0.0};
-  s.light = Vec3{-0.5, -1.0, -1.0};
-  vec_normalize(s.light);
   build_torus(s, false);
 }
 

@@ -104,34 +104,35 @@ CornerColours random_colours(std::mt19937& rng) {
   return {pick(rng, 64, 253), pick(rng, 64, 253), pick(rng, 64, 253), pick(rng, 64, 253)};
 }
 
-TEST(ColourSpans, DrawsTheSamePixelsAsTheLiteralAlgorithm) {
-  expect_literal_colour_pixels(1500, 2024, [](std::mt19937& rng) {
+// Where random polygons lie: corner x and y, the offsets, and how often a
+// polygon is a triangle (one in triangle_odds).
+struct Spread {
+  int x_lo, x_hi, y_lo, y_hi, offset_lo, offset_hi, triangle_odds;
+};
+
+void expect_spread_like_literal(int count, uint32_t seed, const Spread& spread) {
+  expect_literal_colour_pixels(count, seed, [&](std::mt19937& rng) {
     RandomPolygon r;
-    r.points[0] = pick(rng, 0, 3) == 0 ? 3 : 4;
+    r.points[0] = pick(rng, 1, spread.triangle_odds) == 1 ? 3 : 4;
     for (int k = 1; k <= 7; k += 2) {
-      r.points[static_cast<size_t>(k)] = pick(rng, -700, 1200);
-      r.points[static_cast<size_t>(k + 1)] = pick(rng, -300, 800);
+      r.points[static_cast<size_t>(k)] = pick(rng, spread.x_lo, spread.x_hi);
+      r.points[static_cast<size_t>(k + 1)] = pick(rng, spread.y_lo, spread.y_hi);
     }
     r.colours = random_colours(rng);
-    r.x_offset = pick(rng, -100, 300);
-    r.y_offset = pick(rng, -100, 300);
+    r.x_offset = pick(rng, spread.offset_lo, spread.offset_hi);
+    r.y_offset = pick(rng, spread.offset_lo, spread.offset_hi);
     return r;
   });
 }
 
+// Partly off every side of the picture.
+TEST(ColourSpans, DrawsTheSamePixelsAsTheLiteralAlgorithm) {
+  expect_spread_like_literal(1500, 2024, Spread{-700, 1200, -300, 800, -100, 300, 4});
+}
+
+// The finest mesh's size, corners on shared rows and columns, at the edges.
 TEST(ColourSpans, SmallPolygonsDrawTheSamePixelsAsTheLiteralAlgorithm) {
-  expect_literal_colour_pixels(3000, 99, [](std::mt19937& rng) {
-    RandomPolygon r;
-    r.points[0] = pick(rng, 0, 4) == 0 ? 3 : 4;
-    for (int k = 1; k <= 7; k += 2) {
-      r.points[static_cast<size_t>(k)] = pick(rng, -6, 6);
-      r.points[static_cast<size_t>(k + 1)] = pick(rng, -6, 6);
-    }
-    r.colours = random_colours(rng);
-    r.x_offset = pick(rng, -4, 483);
-    r.y_offset = pick(rng, -4, 483);
-    return r;
-  });
+  expect_spread_like_literal(3000, 99, Spread{-6, 6, -6, 6, -4, 483, 5});
 }
 
 // The flat filler neither clips nor rejects as stated: inside the picture

@@ -13,19 +13,15 @@
 #include <utility>
 #include <vector>
 
+#include "tests/textured/literal_filler.h"
+
 namespace torus::testing {
 
 namespace literal_colour_detail {
-inline int32_t add(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-inline int32_t sub(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-inline int32_t mul(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-constexpr int32_t kEmpty = INT32_MIN;
+using literal_detail::add;  // 32-bit arithmetic that wraps
+using literal_detail::kEmpty;
+using literal_detail::mul;
+using literal_detail::sub;
 struct Record {
   int32_t next, x, colour;
 };
