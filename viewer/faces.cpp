@@ -6,8 +6,7 @@
 
 namespace torus {
 
-void vertex_shades(const ViewerState& s, const FaceOrder& order,
-                   std::array<int32_t, kGridSize * kGridSize>& shade) {
+void vertex_shades(const ViewerState& s, const FaceOrder& order, std::array<int32_t, kGridSize * kGridSize>& shade) {
   const double ambient = s.ambient;
   const Vec3 light = s.light;
   // The lighting levels read once row by row; each converted when first used.
