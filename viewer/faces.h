@@ -13,8 +13,7 @@ namespace torus {
 // Each vertex's shade row by the lighting rule, for the vertices the faces
 // of order use, converted in drawing order: the conversions are those of
 // the first corner that uses the vertex.
-void vertex_shades(const ViewerState& s, const FaceOrder& order,
-                   std::array<int32_t, kGridSize * kGridSize>& shade);
+void vertex_shades(const ViewerState& s, const FaceOrder& order, std::array<int32_t, kGridSize * kGridSize>& shade);
 
 // Texture columns of the grid lines i = 0..sectors and rows of j = 0..sections.
 struct GridTexcoords {
