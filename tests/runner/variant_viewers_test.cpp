@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct Viewer {
   const char* name;
   ProgramEntry entry;
 };
+void PrintTo(const Viewer& v, std::ostream* os) {
+  *os << v.name;
+}
 const Viewer kGouraud{"torus_gouraud", torus_gouraud};
 const Viewer kMaterial{"torus_material", torus_material};
 const Viewer kLightButton{"torus_lightbutton", torus_lightbutton};
@@ -227,6 +231,20 @@ TEST(TorusLightButton, AnyButtonTurnsTheLightAndNothingPansOrZooms) {
   EXPECT_NE(*session.screen_hash(3), hashes[0]);
 }
 
+TEST(TorusLightButton, ItsStateHasNoVertexNormalArrays) {
+  // 1 000 000 bytes of procedure stack hold the light-button viewer's
+  // arrays but not the material viewer's, whose state has the two
+  // vertex-normal grids besides.
+  pchost::RunOptions options;
+  options.memory_bytes = 1000000;
+  Session material("torus_material", torus_material);
+  const Outcome short_of_memory = material.run("", 2, "", options);
+  EXPECT_EQ(short_of_memory.code, 2);
+  EXPECT_TRUE(contains(short_of_memory.console, ": OUT OF MEMORY")) << short_of_memory.console;
+  Session light_button("torus_lightbutton", torus_lightbutton);
+  EXPECT_EQ(light_button.run("", 2, "", options).code, 0);
+}
+
 TEST(TorusLightButton, TheTorusNeverLeavesItsSquare) {
   Session session("torus_lightbutton", torus_lightbutton);
   std::string script;
@@ -275,6 +293,10 @@ struct FrameCase {
   uint64_t frame;
   uint64_t hash;
 };
+
+void PrintTo(const FrameCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class VariantFrames : public ::testing::TestWithParam<FrameCase> {};
 
