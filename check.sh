@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds and runs the whole test suite twice: the `ci` preset (release,
 # warnings as errors) and the `asan` preset (address and undefined-behaviour
-# sanitizers). Installs the Debian packages it needs when they are missing.
+# sanitizers); then the threaded tests under the `tsan` preset. Installs the Debian packages it needs when they are missing.
 set -eu
 cd "$(dirname "$0")"
 . ./.ci/packages.sh
@@ -18,4 +18,12 @@ for preset in ci asan; do
   echo "== $preset: test"
   ctest --preset "$preset" -j "$jobs"
 done
-echo "== all tests passed (ci and asan)"
+# The threaded tests (fillers and viewer with four drawing threads) under
+# the thread sanitizer.
+echo "== tsan: configure"
+cmake --preset tsan
+echo "== tsan: build"
+cmake --build --preset tsan -j "$jobs"
+echo "== tsan: test"
+ctest --preset tsan -j "$jobs"
+echo "== all tests passed (ci, asan and tsan)"
