@@ -28,9 +28,6 @@ constexpr int kDefaultThreads = 1;
 // How long a waiting thread spins before it sleeps: the parts of one call
 // follow each other within microseconds; between calls a helper sleeps.
 constexpr auto kSpinTime = std::chrono::microseconds(5);
-// How long a helper woken ahead of work spins for it: about what a call
-// takes to plan its work before it hands it out.
-constexpr auto kWokenSpinTime = std::chrono::microseconds(100);
 
 void pause_briefly() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -86,7 +83,8 @@ class Helpers {
   }
   ~Helpers() {
     stopping_.store(true, std::memory_order_relaxed);
-    ring();
+    posted_.fetch_add(1, std::memory_order_release);
+    posted_.notify_all();
     for (std::thread& t : threads_) t.join();
   }
   Helpers(const Helpers&) = delete;
@@ -94,47 +92,24 @@ class Helpers {
 
   int threads() const { return static_cast<int>(threads_.size()) + 1; }
 
-  // Sleeping helpers start to wake, for work that follows soon.
-  void wake() { ring(); }
-  // The work woken for does not come: the helpers sleep again.
-  void calm() { calm_.fetch_add(1, std::memory_order_release); }
-
   // Parts 1..count - 1 on the helpers, part 0 here; returns when all are done.
   void run(const Job& job) {
     job_ = job;
     const uint32_t ticket = posted_.load(std::memory_order_relaxed) + 1;
     posted_.store(ticket, std::memory_order_release);
-    ring();
+    posted_.notify_all();
     job.task(job.context, 0);
     const uint32_t target = ticket * static_cast<uint32_t>(threads_.size());
     wait_for(finished_, [&] { return finished_.load(std::memory_order_acquire) == target; });
   }
 
  private:
-  // The bell rings for work handed out and for a wake ahead of it.
-  void ring() {
-    bell_.fetch_add(1, std::memory_order_release);
-    bell_.notify_all();
-  }
-
   void serve(int helper) {
-    uint32_t seen = 0, heard = 0;
-    const auto posted = [&] { return posted_.load(std::memory_order_acquire) != seen; };
+    uint32_t seen = 0;
     for (;;) {
-      wait_for(bell_, [&] { return bell_.load(std::memory_order_acquire) != heard || posted(); });
-      heard = bell_.load(std::memory_order_acquire);
+      wait_for(posted_, [&] { return posted_.load(std::memory_order_acquire) != seen; });
       if (stopping_.load(std::memory_order_relaxed)) return;
-      if (!posted()) {
-        // Woken ahead of work: spin for it a while, unless calmed, then sleep again.
-        const uint32_t calm = calm_.load(std::memory_order_acquire);
-        const auto start = std::chrono::steady_clock::now();
-        while (!posted() && calm_.load(std::memory_order_relaxed) == calm &&
-               std::chrono::steady_clock::now() - start < kWokenSpinTime)
-          pause_briefly();
-        if (!posted()) continue;
-      }
       seen = posted_.load(std::memory_order_acquire);
-      heard = bell_.load(std::memory_order_acquire);  // the job's own ring is no wake
       if (helper < job_.count) job_.task(job_.context, helper);
       finished_.fetch_add(1, std::memory_order_acq_rel);
       finished_.notify_all();
@@ -142,8 +117,6 @@ class Helpers {
   }
 
   std::vector<std::thread> threads_;
-  std::atomic<uint32_t> bell_{0};      // rung for each job and each wake
-  std::atomic<uint32_t> calm_{0};      // moved on when woken helpers need not wait
   std::atomic<uint32_t> posted_{0};    // jobs handed out
   std::atomic<uint32_t> finished_{0};  // jobs done, counted once per helper
   std::atomic<bool> stopping_{false};
@@ -170,16 +143,6 @@ int drawing_threads() {
 void set_drawing_threads(int count) {
   g_threads = count == 0 ? default_drawing_threads() : std::clamp(count, 1, kMaxDrawingThreads);
   if (g_helpers && g_helpers->threads() != g_threads) g_helpers.reset();
-}
-
-void wake_drawing_threads() {
-  if (drawing_threads() == 1) return;
-  if (!g_helpers) g_helpers = std::make_unique<Helpers>(drawing_threads());
-  g_helpers->wake();
-}
-
-void calm_drawing_threads() {
-  if (g_helpers) g_helpers->calm();
 }
 
 void run_drawing_parts(int count, DrawingTask task, const void* context) {

@@ -1,8 +1,7 @@
 // Host threads that draw parts of one picture at once, inside one call of
 // the fillers: the calling thread and up to kMaxDrawingThreads - 1 helpers,
 // started on first use and kept. No work outlives the call that hands it
-// out. An idle helper spins a few microseconds, then sleeps (a call may
-// wake it ahead of its parts, while it plans them). Only one
+// out. An idle helper spins a few microseconds, then sleeps. Only one
 // thread (the program's) hands out work.
 #pragma once
 
@@ -22,12 +21,6 @@ int drawing_threads();
 void set_drawing_threads(int count);
 
 using DrawingTask = void (*)(const void* context, int part);
-
-// Wakes the sleeping helpers for parts handed out soon (within about 100
-// microseconds): they spin for them rather than sleep.
-void wake_drawing_threads();
-// The parts woken for will not come: the helpers sleep again at once.
-void calm_drawing_threads();
 
 // Runs task(context, k) for k in 0..count - 1 (count at most
 // drawing_threads()): k = 0 on the calling thread, part k on helper k.

@@ -176,7 +176,6 @@ bool draw_shared(Drawing& d, int64_t extra_per_row) {
   g_last_parts = 1;
   const int threads = drawing_threads();
   if (threads == 1 || !d.plan->start(d.polygons->count)) return false;
-  wake_drawing_threads();  // they wake while the rows are found
   d.finders = d.polygons->count >= kPolygonsWorthSharing ? threads : 1;
   if (d.finders == 1)
     d.plan->find_rows(*d.polygons, 0, d.polygons->count, 0);
@@ -184,7 +183,6 @@ bool draw_shared(Drawing& d, int64_t extra_per_row) {
     run_drawing_parts(d.finders, &Drawing::find_part, &d);
   d.plan->sum_tallies(d.finders, extra_per_row);
   if (!d.plan->worth_sharing()) {
-    calm_drawing_threads();
     d.draw_rows(kAllRows);
     return true;
   }

@@ -488,7 +488,7 @@ TEST(FillPolygon, PolygonsInsideThePictureDrawTheSamePixelsAsTheLiteralAlgorithm
 namespace torus::testing {
 namespace {
 
-// Tiles drawn at once give the pixels of one fill per tile: the wall, tiles
+// Tiles drawn at once give the pixels of one reference fill per tile: the wall, tiles
 // at another origin and pitch, tiles past the picture's edges, and tilings
 // that are not drawn at once (gaps, slanted texels, other shades).
 TEST(FillTiled, DrawsThePixelsOfOneFillPerTile) {
@@ -528,7 +528,7 @@ TEST(FillTiled, DrawsThePixelsOfOneFillPerTile) {
         } else {
           for (int32_t b = 0; b < c.rows; ++b)
             for (int32_t a = 0; a < c.columns; ++a)
-              fill_polygon(a * c.pitch, b * c.pitch, c.points, c.shades, &c.tex, nullptr);
+              reference_fill(canvas(), textured_polygon(a * c.pitch, b * c.pitch, c.points, c.shades, &c.tex));
           one_by_one = picture_copy();
         }
       }

@@ -77,6 +77,25 @@ TEST(HelpText, RowsAndTheSeparateRightArrow) {
   EXPECT_EQ(p.text_row(4, 20), std::string(20, ' '));
 }
 
+// The light-button viewer's rows: two up, the arrow with them.
+TEST(HelpText, CountersAndArrowOnTheRowsGiven) {
+  ProgramRun p;
+  HostState h;
+  h.s.sectors = 4;
+  h.s.sections = 63;
+  h.s.ambient = 39.0;
+  ASSERT_EQ(p.run([&] {
+    rt_set_video_mode(3);
+    show_help("a\r\nb\r\nc\r\n    Sectors  [\x1B] [ ]"_rt, CounterRows{3, 5, 7, 9});
+    print_counters(h.s, CounterRows{3, 5, 7, 9});
+  }),
+            0);
+  EXPECT_EQ(p.text_row(3, 20), "  4 Sectors  [\x1B] [\x1A]");
+  EXPECT_EQ(p.text_row(5, 3), " 63");
+  EXPECT_EQ(p.text_row(7, 3), " 13");
+  EXPECT_EQ(p.text_row(9, 3), "   ");
+}
+
 TEST(Beep, RingsTheConsoleBellOnce) {
   ProgramRun p;
   ASSERT_EQ(p.run([] { beep(); }), 0);
