@@ -5,7 +5,11 @@
 // palette.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -97,6 +101,23 @@ TEST_P(EachViewer, TheRingCoversItsAnnulusAndNothingElse) {
       }
     }
   }
+}
+
+// Started plainly, the program's own executable opens its window (SDL's
+// dummy driver here) and runs until Ctrl+C ends it normally (sent after 4 s:
+// time enough to start on a busy machine; to it alone, not its group as well,
+// where a second Ctrl+C would end it at once).
+TEST_P(EachViewer, ItsExecutableRunsInAWindowUntilCtrlC) {
+  Session session(GetParam().name, GetParam().entry);
+  const std::string command = "cd '" + session.dir().string() +
+                              "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout --foreground --preserve-status -s INT 4 '" +
+                              TORUS_BIN_DIR + "/" + GetParam().name + "' >out.txt 2>err.txt";
+  const auto start = std::chrono::steady_clock::now();
+  const int status = std::system(command.c_str());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(WIFEXITED(status)) << command;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << command;
+  EXPECT_GE(seconds, 3.5) << "it ended before Ctrl+C: " << command;
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, EachViewer, ::testing::Values(kGouraud, kMaterial, kLightButton),
