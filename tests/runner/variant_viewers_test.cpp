@@ -4,7 +4,6 @@
 // and whole frames checked by an exact hash of the indexed screen and its
 // palette.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <chrono>
@@ -109,9 +108,10 @@ TEST_P(EachViewer, TheRingCoversItsAnnulusAndNothingElse) {
 // where a second Ctrl+C would end it at once).
 TEST_P(EachViewer, ItsExecutableRunsInAWindowUntilCtrlC) {
   Session session(GetParam().name, GetParam().entry);
-  const std::string command = "cd '" + session.dir().string() +
-                              "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout --foreground --preserve-status -s INT 4 '" +
-                              TORUS_BIN_DIR + "/" + GetParam().name + "' >out.txt 2>err.txt";
+  const std::string command =
+      "cd '" + session.dir().string() +
+      "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout --foreground --preserve-status -s INT 4 '" +
+      TORUS_BIN_DIR + "/" + GetParam().name + "' >out.txt 2>err.txt";
   const auto start = std::chrono::steady_clock::now();
   const int status = std::system(command.c_str());
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
