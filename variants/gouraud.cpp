@@ -17,10 +17,6 @@ void print_flag(const ViewerState&) {
   print_counter(kSwitchRow, g_gouraud != 0 ? 1 : 0);
 }
 
-bool own_key(ViewerState& s, int32_t key) {
-  return handle_gouraud_key(s, key);
-}
-
 }  // namespace
 
 int32_t gouraud() {
@@ -56,7 +52,7 @@ const ViewerDescription& viewer() {
     v.print_own_counters = print_flag;
     v.background = Background::kClear;
     v.draw_torus = draw_torus;
-    v.own_key = own_key;
+    v.own_key = handle_gouraud_key;
     v.vertex_normals = has_vertex_normals;
     v.missing_texture = MissingTexture::kShowAndGoOn;
     v.distance = ColourDistance::kSquared;
