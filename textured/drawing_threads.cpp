@@ -15,14 +15,15 @@ namespace torus {
 namespace {
 
 // The default count, chosen by measured CPU time as well as wall time
-// (torus_bench, frames per thread count, on a 15-core machine under load):
+// (torus_bench, best of four runs on a 15-core machine shared with other
+// work, load 9 to 19):
 //   threads  default view wall / CPU us   63 x 63 wall / CPU us
-//   1        177 / 177                    780 /  780
-//   2        139 / 278                    539 /  943
-//   3        152 / 389                    737 / 1271
-//   4        118 / 465                    570 / 1653
-// A second thread costs 1.2 to 1.9 times the CPU time of one for at most a
-// third less wall time: one thread draws unless more are asked for.
+//   1        173 / 173                    799 /  799
+//   2        139 / 245                    538 /  936
+//   4        152 / 434                    502 / 1400
+// A second thread costs 1.2 to 1.4 times the CPU time of one for a fifth to
+// a third less wall time; sharing the wall's rows alone saves nothing: one
+// thread draws unless more are asked for.
 constexpr int kDefaultThreads = 1;
 
 // How long a waiting thread spins before it sleeps: the parts of one call
