@@ -67,7 +67,13 @@ void print_summary(const std::map<std::string, double>& ns, const std::map<std::
   };
   std::printf("\n%-34s %9s %7s %9s %7s %8s\n", "frame", "wall us", "x floor", "CPU us", "x floor", "CPU/1-th");
   for (const Frame& f : {Frame{"BM_Frame_DefaultView", "default view", 2}, Frame{"BM_Frame_Turning", "turning", 0},
-                         Frame{"BM_Frame_Mesh63x63", "63 x 63", 6}}) {
+                         Frame{"BM_Frame_Mesh63x63", "63 x 63", 6},
+                         Frame{"BM_Variant_DefaultView/gouraud", "gouraud, default view", 1},
+                         Frame{"BM_Variant_Mesh63x63/gouraud", "gouraud, 63 x 63", 4},
+                         Frame{"BM_Variant_DefaultView/material", "material, default view", 1},
+                         Frame{"BM_Variant_Mesh63x63/material", "material, 63 x 63", 4},
+                         Frame{"BM_Variant_DefaultView/lightbutton", "light button, default view", 1},
+                         Frame{"BM_Variant_Mesh63x63/lightbutton", "light button, 63 x 63", 4}}) {
     const std::string one = std::string(f.name) + "/threads:1", all = std::string(f.name) + "/threads:0";
     const auto cpu_of = [&](const std::string& name) {
       const auto it = cpu.find(name);

@@ -1,6 +1,7 @@
-// Whole torus_texture frames, the real program on the emulated PC without a
-// window: from one present to the next, everything a frame does (counters,
-// clock, mouse, transform, shadow, wall, torus, the copy to the screen).
+// Whole frames of the four viewers, the real programs on the emulated PC
+// without a window: from one present to the next, everything a frame does
+// (counters, clock, mouse, transform, shadow and wall or the clear, torus,
+// the copy to the screen).
 // Argument: the drawing threads (0: the default count). Besides the wall
 // time, the counter cpu_us is the CPU time per frame of all threads.
 #include <time.h>
@@ -66,7 +67,7 @@ class FrameHost : public QuietHost {
   double cpu_start_ = 0;
 };
 
-void run_frames(benchmark::State& state, const Scenario& scenario) {
+void run_frames(benchmark::State& state, const Scenario& scenario, ProgramEntry program = torus_texture) {
   // TEXTURE.BMP is generated next to the programs.
   std::filesystem::current_path(TORUS_BIN_DIR);
   set_drawing_threads(static_cast<int>(state.range(0)));
@@ -74,11 +75,11 @@ void run_frames(benchmark::State& state, const Scenario& scenario) {
   pc::PC pc(pc::MachineConfig{}, host);
   host.pc = &pc;
   try {
-    torus_texture(pc.machine());
+    program(pc.machine());
   } catch (const pc::PowerOff&) {
   }
   set_drawing_threads(0);
-  if (!host.timed) state.SkipWithError("torus_texture ended before its frames were timed (no TEXTURE.BMP?)");
+  if (!host.timed) state.SkipWithError("the program ended before its frames were timed (no TEXTURE.BMP?)");
 }
 
 void BM_Frame_DefaultView(benchmark::State& state) {
@@ -95,6 +96,21 @@ void BM_Frame_Mesh63x63(benchmark::State& state) {
 BENCHMARK(BM_Frame_DefaultView)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame_Turning)->ArgName("threads")->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame_Mesh63x63)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The other three viewers, one drawing thread: the default view and the
+// finest mesh.
+void BM_Variant_DefaultView(benchmark::State& state, ProgramEntry program) {
+  run_frames(state, {10, 0, 0, false}, program);
+}
+void BM_Variant_Mesh63x63(benchmark::State& state, ProgramEntry program) {
+  run_frames(state, {2 * (63 - 13) + 10, 0, 0, true}, program);
+}
+BENCHMARK_CAPTURE(BM_Variant_DefaultView, gouraud, torus_gouraud)->ArgName("threads")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Variant_Mesh63x63, gouraud, torus_gouraud)->ArgName("threads")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Variant_DefaultView, material, torus_material)->ArgName("threads")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Variant_Mesh63x63, material, torus_material)->ArgName("threads")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Variant_DefaultView, lightbutton, torus_lightbutton)->ArgName("threads")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Variant_Mesh63x63, lightbutton, torus_lightbutton)->ArgName("threads")->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace torus::bench

@@ -43,10 +43,17 @@ struct ShadedSpans {
     }
   }
 
-  void draw(const uint8_t* texture, const uint8_t* const* rows) const {
+  // The spans as kind K draws them: shade, u and v carried (kShaded); u
+  // and v under the one shade row of shades[0] (kOneShade, whose shade
+  // slot then holds that row unchanged).
+  template <SpanKind K>
+  void draw(const uint8_t* texture, const uint8_t* const* rows, const Polygon& p) const {
     for (int k = 0; k < count; ++k) {
       const ShadedSpan& span = spans[static_cast<size_t>(k)];
-      shade_span(span.dst, span.count, span.shade, span.shade_step, span.uv, span.uv_step, texture, rows);
+      if constexpr (K == SpanKind::kShaded)
+        shade_span(span.dst, span.count, span.shade, span.shade_step, span.uv, span.uv_step, texture, rows);
+      else
+        one_shade_span(span.dst, span.count, span.uv, span.uv_step, texture, rows[p.shades[0]]);
     }
   }
 };
@@ -83,6 +90,38 @@ struct ShadedSpans {
   second.value = {packed_u(xsb), packed_u(uvb), packed_v(uvb)};
 }
 
+// One colour span from (xl, cl) to (xr, cr), colours in 16.16: the step is
+// their difference over the width, truncated (none for one pixel).
+[[gnu::always_inline]] inline void colour_pair(uint8_t* row, int32_t xl, int32_t cl, int32_t xr, int32_t cr) {
+  const int32_t w = xr - xl;
+  const int64_t step = w != 0 ? reciprocal_divide(cr - cl, kReciprocals[static_cast<size_t>(w)]) : 0;
+  colour_span(row + xl, w + 1, static_cast<uint32_t>(cl), static_cast<uint32_t>(step));
+}
+
+// Rows from..to - 1 of a colour band of two edges, each edge's x and
+// colour packed as uv are, so that one addition steps both.
+[[gnu::always_inline]] inline void colour_band(int32_t from, int32_t to, InsideEdge<1>& first, InsideEdge<1>& second,
+                                               uint8_t* picture) {
+  uint64_t xca = pack_uv(first.value[0], first.x), xcb = pack_uv(second.value[0], second.x);
+  const uint64_t xca_step = pack_uv(first.step[0], first.x_step), xcb_step = pack_uv(second.step[0], second.x_step);
+  uint8_t* row = picture + from * kPictureSize;
+  for (int32_t y = from; y < to; ++y, row += kPictureSize) {
+    const auto ca = static_cast<int32_t>(xca >> (32 + kFixedShift));
+    const auto cb = static_cast<int32_t>(xcb >> (32 + kFixedShift));
+    // On an equal x the earlier edge comes first.
+    if (cb < ca)
+      colour_pair(row, cb, packed_u(xcb), ca, packed_u(xca));
+    else
+      colour_pair(row, ca, packed_u(xca), cb, packed_u(xcb));
+    xca += xca_step;
+    xcb += xcb_step;
+  }
+  first.x = packed_v(xca);
+  first.value = {packed_u(xca)};
+  second.x = packed_v(xcb);
+  second.value = {packed_u(xcb)};
+}
+
 // Rows from..to - 1 of a band of one colour between two edges.
 [[gnu::always_inline]] inline void flat_band(int32_t from, int32_t to, InsideEdge<0>& first, InsideEdge<0>& second,
                                              uint8_t* picture, uint8_t colour) {
@@ -101,11 +140,18 @@ struct ShadedSpans {
   second.x = xb;
 }
 
+// What the inside walk carries for kind K: nothing (kFlat), the colour
+// (kColour), or three values in the slots of shade, u and v: kShaded's
+// own, or kOneShade's row (the same at every corner, so it never changes)
+// with u and v.
+template <SpanKind K>
+constexpr int kInsideCarried = K == SpanKind::kFlat ? 0 : K == SpanKind::kColour ? 1 : 3;
+
 // The polygon as the inside walk takes it, or false when a corner or a
 // carried value lies outside the picture or its table. With offsets within
 // half the general filler's clamps, a corner inside the picture is one
 // that no clamp touches, so both fillers see the same corners.
-template <int NC, int N>
+template <SpanKind K, int NC, int N = kInsideCarried<K>>
 bool inside_polygon(const Polygon& p, InsidePolygon<NC, N>& out) {
   const int64_t x_offset = p.x_offset, y_offset = p.y_offset;
   const PointList& points = p.points;
@@ -119,8 +165,13 @@ bool inside_polygon(const Polygon& p, InsidePolygon<NC, N>& out) {
     if (x >= kPictureSize || y >= kPictureSize) return false;
     out.x[static_cast<size_t>(k)] = static_cast<int32_t>(x);
     out.y[static_cast<size_t>(k)] = static_cast<int32_t>(y);
+    if constexpr (N == 1) {
+      const int32_t colour = p.shades[static_cast<size_t>(k)];
+      if (static_cast<uint32_t>(colour) >= kColours) return false;
+      out.value[static_cast<size_t>(k)] = {colour};
+    }
     if constexpr (N == 3) {
-      const int32_t shade = p.shades[static_cast<size_t>(k)];
+      const int32_t shade = p.shades[K == SpanKind::kOneShade ? 0 : static_cast<size_t>(k)];
       const int32_t u = p.texcoords[static_cast<size_t>(2 * k + 1)];
       const int32_t v = p.texcoords[static_cast<size_t>(2 * k + 2)];
       if (static_cast<uint32_t>(shade) >= kShadeRows || static_cast<uint32_t>(u) >= kTextureWidth ||
@@ -133,10 +184,11 @@ bool inside_polygon(const Polygon& p, InsidePolygon<NC, N>& out) {
 }
 
 // The rows of such a polygon.
-template <bool kFlat, int NC>
-void draw_inside(const Canvas& canvas, const Polygon& p, const InsidePolygon<NC, kFlat ? 0 : 3>& polygon,
+template <SpanKind K, int NC>
+void draw_inside(const Canvas& canvas, const Polygon& p, const InsidePolygon<NC, kInsideCarried<K>>& polygon,
                  RowRange walked) {
-  constexpr int N = kFlat ? 0 : 3;
+  constexpr bool kFlat = K == SpanKind::kFlat;
+  constexpr int N = kInsideCarried<K>;
   uint8_t* const picture = canvas.picture;
   const uint8_t* texture = canvas.texture;
   const uint8_t* const* rows = canvas.shade_rows;
@@ -150,6 +202,13 @@ void draw_inside(const Canvas& canvas, const Polygon& p, const InsidePolygon<NC,
     auto band = [&](int32_t from, int32_t to, Edge& first, Edge& second)
                     [[gnu::always_inline]] { flat_band(from, to, first, second, picture, colour); };
     walk_inside_polygon<NC, N>(polygon, walked, pair, band);
+  } else if constexpr (K == SpanKind::kColour) {
+    auto pair = [&](int32_t y, const Edge& left, const Edge& right) [[gnu::always_inline]] {
+      colour_pair(picture + y * kPictureSize, left.column(), left.value[0], right.column(), right.value[0]);
+    };
+    auto band = [&](int32_t from, int32_t to, Edge& first, Edge& second)
+                    [[gnu::always_inline]] { colour_band(from, to, first, second, picture); };
+    walk_inside_polygon<NC, N>(polygon, walked, pair, band);
   } else {
     ShadedSpans spans;
     auto pair = [&](int32_t y, const Edge& left, const Edge& right) [[gnu::always_inline]] {
@@ -160,19 +219,18 @@ void draw_inside(const Canvas& canvas, const Polygon& p, const InsidePolygon<NC,
     auto band = [&](int32_t from, int32_t to, Edge& first, Edge& second)
                     [[gnu::always_inline]] { shaded_band(from, to, first, second, picture, spans); };
     walk_inside_polygon<NC, N>(polygon, walked, pair, band);
-    spans.draw(texture, rows);
+    spans.draw<K>(texture, rows, p);
   }
 }
 
-// A flat or shaded polygon of NC corners inside the picture and the
-// tables; false when it is not such a polygon.
-template <bool kFlat, int NC>
+// A polygon of kind K and NC corners inside the picture and the tables;
+// false when it is not such a polygon.
+template <SpanKind K, int NC>
 bool fill_inside(const Canvas& canvas, const Polygon& p, RowRange walked, bool take_storage) {
-  constexpr int N = kFlat ? 0 : 3;
-  InsidePolygon<NC, N> polygon;
-  if (!inside_polygon<NC, N>(p, polygon)) return false;
+  InsidePolygon<NC, kInsideCarried<K>> polygon;
+  if (!inside_polygon<K, NC>(p, polygon)) return false;
   if (!take_storage) {
-    draw_inside<kFlat, NC>(canvas, p, polygon, walked);
+    draw_inside<K, NC>(canvas, p, polygon, walked);
     return true;
   }
   int32_t ymin = polygon.y[0], ymax = polygon.y[0];
@@ -181,19 +239,32 @@ bool fill_inside(const Canvas& canvas, const Polygon& p, RowRange walked, bool t
     ymax = std::max(ymax, polygon.y[static_cast<size_t>(k)]);
   }
   const WorkingStorage storage(ymin, ymax, p.pool_bytes);
-  if (storage.usable()) draw_inside<kFlat, NC>(canvas, p, polygon, walked);
+  if (storage.usable()) draw_inside<K, NC>(canvas, p, polygon, walked);
   return true;
+}
+
+template <SpanKind K>
+bool fill_inside_kind(const Canvas& canvas, const Polygon& p, RowRange walked, bool take_storage) {
+  if (p.points[0] == 4) return fill_inside<K, 4>(canvas, p, walked, take_storage);
+  if (p.points[0] == 3) return fill_inside<K, 3>(canvas, p, walked, take_storage);
+  return false;
 }
 
 }  // namespace
 
 bool fill_inside_picture(const Canvas& canvas, const Polygon& p, RowRange walked, bool take_storage) {
-  const bool flat = p.kind == SpanKind::kFlat;
-  if (!flat && p.kind != SpanKind::kShaded) return false;
-  if (p.points[0] == 4)
-    return flat ? fill_inside<true, 4>(canvas, p, walked, take_storage) : fill_inside<false, 4>(canvas, p, walked, take_storage);
-  if (p.points[0] == 3)
-    return flat ? fill_inside<true, 3>(canvas, p, walked, take_storage) : fill_inside<false, 3>(canvas, p, walked, take_storage);
+  switch (p.kind) {
+    case SpanKind::kShaded:
+      return fill_inside_kind<SpanKind::kShaded>(canvas, p, walked, take_storage);
+    case SpanKind::kOneShade:
+      return fill_inside_kind<SpanKind::kOneShade>(canvas, p, walked, take_storage);
+    case SpanKind::kColour:
+      return fill_inside_kind<SpanKind::kColour>(canvas, p, walked, take_storage);
+    case SpanKind::kFlat:
+      return fill_inside_kind<SpanKind::kFlat>(canvas, p, walked, take_storage);
+    case SpanKind::kTwoLevel:
+      return false;
+  }
   return false;
 }
 

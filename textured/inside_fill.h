@@ -1,6 +1,6 @@
-// Fast path: shaded and flat polygons wholly inside the picture, with
-// their shades and texture coordinates inside their tables (the torus faces
-// and most of their shadow). There nothing is clipped and every value fits
+// Fast path: shaded, one-shade, colour and flat polygons wholly inside the
+// picture, with their shades, colours and texture coordinates inside their
+// tables (the torus faces of every viewer and most of the shadow). There nothing is clipped and every value fits
 // 32 bits, so the rows are walked without the general walk's 64-bit guards
 // and clamps. Reference: reference_fill.cpp (the same pixels).
 #pragma once
@@ -10,7 +10,7 @@
 
 namespace torus {
 
-// Draws rows of the polygon (3 or 4 corners; kShaded or kFlat) as
+// Draws rows of the polygon (3 or 4 corners; any kind but kTwoLevel) as
 // draw_polygon_rows draws them and returns true; for any other polygon
 // draws nothing and returns false. take_storage: the fill's working
 // storage is taken first, as fill_polygon takes it.

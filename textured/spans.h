@@ -184,13 +184,31 @@ inline void draw_one_shade_span(uint8_t* dst, int64_t count, const SpanStart& s,
   }
 }
 
+// count pixels of a one-shade span inside the tables: the texture span of
+// shade_span under one shade row.
+[[gnu::always_inline]] inline void one_shade_span(uint8_t* dst, int64_t count, uint64_t uv, uint64_t uv_step,
+                                                  const uint8_t* texture, const uint8_t* shade_row) {
+  uint8_t* const end = dst + count;
+#pragma GCC unroll 1
+  for (; dst != end; ++dst) {
+    *dst = shade_row[texture[kRowOffsets[uv >> (32 + kFixedShift)] + (static_cast<uint32_t>(uv) >> kFixedShift)]];
+    uv += uv_step;
+  }
+}
+
+// Palette indices from colour on by step: only bits 16..23 of each value
+// are drawn, and they depend only on the value modulo 2^32, so 32-bit
+// wrapping steps draw exactly what the 64-bit values would.
+[[gnu::always_inline]] inline void colour_span(uint8_t* dst, int64_t count, uint32_t colour, uint32_t step) {
+  for (int64_t i = 0; i < count; ++i) {
+    dst[i] = static_cast<uint8_t>(colour >> kFixedShift);
+    colour += step;
+  }
+}
+
 // Palette indices interpolated along the span (the shade slot carries them).
 inline void draw_colour_span(uint8_t* dst, int64_t count, const SpanStart& s) {
-  Fixed colour = s.shade;
-  for (int64_t i = 0; i < count; ++i) {
-    dst[i] = static_cast<uint8_t>(fixed_index(colour));
-    colour += s.shade_step;
-  }
+  colour_span(dst, count, static_cast<uint32_t>(s.shade), static_cast<uint32_t>(s.shade_step));
 }
 
 // True when one of the 8 bytes is a shadow mark (255).

@@ -44,25 +44,37 @@ struct FaceInputs {
   FaceOrder order;
   GridTexcoords texcoords;
   std::array<int32_t, kGridSize * kGridSize> vertex_shade;
+  std::array<int32_t, kMaxFaces> face_shade;
 };
 
 }  // namespace
 
-void draw_torus(ViewerState& s, const Canvas& canvas) {
+void face_shades(const ViewerState& s, const FaceOrder& order, std::array<int32_t, kMaxFaces>& shade) {
+  for (int32_t f = 0; f < order.count; ++f) {
+    const int32_t face = order.cell[static_cast<size_t>(f)];
+    shade[static_cast<size_t>(f)] = torus::shade(s, s.face_normal_view.get(cell_i(face), cell_j(face)));
+  }
+}
+
+void draw_torus(ViewerState& s, const Canvas& canvas, FaceShading shading) {
   static FaceInputs in;
   read_points(s, in.vertex);
   faces_to_draw(s, in.vertex, in.order);
   grid_texcoords(s, in.texcoords);
-  vertex_shades(s, in.order, in.vertex_shade);
+  const bool per_corner = shading == FaceShading::kPerCorner;
+  if (per_corner)
+    vertex_shades(s, in.order, in.vertex_shade);
+  else
+    face_shades(s, in.order, in.face_shade);
   const auto make = [&](int32_t f, Polygon& p) {
     const int32_t face = in.order.cell[static_cast<size_t>(f)];
-    p.kind = SpanKind::kShaded;
+    p.kind = per_corner ? SpanKind::kShaded : SpanKind::kOneShade;
     p.x_offset = 240;
     p.y_offset = 240;
     p.points[0] = 4;
     for (size_t k = 0; k < 4; ++k) {
       const auto at = static_cast<size_t>(face + kCornerCell[k]);
-      p.shades[k] = in.vertex_shade[at];
+      p.shades[k] = per_corner ? in.vertex_shade[at] : in.face_shade[static_cast<size_t>(f)];
       p.points[2 * k + 1] = in.vertex.x[at];
       p.points[2 * k + 2] = in.vertex.y[at];
       p.texcoords[2 * k + 1] = in.texcoords.u[static_cast<size_t>(cell_i(static_cast<int32_t>(at)))];
@@ -70,6 +82,10 @@ void draw_torus(ViewerState& s, const Canvas& canvas) {
     }
   };
   fill_polygons(canvas, polygon_source(in.order.count, make));
+}
+
+void draw_torus(ViewerState& s, const Canvas& canvas) {
+  draw_torus(s, canvas, FaceShading::kPerCorner);
 }
 
 }  // namespace torus

@@ -21,7 +21,17 @@ struct GridTexcoords {
 };
 void grid_texcoords(const ViewerState& s, GridTexcoords& out);
 
+// Each face's shade row by the lighting rule on its view normal, for the
+// faces of order (shade[f] for face f), converted in drawing order.
+void face_shades(const ViewerState& s, const FaceOrder& order, std::array<int32_t, kMaxFaces>& shade);
+
+// How the faces are shaded: the vertices' shades interpolated across each
+// face (torus_texture), or one shade row per face (torus_gouraud with
+// Gouraud shading off); the texture is mapped in both.
+enum class FaceShading { kPerCorner, kPerFace };
+
 // Lists, sorts and culls the faces, then fills them into the canvas.
-void draw_torus(ViewerState& s, const Canvas& canvas);
+void draw_torus(ViewerState& s, const Canvas& canvas, FaceShading shading);
+void draw_torus(ViewerState& s, const Canvas& canvas);  // per corner
 
 }  // namespace torus

@@ -9,6 +9,8 @@
 //         torus; present; one key (the viewer's own first, then the table).
 #pragma once
 
+#include <array>
+
 #include "rtlib/rt.h"
 #include "textured/canvas.h"
 #include "textured/texture.h"
@@ -87,6 +89,19 @@ void clear_render_buffer();
 
 // Copies the whole picture to the screen at column 160, row 0.
 void present_picture();
+
+// What a viewer's start view sets besides the mesh of 13 x 13, the frame
+// counter and the axes (1, 0, 0) and (0, 1, 0); the light is made unit
+// length.
+struct StartView {
+  double zoom;
+  std::array<int32_t, 3> offset;
+  double ambient;
+  Vec3 light;
+};
+
+// The start view's fields; the caller then builds the mesh.
+void set_start_view(ViewerState& s, const StartView& view);
 
 // The textured viewer's start view, then build_torus.
 void reset_texture_view(ViewerState& s);

@@ -117,17 +117,21 @@ void viewer_main(const ViewerDescription& viewer) {
   rt_set_video_mode(kTextMode);
 }
 
-void reset_texture_view(ViewerState& s) {
+void set_start_view(ViewerState& s, const StartView& view) {
   s.sectors = 13;
   s.sections = 13;
-  s.zoom = 1.0;
-  s.offset = {0, 0, -200};
-  s.ambient = 41.0 * 3.0;
+  s.zoom = view.zoom;
+  s.offset = view.offset;
+  s.ambient = view.ambient;
   s.frame_count = 0;
   s.axis_x = Vec3{1.0, 0.0, 0.0};
   s.axis_y = Vec3{0.0, 1.0, 0.0};
-  s.light = Vec3{-0.3, -0.5, -2.5};
+  s.light = view.light;
   vec_normalize(s.light);
+}
+
+void reset_texture_view(ViewerState& s) {
+  set_start_view(s, StartView{1.0, {0, 0, -200}, 41.0 * 3.0, Vec3{-0.3, -0.5, -2.5}});
   build_torus(s);
 }
 
