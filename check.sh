@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds and runs the whole test suite twice: the `ci` preset (release,
 # warnings as errors) and the `asan` preset (address and undefined-behaviour
-# sanitizers). Installs the Debian packages it needs when they are missing.
+# sanitizers); then the threaded tests under the `tsan` preset. Installs the Debian packages it needs when they are missing.
 set -eu
 cd "$(dirname "$0")"
 . ./.ci/packages.sh
@@ -18,6 +18,14 @@ for preset in ci asan; do
   echo "== $preset: test"
   ctest --preset "$preset" -j "$jobs"
 done
+# The threaded tests (fillers and viewer with four drawing threads) under
+# the thread sanitizer.
+echo "== tsan: configure"
+cmake --preset tsan
+echo "== tsan: build"
+cmake --build --preset tsan -j "$jobs"
+echo "== tsan: test"
+ctest --preset tsan -j "$jobs"
 
 # The page: the WebAssembly build's suites and runner under node, then the
 # page in Chromium. It takes the fonts and TEXTURE.BMP of the ci build above.
@@ -31,4 +39,4 @@ ctest --preset web -j "$jobs"
 echo "== web: test in Chromium"
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 node tests/web/page_test.mjs build/web build/web-test
-echo "== all tests passed (ci, asan and web)"
+echo "== all tests passed (ci, asan, tsan and web)"

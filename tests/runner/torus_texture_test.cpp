@@ -11,85 +11,25 @@
 #include <string>
 
 #include "gif_read.h"
-#include "platform/host/runner.h"
-#include "platform/machine.h"
-#include "png_read.h"
-#include "programs/catalog.h"
+#include "viewer_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int code = -1;
-  std::string console;  // the DOS console as mirrored to stdout
-  std::string errors;   // the runner's own lines on stderr
-  int final_mode = -1;  // video mode when the program has ended
-};
+using viewer_session::Outcome;
 
 class TorusTexture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("torus_texture_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::copy_file(fs::path(TORUS_BIN_DIR) / "TEXTURE.BMP", dir_ / "TEXTURE.BMP");
-    previous_dir_ = fs::current_path();
-    fs::current_path(dir_);  // the program looks for TEXTURE.BMP here
-  }
-  void TearDown() override {
-    fs::current_path(previous_dir_);
-    if (!HasFailure()) fs::remove_all(dir_);  // a failure keeps its screenshots
-  }
-
   Outcome run(const std::string& script, std::optional<uint64_t> frames = std::nullopt,
               const std::string& shots = "", pchost::RunOptions options = {}) {
-    options.title = "torus_texture";
-    options.headless = true;
-    options.script = pchost::parse_script(script);
-    options.frames = frames;
-    if (!shots.empty()) options.shots = *pchost::parse_shot_list(shots);
-    options.out_dir = (dir_ / "shots").string();
-    Outcome r;
-    std::fflush(stdout);
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    r.code = pchost::run_program(
-        [&](pc::Machine& m) {
-          const int code = torus_texture(m);
-          r.final_mode = m.memory().read8(0x449);  // BIOS data area: current video mode
-          return code;
-        },
-        options);
-    std::fflush(stdout);
-    r.errors = ::testing::internal::GetCapturedStderr();
-    r.console = ::testing::internal::GetCapturedStdout();
-    return r;
+    return session_.run(script, frames, shots, options);
   }
+  fs::path shot(uint64_t frame) const { return session_.shot(frame); }
+  std::optional<uint64_t> screen_hash(uint64_t frame) const { return session_.screen_hash(frame); }
 
-  fs::path shot(uint64_t frame) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "shot-%05llu.png", static_cast<unsigned long long>(frame));
-    return dir_ / "shots" / name;
-  }
-
-  // FNV-1a over the indexed pixels and the 256 palette colours.
-  std::optional<uint64_t> screen_hash(uint64_t frame) const {
-    testpng::Indexed png;
-    if (!testpng::read_indexed(shot(frame).string(), png)) return std::nullopt;
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&](uint8_t b) { h = (h ^ b) * 1099511628211ull; };
-    for (uint8_t p : png.pixels) mix(p);
-    for (const pc::Rgb& c : png.palette) {
-      mix(c.r);
-      mix(c.g);
-      mix(c.b);
-    }
-    return h;
-  }
-
-  fs::path dir_, previous_dir_;
+  viewer_session::Session session_{"torus_texture", torus_texture};
+  const fs::path& dir_ = session_.dir();
 };
 
 bool contains(const std::string& text, const std::string& part) {

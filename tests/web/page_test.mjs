@@ -3,7 +3,7 @@
 // Esc (or any key, for torus_wire) ends it, and the page shows no errors.
 // One screenshot per program is kept in the output directory.
 //
-//   node page_test.mjs PAGE_DIR OUT_DIR [--fps SECONDS]
+//   node page_test.mjs PAGE_DIR OUT_DIR [--fps SECONDS] [--only PROGRAM]
 //
 // --fps: also runs torus_texture flat out (pace none) and prints its frames
 // per second. Chromium is the one on PATH, or TORUS_CHROMIUM.
@@ -43,8 +43,11 @@ function startServer() {
   });
 }
 
+const onlyIndex = process.argv.indexOf('--only');
+const only = onlyIndex > 0 ? process.argv[onlyIndex + 1] : null;
 const programs = [...readFileSync(join(pageDir, 'torus_programs.js'), 'utf8')
-  .matchAll(/name: '(\w+)', built: (true|false)/g)].filter((m) => m[2] === 'true').map((m) => m[1]);
+  .matchAll(/name: '(\w+)', built: (true|false)/g)].filter((m) => m[2] === 'true').map((m) => m[1])
+  .filter((name) => !only || name === only || name === 'torus_' + only);
 
 let passed = 0, failed = 0;
 function check(ok, what) {
@@ -129,6 +132,7 @@ async function testProgram(browser, url, name) {
   check(await until(page, () => !window.torusState.running && window.torusState.exitCode !== null),
         wire ? 'a key ends it' : 'Esc ends it');
   const state = await page.evaluate(() => window.torusState);
+  if (state.running) console.log('  (still running: ' + JSON.stringify(state) + ')');
   check(state.exitCode === 0, 'exit code 0 (got ' + state.exitCode + ')');
   check(await page.evaluate(() => window.torusState.shownWidth === 720 || window.torusState.shownWidth === 640),
         'it ends on a text screen or the picture');
