@@ -14,8 +14,10 @@ endforeach()
 
 # JavaScript exceptions: wasm exceptions do not survive ASYNCIFY in this
 # toolchain. Code that never throws (the fillers) opts out of them again,
-# which wins most of their cost back.
-add_compile_options(-fexceptions)
+# which wins most of their cost back. SIMD (every current browser has it)
+# about doubles the frame rate; the pictures stay the same, as the
+# screenshot comparison shows.
+add_compile_options(-fexceptions -msimd128)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=1048576)
 # The fillers' switch tables and inner loops need the optimiser even in a
 # Debug configuration to run at a usable speed.
