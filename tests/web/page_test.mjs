@@ -90,7 +90,7 @@ async function steadyDigest(page, x0, x1) {
 
 async function testProgram(browser, url, name) {
   console.log(name);
-  const page = await browser.newPage({ viewport: { width: 1400, height: 1100 } });
+  const page = await browser.newPage({ viewport: { width: 1400, height: 1100 }, acceptDownloads: true });
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(e.message));
   page.on('console', (m) => { if (m.type() === 'error') pageErrors.push(m.text()); });
@@ -127,6 +127,20 @@ async function testProgram(browser, url, name) {
     await sleep(200);
     check(await page.evaluate(() => window.torusState.running), 'mouse motion leaves it running');
   }
+  // The host keys' buttons: pause holds the frames, the screenshot is the
+  // indexed PNG of the screen.
+  await page.click('#pause');
+  await sleep(300);
+  const held = await page.evaluate(() => window.torusState.programFrames);
+  await sleep(400);
+  check(await page.evaluate((f) => window.torusState.programFrames === f, held), 'Pause holds the frames');
+  await page.click('#pause');
+  check(await until(page, (f) => window.torusState.programFrames > f + 3, held, 5000), 'Resume lets them run');
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), page.click('#screenshot')]);
+  const png = readFileSync(await download.path());
+  check(download.suggestedFilename() === name + '-0001.png' && png.readUInt32BE(16) === 640 &&
+        png.readUInt32BE(20) === 480 && png[24] === 8 && png[25] === 3,
+        'Screenshot downloads the indexed 640 x 480 PNG (' + download.suggestedFilename() + ')');
   await page.screenshot({ path: join(outDir, name + '.png') });
   await page.keyboard.press(wire ? 'KeyQ' : 'Escape');
   check(await until(page, () => !window.torusState.running && window.torusState.exitCode !== null),
@@ -138,6 +152,32 @@ async function testProgram(browser, url, name) {
         'it ends on a text screen or the picture');
   const errors = pageErrors.concat(state.errors);
   check(errors.length === 0, 'no page errors' + (errors.length ? ': ' + errors.join(' | ') : ''));
+  await page.close();
+}
+
+// A TEXTURE.BMP dropped on the page runs the program again with it: here
+// the generated one with its palette inverted.
+async function testDroppedTexture(browser, url) {
+  console.log('torus_texture with a dropped TEXTURE.BMP');
+  const page = await browser.newPage({ viewport: { width: 1400, height: 1100 } });
+  const pageErrors = [];
+  page.on('pageerror', (e) => pageErrors.push(e.message));
+  await page.goto(url + '?program=texture');
+  await until(page, () => window.torusState.programFrames > 5);
+  const before = await steadyDigest(page, 160, 640);
+  await page.evaluate(async () => {
+    const bytes = new Uint8Array(await (await fetch('torus.data')).arrayBuffer());
+    for (let i = 54; i < 54 + 1024; i++) if ((i - 54) % 4 !== 3) bytes[i] = 255 - bytes[i];
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([bytes], 'TEXTURE.BMP'));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  });
+  check(await until(page, () => /your TEXTURE\.BMP/.test(document.getElementById('texture-note').textContent) &&
+                             window.torusState.running && window.torusState.programFrames > 5),
+        'the page runs it again with the dropped file');
+  const after = await steadyDigest(page, 160, 640);
+  check(after !== null && after !== before, 'the torus and wall wear the dropped texture');
+  check(pageErrors.length === 0, 'no page errors' + (pageErrors.length ? ': ' + pageErrors.join(' | ') : ''));
   await page.close();
 }
 
@@ -163,6 +203,7 @@ try {
   browser = await chromium.launch({ executablePath: findChromium(), headless: true, args });
   if (programs.length === 0) check(false, 'the page carries programs');
   for (const name of programs) await testProgram(browser, url, name);
+  if (programs.includes('torus_texture')) await testDroppedTexture(browser, url);
   if (fpsSeconds > 0) await measureFps(browser, url, fpsSeconds);
 } catch (e) {
   check(false, 'the browser run: ' + (e && e.stack || e));
