@@ -55,8 +55,8 @@ Wide log_near_one(Wide m) {
   return 2 * sum;
 }
 
-// arctangent of |t| <= 1: the argument halved twice (atan t = 2 atan(t /
-// (1 + sqrt(1 + t^2)))), then the series.
+// arctangent of |t| <= 1: the angle halved three times (atan t =
+// 2 atan(t / (1 + sqrt(1 + t^2)))), then the series.
 Wide atan_small(Wide t) {
   for (int i = 0; i < 3; ++i) t = t / (1 + std::sqrt(1 + t * t));
   const Wide t2 = t * t;
@@ -141,7 +141,7 @@ Extended log2(Extended v) {
 
 Extended exp2(Extended v) {
   const Wide x = v.wide();
-  if (!std::isfinite(x) || std::fabs(x) > 1) return Extended::exact(std::exp2(x));
+  if (!std::isfinite(x) || std::fabs(x) > 1) return round_to_extended(std::exp2(x));
   // e^t with t = x ln 2, |t| < 0.7: the series.
   const Wide t = x * kLn2;
   Wide term = 1, sum = 1;
@@ -156,7 +156,7 @@ Extended exp2(Extended v) {
 Extended atan2(Extended y_in, Extended x_in) {
   const Wide y = y_in.wide(), x = x_in.wide();
   if (std::isnan(x) || std::isnan(y) || std::isinf(x) || std::isinf(y) || x == 0 || y == 0)
-    return Extended::exact(std::atan2(y, x));
+    return round_to_extended(std::atan2(y, x));  // 0, pi/4, pi/2, pi and their signs
   // The angle of the point in the first octant, then turned to its place.
   const Wide ax = std::fabs(x), ay = std::fabs(y);
   Wide angle = ay <= ax ? atan_small(ay / ax) : kPi / 2 - atan_small(ax / ay);

@@ -101,6 +101,7 @@ class BrowserHost final : public RunnerHost {
  private:
   uint64_t elapsed_us() const { return static_cast<uint64_t>((emscripten_get_now() - start_ms_) * 1000.0); }
   void tick();
+  void pace_present();
   void check_stop() const {
     if (stop_) throw pc::PowerOff{0};
   }
@@ -128,6 +129,21 @@ class BrowserHost final : public RunnerHost {
 void BrowserHost::frame(pc::Machine&, pc::FrameKind kind) {
   check_stop();
   pump_events();
+  // Retrace frames are paced by the program itself (it waits for the
+  // emulated retrace in real time): waiting for the browser as well would
+  // hold the machine over whole retraces, and the program would never see
+  // one end.
+  if (kind == pc::FrameKind::Retrace)
+    show();
+  else
+    pace_present();
+  pump_events();
+  torus_frame_done();
+  session_.frame(kind, elapsed_us());
+}
+
+// A present: shown, then the wait its pacing asks for.
+void BrowserHost::pace_present() {
   switch (options_.pacing) {
     case Pacing::Display:
       show();
@@ -153,9 +169,6 @@ void BrowserHost::frame(pc::Machine&, pc::FrameKind kind) {
       break;
     }
   }
-  pump_events();
-  torus_frame_done();
-  session_.frame(kind, elapsed_us());
 }
 
 // At every host call: input, pause, and a turn for the browser at least

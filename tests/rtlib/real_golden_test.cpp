@@ -22,6 +22,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/bit_cast.h"
@@ -147,6 +148,18 @@ std::string make_cases() {
     const std::string text = random_text(random);
     out << "R |" << text << "| " << std::hex << bits(read_back(text)) << std::dec << "\n";
   }
+  // The ends and landmarks of each function's range, then anything in it.
+  const std::vector<std::pair<std::string, double>> landmarks = {
+      {"arcsin", 1.0},  {"arcsin", -1.0},  {"arcsin", 0.5},   {"arcsin", 1e-300}, {"arccos", 1.0},
+      {"arccos", -1.0}, {"arccos", 0.0},   {"arccos", 0.5},   {"ln", 1.0},        {"ln", 2.0},
+      {"ln", 10.0},     {"ln", DBL_MAX},   {"ln", DBL_MIN},   {"log10", 10.0},    {"log10", 1000.0},
+      {"log10", 0.1},   {"exp", 0.0},      {"exp", 1.0},      {"exp", -1.0},      {"exp", 709.0},
+      {"exp", -708.0},  {"exp", 0.5},      {"exp", 1e-10},
+  };
+  for (const auto& [name, x] : landmarks)
+    for (const Function& f : kFunctions)
+      if (name == f.name)
+        out << "F " << f.name << " " << std::hex << bits(x) << " " << bits(f.apply(x)) << std::dec << "\n";
   for (const Function& f : kFunctions)
     for (int i = 0; i < 800; ++i) {
       const double x = random_argument(random, f.name);
