@@ -111,6 +111,20 @@ Video::Video(Machine& machine) : hw_(std::make_unique<VideoHardware>(machine)) {
   machine.ports().claim(
       0x3C0, 0x3DF, [hw](uint16_t port) { return read_port(*hw, port); },
       [hw](uint16_t port, uint8_t v) { write_port(*hw, port, v); });
+  // The graphics controller and the sequencer take several writes for every
+  // planar line and one per byte: they go to their registers without the switch.
+  machine.ports().claim(
+      0x3CE, 0x3CE, [hw](uint16_t) { return hw->gfx.gc_index(); },
+      [hw](uint16_t, uint8_t v) { hw->gfx.write_gc_index(v); });
+  machine.ports().claim(
+      0x3CF, 0x3CF, [hw](uint16_t) { return hw->gfx.read_gc_data(); },
+      [hw](uint16_t, uint8_t v) { hw->gfx.write_gc_data(v); });
+  machine.ports().claim(
+      0x3C4, 0x3C4, [hw](uint16_t) { return hw->gfx.seq_index(); },
+      [hw](uint16_t, uint8_t v) { hw->gfx.write_seq_index(v); });
+  machine.ports().claim(
+      0x3C5, 0x3C5, [hw](uint16_t) { return hw->gfx.read_seq_data(); },
+      [hw](uint16_t, uint8_t v) { hw->gfx.write_seq_data(v); });
   machine.memory().map_window(kWindowBase, kWindowBase + kWindowBytes - 1, &hw->memory);
   power_on();
 }

@@ -44,8 +44,16 @@ struct BiosVideo {
   uint8_t page;
 };
 
+// The fields lie in plain RAM: read them in one view of the BIOS data area.
 BiosVideo read_bios_video() {
   const pc::Memory& mem = memory();
+  constexpr uint32_t kFirst = kBdaMode, kLength = kBdaActivePage + 1 - kBdaMode;
+  if (const uint8_t* bda = mem.span(kFirst, kLength)) {
+    const auto word = [&](uint32_t at) {
+      return static_cast<uint16_t>(bda[at - kFirst] | (bda[at + 1 - kFirst] << 8));
+    };
+    return {bda[kBdaMode - kFirst], word(kBdaColumns), word(kBdaPageOffset), bda[kBdaActivePage - kFirst]};
+  }
   return {mem.read8(kBdaMode), mem.read16(kBdaColumns), mem.read16(kBdaPageOffset), mem.read8(kBdaActivePage)};
 }
 
@@ -72,15 +80,16 @@ bool on_screen(Size s, int32_t x, int32_t y) {
   return x >= 0 && y >= 0 && x < s.width && y < s.height;
 }
 
-void gc(uint8_t index, uint8_t value) {
-  machine().out8(kGcIndex, index);
-  machine().out8(kGcData, value);
+void gc(pc::Machine& m, uint8_t index, uint8_t value) {
+  m.out8(kGcIndex, index);
+  m.out8(kGcData, value);
 }
 
 void plain_controller() {
-  gc(kGcBitMask, 0xFF);
-  gc(kGcFunction, 0x00);
-  gc(kGcEnableSetReset, 0x00);
+  pc::Machine& m = machine();
+  gc(m, kGcBitMask, 0xFF);
+  gc(m, kGcFunction, 0x00);
+  gc(m, kGcEnableSetReset, 0x00);
 }
 
 void bios_write_dot(const BiosVideo& v, int32_t x, int32_t y, uint8_t colour) {
@@ -106,38 +115,51 @@ struct Planar {
   pc::Machine& machine;
   pc::Memory& memory;
   Size size;
-  uint32_t base;     // A000h + page offset / 16, as a flat address
-  uint32_t columns;  // bytes per scan line
-  bool plain_store;  // whole bytes may be stored without reading them
+  uint32_t page;      // page offset / 16 x 16: where the screen starts in the planes
+  uint32_t columns;   // bytes per scan line
+  bool plain_store;   // whole bytes may be stored without reading them
+  int bit_mask = -1;  // what this line last gave the bit mask register, -1 before
 
   // One byte's pixels of row y from byte column bx, through the latches.
-  void write(int32_t bx, int32_t y, uint8_t mask) const {
-    if (mask == 0 || y < 0 || y >= size.height || bx < 0 || bx * 8 >= size.width) return;
-    // Inside the 64 KB window of the planes, whatever the page offset.
-    const uint64_t offset = uint64_t{base - 0xA0000u} + uint64_t{columns} * static_cast<uint32_t>(y) +
-                            static_cast<uint32_t>(bx);
+  void write(int32_t bx, int32_t y, uint8_t mask) {
+    // Unsigned compares also drop negative rows and columns.
+    if (mask == 0 || static_cast<uint32_t>(y) >= static_cast<uint32_t>(size.height) ||
+        static_cast<uint32_t>(bx) >= static_cast<uint32_t>(size.width + 7) / 8)
+      return;
+    // Inside the 64 KB window of the planes, whatever the page offset (at
+    // most FFF0h + FFFFh x 600 + 100: no wrap in 32 bits).
+    const uint32_t offset = page + columns * static_cast<uint32_t>(y) + static_cast<uint32_t>(bx);
     if (offset > 0xFFFF) return;
-    const uint32_t address = 0xA0000u + static_cast<uint32_t>(offset);
-    machine.out8(kGcData, mask);  // the bit mask register stays selected
+    const uint32_t address = 0xA0000u + offset;
+    if (mask != bit_mask) {  // steep lines keep their bit for several rows
+      machine.out8(kGcData, mask);  // the bit mask register stays selected
+      bit_mask = mask;
+    }
     if (!(mask == 0xFF && plain_store)) (void)memory.read8(address);  // loads the latches
     memory.write8(address, 0xFF);  // set/reset gives the colour to all four planes
   }
 };
 
 Planar start_planar(const BiosVideo& v, uint8_t colour, uint8_t draw_mask) {
+  pc::Machine& m = machine();
   const bool xor_mode = (colour & 0x80) != 0;
-  gc(kGcFunction, xor_mode ? 0x18 : 0x00);
-  gc(kGcSetReset, static_cast<uint8_t>(colour & 0x7F));
-  gc(kGcEnableSetReset, 0x0F);
-  machine().out8(kSeqIndex, kSeqMapMask);
-  machine().out8(kSeqData, 0x0F);
-  machine().out8(kGcIndex, kGcBitMask);  // the writes below set only its data
-  return {machine(), memory(), screen_size(v.mode), 0xA0000u + (v.page_offset / 16u) * 16u, v.columns,
-          !xor_mode && draw_mask == 0xFF};
+  gc(m, kGcFunction, xor_mode ? 0x18 : 0x00);
+  gc(m, kGcSetReset, static_cast<uint8_t>(colour & 0x7F));
+  gc(m, kGcEnableSetReset, 0x0F);
+  m.out8(kSeqIndex, kSeqMapMask);
+  m.out8(kSeqData, 0x0F);
+  m.out8(kGcIndex, kGcBitMask);  // the writes below set only its data
+  return {m, m.memory(), screen_size(v.mode), (v.page_offset / 16u) * 16u, v.columns, !xor_mode && draw_mask == 0xFF};
 }
 
 uint8_t bit_of(int32_t x) {
   return static_cast<uint8_t>(0x80u >> (x & 7));
+}
+
+// The bit of the pixel right of the one in `bit`: the next byte's bit 7
+// after bit 0.
+uint8_t next_bit(uint8_t bit) {
+  return static_cast<uint8_t>((bit >> 1) | (bit << 7));
 }
 
 void planar_line(const BiosVideo& v, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t colour,
@@ -146,20 +168,22 @@ void planar_line(const BiosVideo& v, int32_t x0, int32_t y0, int32_t x1, int32_t
     std::swap(x0, x1);
     std::swap(y0, y1);
   }
-  const Planar p = start_planar(v, colour, draw_mask);
+  Planar p = start_planar(v, colour, draw_mask);
   const int32_t dx = x1 - x0, dy = std::abs(y1 - y0), row_step = y1 < y0 ? -1 : 1;
   int32_t x = x0, y = y0;
+  uint8_t bit = bit_of(x);  // follows x
   if (dx == 0 || dy >= dx) {
     // Vertical and steep: one pixel per row, the pattern as a sequence.
     int32_t e = 2 * dx - dy;
     for (int32_t i = 0; i <= dy; ++i) {
-      if (next_pattern_bit(draw_mask) && x >= 0) p.write(x >> 3, y, bit_of(x));
+      if (next_pattern_bit(draw_mask) && x >= 0) p.write(x >> 3, y, bit);
       y += row_step;
       if (dx == 0) continue;
       if (e < 0) {
         e += 2 * dx;
       } else {
         ++x;
+        bit = next_bit(bit);
         e += 2 * dx - 2 * dy;
       }
     }
@@ -173,9 +197,9 @@ void planar_line(const BiosVideo& v, int32_t x0, int32_t y0, int32_t x1, int32_t
       collected = 0;
     };
     for (int32_t i = 0; i <= dx; ++i) {
-      if (x >= 0 && x < p.size.width) collected = static_cast<uint8_t>(collected | bit_of(x));
+      if (x >= 0 && x < p.size.width) collected = static_cast<uint8_t>(collected | bit);
       if (e < 0) {
-        if ((x & 7) == 7) flush();
+        if (bit == 0x01) flush();  // the next pixel is in the next byte
         ++x;
         e += 2 * dy;
       } else {
@@ -184,6 +208,7 @@ void planar_line(const BiosVideo& v, int32_t x0, int32_t y0, int32_t x1, int32_t
         y += row_step;
         e += 2 * dy - 2 * dx;
       }
+      bit = next_bit(bit);
     }
     --x;  // what is still collected belongs to the last pixel's byte
     flush();
@@ -336,7 +361,7 @@ void rt_line_to(Int x, Int y, uint16_t colour) {
 void rt_set_pixel(Int x, Int y, uint8_t colour) {
   const BiosVideo v = read_bios_video();
   if (planar_mode(v.mode)) {
-    const Planar p = start_planar(v, colour, 0xFF);
+    Planar p = start_planar(v, colour, 0xFF);
     if (x >= 0) p.write(x >> 3, y, bit_of(x));
     plain_controller();
   } else if (v.mode == 0x13) {
