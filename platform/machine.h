@@ -156,9 +156,9 @@ class PortBus {
   void out16(uint16_t port, uint16_t value);
 
  private:
-  std::vector<int16_t> owner_;  // per port: index into handlers_, or -1
   struct Handlers { PortRead read; PortWrite write; };
-  std::vector<Handlers> handlers_;
+  std::vector<std::unique_ptr<Handlers>> handlers_;  // stay in place as more are claimed
+  std::vector<const Handlers*> owner_;  // per port: its handlers, nullptr when unclaimed
 };
 
 using Service = std::function<void(Regs&)>;

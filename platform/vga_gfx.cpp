@@ -42,6 +42,16 @@ void VgaGfx::refresh_plan() {
   plan.map_mask = map_mask();
   std::memcpy(&plan.from_set_reset, from_set_reset, 4);
   std::memcpy(&plan.set_reset, set_reset, 4);
+  plan.all_set_reset = plan.from_set_reset == 0xFFFFFFFFu;
+  // Fixed data lanes: FFh replaces to FFh, ANDs to the latch, ORs to FFh and
+  // XORs to the latch's complement; 00h gives 00h, 00h, the latch, the latch.
+  const uint32_t ones = plan.set_reset;
+  switch (plan.function) {
+    case 1: plan.keep = ones; plan.flip = 0; break;
+    case 2: plan.keep = ~ones; plan.flip = ones; break;
+    case 3: plan.keep = 0xFFFFFFFFu; plan.flip = ones; break;
+    default: plan.keep = 0; plan.flip = ones; break;
+  }
   plan_ = plan;
   plan_stale_ = false;
 }

@@ -78,9 +78,12 @@ class VgaGfx {
   // byte lane per plane (lane k at byte k in memory order).
   struct Plan {
     bool mode0 = true;
+    bool all_set_reset = false;  // every plane takes set/reset: the data is fixed
     uint8_t rotate = 0, function = 0, map_mask = 0x0F;
     uint32_t from_set_reset = 0;  // FFh in the lanes of planes that take set/reset
     uint32_t set_reset = 0;       // those planes' set/reset bits spread over the lane
+    // With fixed data, the function's result is (latch AND keep) XOR flip.
+    uint32_t keep = 0, flip = 0;
   };
   void refresh_plan();
   uint8_t compare_latches() const;
@@ -97,6 +100,17 @@ inline void VgaGfx::write(Planes& planes, uint32_t offset, uint8_t value) {
   if (plan_stale_) refresh_plan();
   if (!plan_.mode0) return write_reference(planes, offset, value);
   offset %= kPlaneBytes;
+  const uint32_t mask = gc_[8] * 0x01010101u;
+  if (plan_.all_set_reset && plan_.map_mask == 0x0F) {  // how the line and pixel paths draw
+    uint32_t latch;
+    std::memcpy(&latch, latch_.data(), 4);
+    const uint32_t result = (latch & plan_.keep) ^ plan_.flip;
+    const uint32_t merged = latch ^ ((result ^ latch) & mask);
+    uint8_t lanes[4];
+    std::memcpy(lanes, &merged, 4);
+    for (size_t k = 0; k < 4; ++k) planes[k][offset] = lanes[k];
+    return;
+  }
   uint32_t data = plan_.set_reset;
   if (plan_.from_set_reset != 0xFFFFFFFFu) {  // some planes take the CPU byte
     const unsigned count = plan_.rotate;
@@ -112,7 +126,6 @@ inline void VgaGfx::write(Planes& planes, uint32_t offset, uint8_t value) {
     case 3: result = data ^ latch; break;
     default: break;
   }
-  const uint32_t mask = gc_[8] * 0x01010101u;
   const uint32_t merged = (result & mask) | (latch & ~mask);
   uint8_t lanes[4];
   std::memcpy(lanes, &merged, 4);

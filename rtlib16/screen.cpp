@@ -9,6 +9,8 @@
 //
 // Pixels outside the mode's screen are dropped, so every store stays in
 // video memory whatever the coordinates; the stepping is done in 32 bits.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -112,6 +114,9 @@ bool next_pattern_bit(uint8_t& mask) {
 // --- planar ---
 
 struct Planar {
+  Planar(pc::Machine& m, Size s, uint32_t page_start, uint32_t row_bytes, bool plain)
+      : machine(m), memory(m.memory()), size(s), page(page_start), columns(row_bytes), plain_store(plain) {}
+
   pc::Machine& machine;
   pc::Memory& memory;
   Size size;
@@ -119,24 +124,55 @@ struct Planar {
   uint32_t columns;   // bytes per scan line
   bool plain_store;   // whole bytes may be stored without reading them
   int bit_mask = -1;  // what this line last gave the bit mask register, -1 before
+  // The stepping gathers its bytes here and they go to the controller in
+  // the same order in runs: the loops then keep their working values in
+  // registers instead of saving them around every port and memory access.
+  struct Byte {
+    uint32_t address;
+    uint8_t mask;
+  };
+  std::array<Byte, 64> pending;  // the first `count` hold bytes (no clearing per line)
+  uint32_t count = 0;
 
   // One byte's pixels of row y from byte column bx, through the latches.
+  // kInside: the caller has made sure by holds() that the byte is on the
+  // screen and in the planes' window; otherwise every byte is checked.
+  template <bool kInside>
   void write(int32_t bx, int32_t y, uint8_t mask) {
+    if (mask == 0) return;
     // Unsigned compares also drop negative rows and columns.
-    if (mask == 0 || static_cast<uint32_t>(y) >= static_cast<uint32_t>(size.height) ||
-        static_cast<uint32_t>(bx) >= static_cast<uint32_t>(size.width + 7) / 8)
+    if (!kInside && (static_cast<uint32_t>(y) >= static_cast<uint32_t>(size.height) ||
+                     static_cast<uint32_t>(bx) >= static_cast<uint32_t>(size.width + 7) / 8))
       return;
     // Inside the 64 KB window of the planes, whatever the page offset (at
     // most FFF0h + FFFFh x 600 + 100: no wrap in 32 bits).
     const uint32_t offset = page + columns * static_cast<uint32_t>(y) + static_cast<uint32_t>(bx);
-    if (offset > 0xFFFF) return;
-    const uint32_t address = 0xA0000u + offset;
-    if (mask != bit_mask) {  // steep lines keep their bit for several rows
-      machine.out8(kGcData, mask);  // the bit mask register stays selected
-      bit_mask = mask;
+    if (!kInside && offset > 0xFFFF) return;
+    pending[count++] = {0xA0000u + offset, mask};
+    if (count == pending.size()) flush();
+  }
+
+  // True when every pixel from (x0, y0) to (x1, y1), x0 <= x1, is on the
+  // screen and every byte of theirs in the planes' window: the offsets grow
+  // with the row and the column, so the far corner decides.
+  bool holds(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+    const int32_t top = std::min(y0, y1), bottom = std::max(y0, y1);
+    return x0 >= 0 && x1 < size.width && top >= 0 && bottom < size.height &&
+           page + columns * static_cast<uint32_t>(bottom) + static_cast<uint32_t>(x1 >> 3) <= 0xFFFF;
+  }
+
+  // The gathered bytes, each a read (loading the latches) and a write.
+  [[gnu::noinline]] void flush() {
+    for (uint32_t i = 0; i < count; ++i) {
+      const Byte b = pending[i];
+      if (b.mask != bit_mask) {  // steep lines keep their bit for several rows
+        machine.out8(kGcData, b.mask);  // the bit mask register stays selected
+        bit_mask = b.mask;
+      }
+      if (!(b.mask == 0xFF && plain_store)) (void)memory.read8(b.address);
+      memory.write8(b.address, 0xFF);  // set/reset gives the colour to all four planes
     }
-    if (!(mask == 0xFF && plain_store)) (void)memory.read8(address);  // loads the latches
-    memory.write8(address, 0xFF);  // set/reset gives the colour to all four planes
+    count = 0;
   }
 };
 
@@ -149,7 +185,7 @@ Planar start_planar(const BiosVideo& v, uint8_t colour, uint8_t draw_mask) {
   m.out8(kSeqIndex, kSeqMapMask);
   m.out8(kSeqData, 0x0F);
   m.out8(kGcIndex, kGcBitMask);  // the writes below set only its data
-  return {m, m.memory(), screen_size(v.mode), (v.page_offset / 16u) * 16u, v.columns, !xor_mode && draw_mask == 0xFF};
+  return Planar(m, screen_size(v.mode), (v.page_offset / 16u) * 16u, v.columns, !xor_mode && draw_mask == 0xFF);
 }
 
 uint8_t bit_of(int32_t x) {
@@ -162,13 +198,10 @@ uint8_t next_bit(uint8_t bit) {
   return static_cast<uint8_t>((bit >> 1) | (bit << 7));
 }
 
-void planar_line(const BiosVideo& v, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t colour,
-                 uint8_t draw_mask) {
-  if (x1 < x0) {  // always from left to right
-    std::swap(x0, x1);
-    std::swap(y0, y1);
-  }
-  Planar p = start_planar(v, colour, draw_mask);
+// The stepping of a planar line from its left end; kInside as for
+// Planar::write, when the whole line holds.
+template <bool kInside>
+void step_planar_line(Planar& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t draw_mask) {
   const int32_t dx = x1 - x0, dy = std::abs(y1 - y0), row_step = y1 < y0 ? -1 : 1;
   int32_t x = x0, y = y0;
   uint8_t bit = bit_of(x);  // follows x
@@ -176,7 +209,7 @@ void planar_line(const BiosVideo& v, int32_t x0, int32_t y0, int32_t x1, int32_t
     // Vertical and steep: one pixel per row, the pattern as a sequence.
     int32_t e = 2 * dx - dy;
     for (int32_t i = 0; i <= dy; ++i) {
-      if (next_pattern_bit(draw_mask) && x >= 0) p.write(x >> 3, y, bit);
+      if (next_pattern_bit(draw_mask) && (kInside || x >= 0)) p.write<kInside>(x >> 3, y, bit);
       y += row_step;
       if (dx == 0) continue;
       if (e < 0) {
@@ -193,11 +226,11 @@ void planar_line(const BiosVideo& v, int32_t x0, int32_t y0, int32_t x1, int32_t
     int32_t e = 2 * dy - dx;
     uint8_t collected = 0;
     const auto flush = [&] {
-      if (x >= 0) p.write(x >> 3, y, static_cast<uint8_t>(collected & draw_mask));
+      if (kInside || x >= 0) p.write<kInside>(x >> 3, y, static_cast<uint8_t>(collected & draw_mask));
       collected = 0;
     };
     for (int32_t i = 0; i <= dx; ++i) {
-      if (x >= 0 && x < p.size.width) collected = static_cast<uint8_t>(collected | bit);
+      if (kInside || (x >= 0 && x < p.size.width)) collected = static_cast<uint8_t>(collected | bit);
       if (e < 0) {
         if (bit == 0x01) flush();  // the next pixel is in the next byte
         ++x;
@@ -213,6 +246,20 @@ void planar_line(const BiosVideo& v, int32_t x0, int32_t y0, int32_t x1, int32_t
     --x;  // what is still collected belongs to the last pixel's byte
     flush();
   }
+}
+
+void planar_line(const BiosVideo& v, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t colour,
+                 uint8_t draw_mask) {
+  if (x1 < x0) {  // always from left to right
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+  }
+  Planar p = start_planar(v, colour, draw_mask);
+  if (p.holds(x0, y0, x1, y1))
+    step_planar_line<true>(p, x0, y0, x1, y1, draw_mask);
+  else
+    step_planar_line<false>(p, x0, y0, x1, y1, draw_mask);
+  p.flush();
   plain_controller();
 }
 
@@ -362,7 +409,8 @@ void rt_set_pixel(Int x, Int y, uint8_t colour) {
   const BiosVideo v = read_bios_video();
   if (planar_mode(v.mode)) {
     Planar p = start_planar(v, colour, 0xFF);
-    if (x >= 0) p.write(x >> 3, y, bit_of(x));
+    if (x >= 0) p.write<false>(x >> 3, y, bit_of(x));
+    p.flush();
     plain_controller();
   } else if (v.mode == 0x13) {
     byte_pixel(x, y, colour);
