@@ -260,11 +260,6 @@ uint8_t PortBus::in8(uint16_t port) {
   return h && h->read ? h->read(port) : 0xFF;
 }
 
-void PortBus::out8(uint16_t port, uint8_t value) {
-  const Handlers* h = owner_[port];
-  if (h && h->write) h->write(port, value);
-}
-
 uint16_t PortBus::in16(uint16_t port) {
   const uint8_t lo = in8(port);
   const uint8_t hi = in8(static_cast<uint16_t>(port + 1));

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -42,17 +43,21 @@ class VgaGfx {
 
   void write_gc_index(uint8_t v) { gc_index_ = v; }
   uint8_t gc_index() const { return gc_index_; }
+  // The index is read once: after a byte store the compiler would read it
+  // again, and that load would wait for the store.
   void write_gc_data(uint8_t v) {
-    if (gc_index_ >= gc_.size()) return;
-    gc_[gc_index_] = v;
-    if (gc_index_ != 8) plan_stale_ = true;  // the bit mask is read as it stands
+    const uint8_t index = gc_index_;
+    if (index >= gc_.size()) return;
+    gc_[index] = v;
+    if (index != 8) plan_stale_ = true;  // the bit mask is read as it stands
   }
   uint8_t read_gc_data() const;
   void write_seq_index(uint8_t v) { seq_index_ = v; }
   uint8_t seq_index() const { return seq_index_; }
   void write_seq_data(uint8_t v) {
-    if (seq_index_ >= seq_.size()) return;
-    seq_[seq_index_] = v;
+    const uint8_t index = seq_index_;
+    if (index >= seq_.size()) return;
+    seq_[index] = v;
     plan_stale_ = true;
   }
   uint8_t read_seq_data() const;
@@ -63,7 +68,7 @@ class VgaGfx {
   // A CPU read of plane byte `offset` (loads the latches) and a CPU write.
   uint8_t read(const Planes& planes, uint32_t offset) {
     offset %= kPlaneBytes;
-    for (size_t k = 0; k < 4; ++k) latch_[k] = planes[k][offset];
+    load_latches(planes[0][offset], planes[1][offset], planes[2][offset], planes[3][offset]);
     if ((gc_[5] & 0x08) == 0) return latch_[gc_[4] & 3];  // read mode 0: the selected map
     return compare_latches();
   }
@@ -86,6 +91,16 @@ class VgaGfx {
     uint32_t keep = 0, flip = 0;
   };
   void refresh_plan();
+  // The four latches in one store: write() reads them back as one word, and
+  // a word load waits long for four byte stores before it.
+  void load_latches(uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3) {
+    if constexpr (std::endian::native == std::endian::little) {
+      const uint32_t word = p0 | uint32_t{p1} << 8 | uint32_t{p2} << 16 | uint32_t{p3} << 24;
+      std::memcpy(latch_.data(), &word, 4);
+    } else {
+      latch_ = {p0, p1, p2, p3};
+    }
+  }
   uint8_t compare_latches() const;
   uint8_t combine(uint8_t data, uint8_t latch) const;
   std::array<uint8_t, 16> gc_{};

@@ -152,6 +152,20 @@ struct Planar {
     if (count == pending.size()) flush();
   }
 
+  // write() for the shallow loop's bytes, which it hands over only when
+  // `take`: inside, without a branch on it (the stepping's turns are hard
+  // to predict), the byte stored always and counted only when taken.
+  template <bool kInside>
+  void write_if(bool take, int32_t bx, int32_t y, uint8_t mask) {
+    if constexpr (kInside) {
+      pending[count] = {0xA0000u + page + columns * static_cast<uint32_t>(y) + static_cast<uint32_t>(bx), mask};
+      count += take && mask != 0;
+      if (count == pending.size()) flush();
+    } else if (take) {
+      write<false>(bx, y, mask);
+    }
+  }
+
   // True when every pixel from (x0, y0) to (x1, y1), x0 <= x1, is on the
   // screen and every byte of theirs in the planes' window: the offsets grow
   // with the row and the column, so the far corner decides.
@@ -205,46 +219,40 @@ void step_planar_line(Planar& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
   const int32_t dx = x1 - x0, dy = std::abs(y1 - y0), row_step = y1 < y0 ? -1 : 1;
   int32_t x = x0, y = y0;
   uint8_t bit = bit_of(x);  // follows x
+  // The turns (e >= 0, ties included) are taken without branches.
   if (dx == 0 || dy >= dx) {
-    // Vertical and steep: one pixel per row, the pattern as a sequence.
+    // Vertical and steep: one pixel per row, the pattern as a sequence. A
+    // vertical line keeps e = -dy < 0 and never turns.
+    const int32_t straight = 2 * dx, turn = 2 * dx - 2 * dy;
     int32_t e = 2 * dx - dy;
     for (int32_t i = 0; i <= dy; ++i) {
       if (next_pattern_bit(draw_mask) && (kInside || x >= 0)) p.write<kInside>(x >> 3, y, bit);
       y += row_step;
-      if (dx == 0) continue;
-      if (e < 0) {
-        e += 2 * dx;
-      } else {
-        ++x;
-        bit = next_bit(bit);
-        e += 2 * dx - 2 * dy;
-      }
+      const bool right = e >= 0;
+      x += right ? 1 : 0;
+      bit = right ? next_bit(bit) : bit;
+      e += right ? turn : straight;
     }
   } else {
     // Shallow and horizontal: the pixels of one byte written together,
     // the pattern by column position.
+    const int32_t straight = 2 * dy, turn = 2 * dy - 2 * dx;
     int32_t e = 2 * dy - dx;
     uint8_t collected = 0;
-    const auto flush = [&] {
-      if (kInside || x >= 0) p.write<kInside>(x >> 3, y, static_cast<uint8_t>(collected & draw_mask));
-      collected = 0;
-    };
     for (int32_t i = 0; i <= dx; ++i) {
       if (kInside || (x >= 0 && x < p.size.width)) collected = static_cast<uint8_t>(collected | bit);
-      if (e < 0) {
-        if (bit == 0x01) flush();  // the next pixel is in the next byte
-        ++x;
-        e += 2 * dy;
-      } else {
-        flush();
-        ++x;
-        y += row_step;
-        e += 2 * dy - 2 * dx;
-      }
+      const bool down = e >= 0;
+      // A turn, or the next pixel in the next byte, ends the byte.
+      const bool ends_byte = down || bit == 0x01;
+      p.write_if<kInside>(ends_byte && (kInside || x >= 0), x >> 3, y, static_cast<uint8_t>(collected & draw_mask));
+      collected = ends_byte ? 0 : collected;
+      ++x;
+      y += down ? row_step : 0;
+      e += down ? turn : straight;
       bit = next_bit(bit);
     }
     --x;  // what is still collected belongs to the last pixel's byte
-    flush();
+    p.write_if<kInside>(kInside || x >= 0, x >> 3, y, static_cast<uint8_t>(collected & draw_mask));
   }
 }
 
