@@ -111,9 +111,6 @@ void rt_set_top(Offset new_top) {
   if (new_top >= kStackBase && new_top < kStackLimit) top = new_top;
 }
 
-Offset rt_load_ref(Offset slot) {
-  return memory().read16(data_address(slot));
-}
 
 namespace {
 // Host view of the data-segment word at an offset, or nullptr where its two
@@ -122,6 +119,11 @@ uint8_t* data_word(Offset address) {
   return address == 0xFFFF ? nullptr : memory().span(data_address(address), 2);
 }
 }  // namespace
+
+Offset rt_load_ref(Offset slot) {
+  if (const uint8_t* p = data_word(slot)) return static_cast<Offset>(p[0] | (p[1] << 8));
+  return memory().read16(data_address(slot));
+}
 
 // Words at FFFFh would reach past the segment: their second byte wraps to 0.
 Int rt_peek_int(Offset address) {

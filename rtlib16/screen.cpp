@@ -131,14 +131,15 @@ struct Planar {
     uint32_t address;
     uint8_t mask;
   };
-  std::array<Byte, 64> pending;  // the first `count` hold bytes (no clearing per line)
-  uint32_t count = 0;
+  // The loops count the bytes they gathered in a variable of their own,
+  // which then stays in a register.
+  std::array<Byte, 64> pending;  // not cleared per line: only the counted ones are read
 
   // One byte's pixels of row y from byte column bx, through the latches.
   // kInside: the caller has made sure by holds() that the byte is on the
   // screen and in the planes' window; otherwise every byte is checked.
   template <bool kInside>
-  void write(int32_t bx, int32_t y, uint8_t mask) {
+  void write(uint32_t& count, int32_t bx, int32_t y, uint8_t mask) {
     if (mask == 0) return;
     // Unsigned compares also drop negative rows and columns.
     if (!kInside && (static_cast<uint32_t>(y) >= static_cast<uint32_t>(size.height) ||
@@ -149,20 +150,20 @@ struct Planar {
     const uint32_t offset = page + columns * static_cast<uint32_t>(y) + static_cast<uint32_t>(bx);
     if (!kInside && offset > 0xFFFF) return;
     pending[count++] = {0xA0000u + offset, mask};
-    if (count == pending.size()) flush();
+    if (count == pending.size()) count = flush(count);
   }
 
   // write() for the shallow loop's bytes, which it hands over only when
   // `take`: inside, without a branch on it (the stepping's turns are hard
   // to predict), the byte stored always and counted only when taken.
   template <bool kInside>
-  void write_if(bool take, int32_t bx, int32_t y, uint8_t mask) {
+  void write_if(uint32_t& count, bool take, int32_t bx, int32_t y, uint8_t mask) {
     if constexpr (kInside) {
       pending[count] = {0xA0000u + page + columns * static_cast<uint32_t>(y) + static_cast<uint32_t>(bx), mask};
       count += take && mask != 0;
-      if (count == pending.size()) flush();
+      if (count == pending.size()) count = flush(count);
     } else if (take) {
-      write<false>(bx, y, mask);
+      write<false>(count, bx, y, mask);
     }
   }
 
@@ -175,8 +176,9 @@ struct Planar {
            page + columns * static_cast<uint32_t>(bottom) + static_cast<uint32_t>(x1 >> 3) <= 0xFFFF;
   }
 
-  // The gathered bytes, each a read (loading the latches) and a write.
-  [[gnu::noinline]] void flush() {
+  // The first `count` gathered bytes, each a read (loading the latches) and
+  // a write; none are left.
+  [[gnu::noinline]] uint32_t flush(uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) {
       const Byte b = pending[i];
       if (b.mask != bit_mask) {  // steep lines keep their bit for several rows
@@ -186,7 +188,7 @@ struct Planar {
       if (!(b.mask == 0xFF && plain_store)) (void)memory.read8(b.address);
       memory.write8(b.address, 0xFF);  // set/reset gives the colour to all four planes
     }
-    count = 0;
+    return 0;
   }
 };
 
@@ -219,6 +221,7 @@ void step_planar_line(Planar& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
   const int32_t dx = x1 - x0, dy = std::abs(y1 - y0), row_step = y1 < y0 ? -1 : 1;
   int32_t x = x0, y = y0;
   uint8_t bit = bit_of(x);  // follows x
+  uint32_t gathered = 0;
   // The turns (e >= 0, ties included) are taken without branches.
   if (dx == 0 || dy >= dx) {
     // Vertical and steep: one pixel per row, the pattern as a sequence. A
@@ -226,7 +229,7 @@ void step_planar_line(Planar& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
     const int32_t straight = 2 * dx, turn = 2 * dx - 2 * dy;
     int32_t e = 2 * dx - dy;
     for (int32_t i = 0; i <= dy; ++i) {
-      if (next_pattern_bit(draw_mask) && (kInside || x >= 0)) p.write<kInside>(x >> 3, y, bit);
+      if (next_pattern_bit(draw_mask) && (kInside || x >= 0)) p.write<kInside>(gathered, x >> 3, y, bit);
       y += row_step;
       const bool right = e >= 0;
       x += right ? 1 : 0;
@@ -244,7 +247,8 @@ void step_planar_line(Planar& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
       const bool down = e >= 0;
       // A turn, or the next pixel in the next byte, ends the byte.
       const bool ends_byte = down || bit == 0x01;
-      p.write_if<kInside>(ends_byte && (kInside || x >= 0), x >> 3, y, static_cast<uint8_t>(collected & draw_mask));
+      p.write_if<kInside>(gathered, ends_byte && (kInside || x >= 0), x >> 3, y,
+                          static_cast<uint8_t>(collected & draw_mask));
       collected = ends_byte ? 0 : collected;
       ++x;
       y += down ? row_step : 0;
@@ -252,8 +256,9 @@ void step_planar_line(Planar& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
       bit = next_bit(bit);
     }
     --x;  // what is still collected belongs to the last pixel's byte
-    p.write_if<kInside>(kInside || x >= 0, x >> 3, y, static_cast<uint8_t>(collected & draw_mask));
+    p.write_if<kInside>(gathered, kInside || x >= 0, x >> 3, y, static_cast<uint8_t>(collected & draw_mask));
   }
+  p.flush(gathered);
 }
 
 void planar_line(const BiosVideo& v, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t colour,
@@ -267,7 +272,6 @@ void planar_line(const BiosVideo& v, int32_t x0, int32_t y0, int32_t x1, int32_t
     step_planar_line<true>(p, x0, y0, x1, y1, draw_mask);
   else
     step_planar_line<false>(p, x0, y0, x1, y1, draw_mask);
-  p.flush();
   plain_controller();
 }
 
@@ -417,8 +421,9 @@ void rt_set_pixel(Int x, Int y, uint8_t colour) {
   const BiosVideo v = read_bios_video();
   if (planar_mode(v.mode)) {
     Planar p = start_planar(v, colour, 0xFF);
-    if (x >= 0) p.write<false>(x >> 3, y, bit_of(x));
-    p.flush();
+    uint32_t gathered = 0;
+    if (x >= 0) p.write<false>(gathered, x >> 3, y, bit_of(x));
+    p.flush(gathered);
     plain_controller();
   } else if (v.mode == 0x13) {
     byte_pixel(x, y, colour);
