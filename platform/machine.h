@@ -151,7 +151,7 @@ class PortBus {
   PortBus();
   void claim(uint16_t first, uint16_t last, PortRead read, PortWrite write);
   uint8_t in8(uint16_t port);
-  void out8(uint16_t port, uint8_t value) {  // here: the VGA lines send one per byte
+  void out8(uint16_t port, uint8_t value) {  // inline: planar lines send one per byte
     if (const Handlers* h = owner_[port]; h && h->write) h->write(port, value);
   }
   uint16_t in16(uint16_t port);
