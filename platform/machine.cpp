@@ -237,11 +237,6 @@ const uint8_t* Memory::span(uint32_t address, uint32_t length) const {
   const uint64_t end = static_cast<uint64_t>(address) + length;
   if (end > ram_.size()) return nullptr;
   if (address >= kRealModeBytes) return ram_.data() + address;  // no window above the first MiB
-  // Inside one page its entry decides.
-  if (length > 0 && length <= kPageBytes && address % kPageBytes <= kPageBytes - length) {
-    const Page& page = pages_[address / kPageBytes];
-    if (!page.mixed) return page.window ? nullptr : ram_.data() + address;
-  }
   for (const Mapping& m : windows_)
     if (address <= m.last && end > m.first) return nullptr;
   return ram_.data() + address;
