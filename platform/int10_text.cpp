@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/host.h"
@@ -243,6 +244,20 @@ ScanRows scan_rows(const VideoMode& m, uint8_t colour) {
   return s;
 }
 
+// A clear of whole scan lines that lie one after the other in memory (not
+// the interleaved CGA rows) is one fill of the block, as the row-by-row loop
+// would leave it. False when the loop must do it.
+bool fill_in_one_piece(VideoHardware& hw, const ScanRows& s, int plane, int first_row, int rows, uint32_t x0,
+                       uint32_t length) {
+  const VideoMode& m = *hw.mode;
+  if (m.scan_out == ScanOut::Cga || s.fill_period != 1 || x0 != 0 || length != m.bytes_per_line) return false;
+  uint8_t* first = scan_line(hw, plane, first_row, length);
+  uint8_t* last = scan_line(hw, plane, first_row + rows - 1, length);
+  if (!first || !last || last - first != static_cast<ptrdiff_t>(rows - 1) * length) return false;
+  std::memset(first, s.fill[static_cast<size_t>(plane)][0], static_cast<size_t>(rows) * length);
+  return true;
+}
+
 void scroll_graphics(VideoHardware& hw, const Window& w, int lines, uint8_t colour, bool up) {
   const int h = hw.char_height();
   const ScanRows s = scan_rows(*hw.mode, colour);
@@ -251,6 +266,7 @@ void scroll_graphics(VideoHardware& hw, const Window& w, int lines, uint8_t colo
   const int height = (w.bottom - w.top + 1) * h;
   const int shift = lines * h;
   for (int plane = 0; plane < s.planes; ++plane) {
+    if (lines == 0 && fill_in_one_piece(hw, s, plane, w.top * h, height, x0, length)) continue;
     for (int i = 0; i < height; ++i) {
       const int y = up ? w.top * h + i : (w.bottom + 1) * h - 1 - i;
       uint8_t* dst = scan_line(hw, plane, y, x0 + length);

@@ -248,24 +248,16 @@ void Memory::map_window(uint32_t first, uint32_t last, MemoryWindow* window) {
   rebuild_pages();
 }
 
-PortBus::PortBus() : owner_(65536, -1) {}
+PortBus::PortBus() : owner_(65536, nullptr) {}
 
 void PortBus::claim(uint16_t first, uint16_t last, PortRead read, PortWrite write) {
-  const auto index = static_cast<int16_t>(handlers_.size());
-  handlers_.push_back({std::move(read), std::move(write)});
-  for (uint32_t p = first; p <= last; ++p) owner_[p] = index;
+  handlers_.push_back(std::make_unique<Handlers>(Handlers{std::move(read), std::move(write)}));
+  for (uint32_t p = first; p <= last; ++p) owner_[p] = handlers_.back().get();
 }
 
 uint8_t PortBus::in8(uint16_t port) {
-  const int16_t i = owner_[port];
-  if (i < 0 || !handlers_[static_cast<size_t>(i)].read) return 0xFF;
-  return handlers_[static_cast<size_t>(i)].read(port);
-}
-
-void PortBus::out8(uint16_t port, uint8_t value) {
-  const int16_t i = owner_[port];
-  if (i < 0 || !handlers_[static_cast<size_t>(i)].write) return;
-  handlers_[static_cast<size_t>(i)].write(port, value);
+  const Handlers* h = owner_[port];
+  return h && h->read ? h->read(port) : 0xFF;
 }
 
 uint16_t PortBus::in16(uint16_t port) {

@@ -159,14 +159,16 @@ class PortBus {
   PortBus();
   void claim(uint16_t first, uint16_t last, PortRead read, PortWrite write);
   uint8_t in8(uint16_t port);
-  void out8(uint16_t port, uint8_t value);
+  void out8(uint16_t port, uint8_t value) {  // inline: planar lines send one per byte
+    if (const Handlers* h = owner_[port]; h && h->write) h->write(port, value);
+  }
   uint16_t in16(uint16_t port);
   void out16(uint16_t port, uint16_t value);
 
  private:
-  std::vector<int16_t> owner_;  // per port: index into handlers_, or -1
   struct Handlers { PortRead read; PortWrite write; };
-  std::vector<Handlers> handlers_;
+  std::vector<std::unique_ptr<Handlers>> handlers_;  // stay in place as more are claimed
+  std::vector<const Handlers*> owner_;  // per port: its handlers, nullptr when unclaimed
 };
 
 using Service = std::function<void(Regs&)>;

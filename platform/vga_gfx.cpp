@@ -3,7 +3,7 @@
 namespace pc {
 
 namespace {
-constexpr int kSetReset = 0, kEnableSetReset = 1, kColourCompare = 2, kDataRotate = 3, kReadMap = 4,
+constexpr int kSetReset = 0, kEnableSetReset = 1, kColourCompare = 2, kDataRotate = 3,
               kMode = 5, kDontCare = 7, kBitMask = 8;
 
 uint8_t rotate_right(uint8_t v, unsigned count) {
@@ -26,29 +26,46 @@ void VgaGfx::reset() {
   seq_[2] = 0x0F;
   seq_[4] = 0x06;
   latch_.fill(0);
+  plan_stale_ = true;
 }
 
-void VgaGfx::write_gc_data(uint8_t v) {
-  if (gc_index_ < gc_.size()) gc_[gc_index_] = v;
+void VgaGfx::refresh_plan() {
+  uint8_t from_set_reset[4], set_reset[4];
+  for (size_t k = 0; k < 4; ++k) {
+    from_set_reset[k] = all_or_none((gc_[kEnableSetReset] >> k & 1) != 0);
+    set_reset[k] = static_cast<uint8_t>(from_set_reset[k] & all_or_none((gc_[kSetReset] >> k & 1) != 0));
+  }
+  Plan plan;
+  plan.mode0 = (gc_[kMode] & 3) == 0;
+  plan.rotate = static_cast<uint8_t>(gc_[kDataRotate] & 7);
+  plan.function = static_cast<uint8_t>((gc_[kDataRotate] >> 3) & 3);
+  plan.map_mask = map_mask();
+  std::memcpy(&plan.from_set_reset, from_set_reset, 4);
+  std::memcpy(&plan.set_reset, set_reset, 4);
+  plan.all_set_reset = plan.from_set_reset == 0xFFFFFFFFu;
+  // Fixed data lanes: FFh replaces to FFh, ANDs to the latch, ORs to FFh and
+  // XORs to the latch's complement; 00h gives 00h, 00h, the latch, the latch.
+  const uint32_t ones = plan.set_reset;
+  switch (plan.function) {
+    case 1: plan.keep = ones; plan.flip = 0; break;
+    case 2: plan.keep = ~ones; plan.flip = ones; break;
+    case 3: plan.keep = 0xFFFFFFFFu; plan.flip = ones; break;
+    default: plan.keep = 0; plan.flip = ones; break;
+  }
+  plan_ = plan;
+  plan_stale_ = false;
 }
 
 uint8_t VgaGfx::read_gc_data() const {
   return gc_index_ < gc_.size() ? gc_[gc_index_] : 0xFF;
 }
 
-void VgaGfx::write_seq_data(uint8_t v) {
-  if (seq_index_ < seq_.size()) seq_[seq_index_] = v;
-}
-
 uint8_t VgaGfx::read_seq_data() const {
   return seq_index_ < seq_.size() ? seq_[seq_index_] : 0xFF;
 }
 
-uint8_t VgaGfx::read(const Planes& planes, uint32_t offset) {
-  offset %= kPlaneBytes;
-  for (size_t k = 0; k < 4; ++k) latch_[k] = planes[k][offset];
-  if ((gc_[kMode] & 0x08) == 0) return latch_[gc_[kReadMap] & 3];
-  // Read mode 1: a bit is set where every plane that takes part matches.
+// Read mode 1: a bit is set where every plane that takes part matches.
+uint8_t VgaGfx::compare_latches() const {
   uint8_t match = 0xFF;
   for (size_t k = 0; k < 4; ++k) {
     if ((gc_[kDontCare] >> k & 1) == 0) continue;
@@ -71,7 +88,7 @@ uint8_t VgaGfx::combine(uint8_t data, uint8_t latch) const {
   }
 }
 
-void VgaGfx::write(Planes& planes, uint32_t offset, uint8_t value) {
+void VgaGfx::write_reference(Planes& planes, uint32_t offset, uint8_t value) {
   offset %= kPlaneBytes;
   const unsigned write_mode = gc_[kMode] & 3;
   const uint8_t rotated = rotate_right(value, gc_[kDataRotate] & 7);

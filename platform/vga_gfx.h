@@ -17,11 +17,19 @@
 //     0, 1, 3, 4            stored
 //
 // Every read of video memory loads all four latches.
+//
+// write() is the fast path: write mode 0 works on the four planes at once,
+// one byte lane each, from values derived when a register changes (the bit
+// mask is read as it stands: lines rewrite it for nearly every byte).
+// write_reference() is the plain plane-by-plane form that a test holds it to;
+// the other write modes go there.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace pc {
 
@@ -35,26 +43,113 @@ class VgaGfx {
 
   void write_gc_index(uint8_t v) { gc_index_ = v; }
   uint8_t gc_index() const { return gc_index_; }
-  void write_gc_data(uint8_t v);
+  // The index is read once: after a byte store the compiler would read it
+  // again, and that load would wait for the store.
+  void write_gc_data(uint8_t v) {
+    const uint8_t index = gc_index_;
+    if (index >= gc_.size()) return;
+    gc_[index] = v;
+    if (index != 8) plan_stale_ = true;  // the bit mask is read as it stands
+  }
   uint8_t read_gc_data() const;
   void write_seq_index(uint8_t v) { seq_index_ = v; }
   uint8_t seq_index() const { return seq_index_; }
-  void write_seq_data(uint8_t v);
+  void write_seq_data(uint8_t v) {
+    const uint8_t index = seq_index_;
+    if (index >= seq_.size()) return;
+    seq_[index] = v;
+    plan_stale_ = true;
+  }
   uint8_t read_seq_data() const;
 
   uint8_t gc(int index) const { return gc_[static_cast<size_t>(index) & 15]; }
   uint8_t map_mask() const { return static_cast<uint8_t>(seq_[2] & 0x0F); }
 
   // A CPU read of plane byte `offset` (loads the latches) and a CPU write.
-  uint8_t read(const Planes& planes, uint32_t offset);
+  uint8_t read(const Planes& planes, uint32_t offset) {
+    offset %= kPlaneBytes;
+    load_latches(planes[0][offset], planes[1][offset], planes[2][offset], planes[3][offset]);
+    if ((gc_[5] & 0x08) == 0) return latch_[gc_[4] & 3];  // read mode 0: the selected map
+    return compare_latches();
+  }
   void write(Planes& planes, uint32_t offset, uint8_t value);
+  void write_reference(Planes& planes, uint32_t offset, uint8_t value);
+
+  const std::array<uint8_t, 4>& latches() const { return latch_; }
+  void set_latches(const std::array<uint8_t, 4>& latches) { latch_ = latches; }
 
  private:
+  // What write mode 0 needs of the registers other than the bit mask, one
+  // byte lane per plane (lane k at byte k in memory order).
+  struct Plan {
+    bool mode0 = true;
+    bool all_set_reset = false;  // every plane takes set/reset: the data is fixed
+    uint8_t rotate = 0, function = 0, map_mask = 0x0F;
+    uint32_t from_set_reset = 0;  // FFh in the lanes of planes that take set/reset
+    uint32_t set_reset = 0;       // those planes' set/reset bits spread over the lane
+    // With fixed data, the function's result is (latch AND keep) XOR flip.
+    uint32_t keep = 0, flip = 0;
+  };
+  void refresh_plan();
+  // The four latches in one store: write() reads them back as one word, and
+  // a word load waits long for four byte stores before it.
+  void load_latches(uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3) {
+    if constexpr (std::endian::native == std::endian::little) {
+      const uint32_t word = p0 | uint32_t{p1} << 8 | uint32_t{p2} << 16 | uint32_t{p3} << 24;
+      std::memcpy(latch_.data(), &word, 4);
+    } else {
+      latch_ = {p0, p1, p2, p3};
+    }
+  }
+  uint8_t compare_latches() const;
   uint8_t combine(uint8_t data, uint8_t latch) const;
   std::array<uint8_t, 16> gc_{};
   std::array<uint8_t, 8> seq_{};
   std::array<uint8_t, 4> latch_{};
   uint8_t gc_index_ = 0, seq_index_ = 0;
+  bool plan_stale_ = true;
+  Plan plan_;
 };
+
+inline void VgaGfx::write(Planes& planes, uint32_t offset, uint8_t value) {
+  if (plan_stale_) refresh_plan();
+  if (!plan_.mode0) return write_reference(planes, offset, value);
+  offset %= kPlaneBytes;
+  const uint32_t mask = gc_[8] * 0x01010101u;
+  if (plan_.all_set_reset && plan_.map_mask == 0x0F) {  // how the line and pixel paths draw
+    uint32_t latch;
+    std::memcpy(&latch, latch_.data(), 4);
+    const uint32_t result = (latch & plan_.keep) ^ plan_.flip;
+    const uint32_t merged = latch ^ ((result ^ latch) & mask);
+    uint8_t lanes[4];
+    std::memcpy(lanes, &merged, 4);
+    for (size_t k = 0; k < 4; ++k) planes[k][offset] = lanes[k];
+    return;
+  }
+  uint32_t data = plan_.set_reset;
+  if (plan_.from_set_reset != 0xFFFFFFFFu) {  // some planes take the CPU byte
+    const unsigned count = plan_.rotate;
+    const auto rotated = static_cast<uint8_t>(count == 0 ? value : (value >> count) | (value << (8 - count)));
+    data |= rotated * 0x01010101u & ~plan_.from_set_reset;
+  }
+  uint32_t latch;
+  std::memcpy(&latch, latch_.data(), 4);
+  uint32_t result = data;
+  switch (plan_.function) {
+    case 1: result = data & latch; break;
+    case 2: result = data | latch; break;
+    case 3: result = data ^ latch; break;
+    default: break;
+  }
+  const uint32_t merged = (result & mask) | (latch & ~mask);
+  uint8_t lanes[4];
+  std::memcpy(lanes, &merged, 4);
+  if (plan_.map_mask == 0x0F) {
+    for (size_t k = 0; k < 4; ++k) planes[k][offset] = lanes[k];
+    return;
+  }
+  for (size_t k = 0; k < 4; ++k)
+    if ((plan_.map_mask >> k & 1) != 0) planes[k][offset] = lanes[k];
+}
 
 }  // namespace pc

@@ -97,6 +97,13 @@ void write_port(VideoHardware& hw, uint16_t port, uint8_t v) {
   }
 }
 
+// One port of the graphics controller or sequencer, straight to its register.
+template <auto kRead, auto kWrite>
+void claim_gfx_port(Machine& machine, VideoHardware* hw, uint16_t port) {
+  machine.ports().claim(
+      port, port, [hw](uint16_t) { return (hw->gfx.*kRead)(); }, [hw](uint16_t, uint8_t v) { (hw->gfx.*kWrite)(v); });
+}
+
 void int10(VideoHardware& hw, Regs& regs) {
   if (int10_mode_service(hw, regs)) return;
   if (int10_text_service(hw, regs)) return;
@@ -111,6 +118,12 @@ Video::Video(Machine& machine) : hw_(std::make_unique<VideoHardware>(machine)) {
   machine.ports().claim(
       0x3C0, 0x3DF, [hw](uint16_t port) { return read_port(*hw, port); },
       [hw](uint16_t port, uint8_t v) { write_port(*hw, port, v); });
+  // The graphics controller and the sequencer take several writes for every
+  // planar line and one per byte: they go to their registers without the switch.
+  claim_gfx_port<&VgaGfx::gc_index, &VgaGfx::write_gc_index>(machine, hw, 0x3CE);
+  claim_gfx_port<&VgaGfx::read_gc_data, &VgaGfx::write_gc_data>(machine, hw, 0x3CF);
+  claim_gfx_port<&VgaGfx::seq_index, &VgaGfx::write_seq_index>(machine, hw, 0x3C4);
+  claim_gfx_port<&VgaGfx::read_seq_data, &VgaGfx::write_seq_data>(machine, hw, 0x3C5);
   machine.memory().map_window(kWindowBase, kWindowBase + kWindowBytes - 1, &hw->memory);
   power_on();
 }

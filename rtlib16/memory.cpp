@@ -111,12 +111,23 @@ void rt_set_top(Offset new_top) {
   if (new_top >= kStackBase && new_top < kStackLimit) top = new_top;
 }
 
+
+namespace {
+// Host view of the data-segment word at an offset, or nullptr where its two
+// bytes are not side by side in plain RAM (at FFFFh the second wraps to 0).
+uint8_t* data_word(Offset address) {
+  return address == 0xFFFF ? nullptr : memory().span(data_address(address), 2);
+}
+}  // namespace
+
 Offset rt_load_ref(Offset slot) {
+  if (const uint8_t* p = data_word(slot)) return static_cast<Offset>(p[0] | (p[1] << 8));
   return memory().read16(data_address(slot));
 }
 
 // Words at FFFFh would reach past the segment: their second byte wraps to 0.
 Int rt_peek_int(Offset address) {
+  if (const uint8_t* p = data_word(address)) return static_cast<Int>(p[0] | (p[1] << 8));
   const uint16_t low = memory().read8(data_address(address));
   const uint16_t high = memory().read8(data_address(static_cast<uint16_t>(address + 1)));
   return static_cast<Int>(low | (high << 8));
@@ -124,6 +135,11 @@ Int rt_peek_int(Offset address) {
 
 void rt_poke_int(Offset address, Int value) {
   const auto v = static_cast<uint16_t>(value);
+  if (uint8_t* p = data_word(address)) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    return;
+  }
   memory().write8(data_address(address), static_cast<uint8_t>(v));
   memory().write8(data_address(static_cast<uint16_t>(address + 1)), static_cast<uint8_t>(v >> 8));
 }

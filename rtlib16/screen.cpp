@@ -9,6 +9,8 @@
 //
 // Pixels outside the mode's screen are dropped, so every store stays in
 // video memory whatever the coordinates; the stepping is done in 32 bits.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -44,8 +46,16 @@ struct BiosVideo {
   uint8_t page;
 };
 
+// The fields lie in plain RAM: read them in one view of the BIOS data area.
 BiosVideo read_bios_video() {
   const pc::Memory& mem = memory();
+  constexpr uint32_t kFirst = kBdaMode, kLength = kBdaActivePage + 1 - kBdaMode;
+  if (const uint8_t* bda = mem.span(kFirst, kLength)) {
+    const auto word = [&](uint32_t at) {
+      return static_cast<uint16_t>(bda[at - kFirst] | (bda[at + 1 - kFirst] << 8));
+    };
+    return {bda[kBdaMode - kFirst], word(kBdaColumns), word(kBdaPageOffset), bda[kBdaActivePage - kFirst]};
+  }
   return {mem.read8(kBdaMode), mem.read16(kBdaColumns), mem.read16(kBdaPageOffset), mem.read8(kBdaActivePage)};
 }
 
@@ -72,15 +82,16 @@ bool on_screen(Size s, int32_t x, int32_t y) {
   return x >= 0 && y >= 0 && x < s.width && y < s.height;
 }
 
-void gc(uint8_t index, uint8_t value) {
-  machine().out8(kGcIndex, index);
-  machine().out8(kGcData, value);
+void gc(pc::Machine& m, uint8_t index, uint8_t value) {
+  m.out8(kGcIndex, index);
+  m.out8(kGcData, value);
 }
 
 void plain_controller() {
-  gc(kGcBitMask, 0xFF);
-  gc(kGcFunction, 0x00);
-  gc(kGcEnableSetReset, 0x00);
+  pc::Machine& m = machine();
+  gc(m, kGcBitMask, 0xFF);
+  gc(m, kGcFunction, 0x00);
+  gc(m, kGcEnableSetReset, 0x00);
 }
 
 void bios_write_dot(const BiosVideo& v, int32_t x, int32_t y, uint8_t colour) {
@@ -103,41 +114,151 @@ bool next_pattern_bit(uint8_t& mask) {
 // --- planar ---
 
 struct Planar {
+  Planar(pc::Machine& m, Size s, uint32_t page_start, uint32_t row_bytes, bool plain)
+      : machine(m), memory(m.memory()), size(s), page(page_start), columns(row_bytes), plain_store(plain) {}
+
   pc::Machine& machine;
   pc::Memory& memory;
   Size size;
-  uint32_t base;     // A000h + page offset / 16, as a flat address
-  uint32_t columns;  // bytes per scan line
-  bool plain_store;  // whole bytes may be stored without reading them
+  uint32_t page;      // page offset / 16 x 16: where the screen starts in the planes
+  uint32_t columns;   // bytes per scan line
+  bool plain_store;   // whole bytes may be stored without reading them
+  int bit_mask = -1;  // what this line last gave the bit mask register, -1 before
+  // The stepping gathers its bytes here and they go to the controller in
+  // the same order in runs: the loops then keep their working values in
+  // registers instead of saving them around every port and memory access.
+  struct Byte {
+    uint32_t address;
+    uint8_t mask;
+  };
+  // The loops count the bytes they gathered in a variable of their own,
+  // which then stays in a register.
+  std::array<Byte, 64> pending;  // not cleared per line: only the counted ones are read
 
   // One byte's pixels of row y from byte column bx, through the latches.
-  void write(int32_t bx, int32_t y, uint8_t mask) const {
-    if (mask == 0 || y < 0 || y >= size.height || bx < 0 || bx * 8 >= size.width) return;
-    // Inside the 64 KB window of the planes, whatever the page offset.
-    const uint64_t offset = uint64_t{base - 0xA0000u} + uint64_t{columns} * static_cast<uint32_t>(y) +
-                            static_cast<uint32_t>(bx);
-    if (offset > 0xFFFF) return;
-    const uint32_t address = 0xA0000u + static_cast<uint32_t>(offset);
-    machine.out8(kGcData, mask);  // the bit mask register stays selected
-    if (!(mask == 0xFF && plain_store)) (void)memory.read8(address);  // loads the latches
-    memory.write8(address, 0xFF);  // set/reset gives the colour to all four planes
+  // kInside: the caller has made sure by holds() that the byte is on the
+  // screen and in the planes' window; otherwise every byte is checked.
+  template <bool kInside>
+  void write(uint32_t& count, int32_t bx, int32_t y, uint8_t mask) {
+    if (mask == 0) return;
+    // Unsigned compares also drop negative rows and columns.
+    if (!kInside && (static_cast<uint32_t>(y) >= static_cast<uint32_t>(size.height) ||
+                     static_cast<uint32_t>(bx) >= static_cast<uint32_t>(size.width + 7) / 8))
+      return;
+    // Inside the 64 KB window of the planes, whatever the page offset (at
+    // most FFF0h + FFFFh x 600 + 100: no wrap in 32 bits).
+    const uint32_t offset = page + columns * static_cast<uint32_t>(y) + static_cast<uint32_t>(bx);
+    if (!kInside && offset > 0xFFFF) return;
+    pending[count++] = {0xA0000u + offset, mask};
+    if (count == pending.size()) count = flush(count);
+  }
+
+  // write() for the shallow loop's bytes, which it hands over only when
+  // `take`: inside, without a branch on it (the stepping's turns are hard
+  // to predict), the byte stored always and counted only when taken.
+  template <bool kInside>
+  void write_if(uint32_t& count, bool take, int32_t bx, int32_t y, uint8_t mask) {
+    if constexpr (kInside) {
+      pending[count] = {0xA0000u + page + columns * static_cast<uint32_t>(y) + static_cast<uint32_t>(bx), mask};
+      count += take && mask != 0;
+      if (count == pending.size()) count = flush(count);
+    } else if (take) {
+      write<false>(count, bx, y, mask);
+    }
+  }
+
+  // True when every pixel from (x0, y0) to (x1, y1), x0 <= x1, is on the
+  // screen and every byte of theirs in the planes' window: the offsets grow
+  // with the row and the column, so the far corner decides.
+  bool holds(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+    const int32_t top = std::min(y0, y1), bottom = std::max(y0, y1);
+    return x0 >= 0 && x1 < size.width && top >= 0 && bottom < size.height &&
+           page + columns * static_cast<uint32_t>(bottom) + static_cast<uint32_t>(x1 >> 3) <= 0xFFFF;
+  }
+
+  // The first `count` gathered bytes, each a read (loading the latches) and
+  // a write; none are left.
+  [[gnu::noinline]] uint32_t flush(uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+      const Byte b = pending[i];
+      if (b.mask != bit_mask) {  // steep lines keep their bit for several rows
+        machine.out8(kGcData, b.mask);  // the bit mask register stays selected
+        bit_mask = b.mask;
+      }
+      if (!(b.mask == 0xFF && plain_store)) (void)memory.read8(b.address);
+      memory.write8(b.address, 0xFF);  // set/reset gives the colour to all four planes
+    }
+    return 0;
   }
 };
 
 Planar start_planar(const BiosVideo& v, uint8_t colour, uint8_t draw_mask) {
+  pc::Machine& m = machine();
   const bool xor_mode = (colour & 0x80) != 0;
-  gc(kGcFunction, xor_mode ? 0x18 : 0x00);
-  gc(kGcSetReset, static_cast<uint8_t>(colour & 0x7F));
-  gc(kGcEnableSetReset, 0x0F);
-  machine().out8(kSeqIndex, kSeqMapMask);
-  machine().out8(kSeqData, 0x0F);
-  machine().out8(kGcIndex, kGcBitMask);  // the writes below set only its data
-  return {machine(), memory(), screen_size(v.mode), 0xA0000u + (v.page_offset / 16u) * 16u, v.columns,
-          !xor_mode && draw_mask == 0xFF};
+  gc(m, kGcFunction, xor_mode ? 0x18 : 0x00);
+  gc(m, kGcSetReset, static_cast<uint8_t>(colour & 0x7F));
+  gc(m, kGcEnableSetReset, 0x0F);
+  m.out8(kSeqIndex, kSeqMapMask);
+  m.out8(kSeqData, 0x0F);
+  m.out8(kGcIndex, kGcBitMask);  // the writes below set only its data
+  return Planar(m, screen_size(v.mode), (v.page_offset / 16u) * 16u, v.columns, !xor_mode && draw_mask == 0xFF);
 }
 
 uint8_t bit_of(int32_t x) {
   return static_cast<uint8_t>(0x80u >> (x & 7));
+}
+
+// The bit of the pixel right of the one in `bit`: the next byte's bit 7
+// after bit 0.
+uint8_t next_bit(uint8_t bit) {
+  return static_cast<uint8_t>((bit >> 1) | (bit << 7));
+}
+
+// The stepping of a planar line from its left end; kInside as for
+// Planar::write, when the whole line holds.
+template <bool kInside>
+void step_planar_line(Planar& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t draw_mask) {
+  const int32_t dx = x1 - x0, dy = std::abs(y1 - y0), row_step = y1 < y0 ? -1 : 1;
+  int32_t x = x0, y = y0;
+  uint8_t bit = bit_of(x);  // follows x
+  uint32_t gathered = 0;
+  // The turns (e >= 0, ties included) are taken without branches.
+  if (dx == 0 || dy >= dx) {
+    // Vertical and steep: one pixel per row, the pattern as a sequence. A
+    // vertical line keeps e = -dy < 0 and never turns.
+    const int32_t straight = 2 * dx, turn = 2 * dx - 2 * dy;
+    int32_t e = 2 * dx - dy;
+    for (int32_t i = 0; i <= dy; ++i) {
+      if (next_pattern_bit(draw_mask) && (kInside || x >= 0)) p.write<kInside>(gathered, x >> 3, y, bit);
+      y += row_step;
+      const bool right = e >= 0;
+      x += right ? 1 : 0;
+      bit = right ? next_bit(bit) : bit;
+      e += right ? turn : straight;
+    }
+  } else {
+    // Shallow and horizontal: the pixels of one byte written together,
+    // the pattern by column position.
+    const int32_t straight = 2 * dy, turn = 2 * dy - 2 * dx;
+    int32_t e = 2 * dy - dx;
+    uint8_t collected = 0;
+    for (int32_t i = 0; i <= dx; ++i) {
+      if (kInside || (x >= 0 && x < p.size.width)) collected = static_cast<uint8_t>(collected | bit);
+      const bool down = e >= 0;
+      // A turn, or the next pixel in the next byte, ends the byte.
+      const bool ends_byte = down || bit == 0x01;
+      p.write_if<kInside>(gathered, ends_byte && (kInside || x >= 0), x >> 3, y,
+                          static_cast<uint8_t>(collected & draw_mask));
+      collected = ends_byte ? 0 : collected;
+      ++x;
+      y += down ? row_step : 0;
+      e += down ? turn : straight;
+      bit = next_bit(bit);
+    }
+    --x;  // what is still collected belongs to the last pixel's byte
+    p.write_if<kInside>(gathered, kInside || x >= 0, x >> 3, y, static_cast<uint8_t>(collected & draw_mask));
+  }
+  p.flush(gathered);
 }
 
 void planar_line(const BiosVideo& v, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t colour,
@@ -146,48 +267,11 @@ void planar_line(const BiosVideo& v, int32_t x0, int32_t y0, int32_t x1, int32_t
     std::swap(x0, x1);
     std::swap(y0, y1);
   }
-  const Planar p = start_planar(v, colour, draw_mask);
-  const int32_t dx = x1 - x0, dy = std::abs(y1 - y0), row_step = y1 < y0 ? -1 : 1;
-  int32_t x = x0, y = y0;
-  if (dx == 0 || dy >= dx) {
-    // Vertical and steep: one pixel per row, the pattern as a sequence.
-    int32_t e = 2 * dx - dy;
-    for (int32_t i = 0; i <= dy; ++i) {
-      if (next_pattern_bit(draw_mask) && x >= 0) p.write(x >> 3, y, bit_of(x));
-      y += row_step;
-      if (dx == 0) continue;
-      if (e < 0) {
-        e += 2 * dx;
-      } else {
-        ++x;
-        e += 2 * dx - 2 * dy;
-      }
-    }
-  } else {
-    // Shallow and horizontal: the pixels of one byte written together,
-    // the pattern by column position.
-    int32_t e = 2 * dy - dx;
-    uint8_t collected = 0;
-    const auto flush = [&] {
-      if (x >= 0) p.write(x >> 3, y, static_cast<uint8_t>(collected & draw_mask));
-      collected = 0;
-    };
-    for (int32_t i = 0; i <= dx; ++i) {
-      if (x >= 0 && x < p.size.width) collected = static_cast<uint8_t>(collected | bit_of(x));
-      if (e < 0) {
-        if ((x & 7) == 7) flush();
-        ++x;
-        e += 2 * dy;
-      } else {
-        flush();
-        ++x;
-        y += row_step;
-        e += 2 * dy - 2 * dx;
-      }
-    }
-    --x;  // what is still collected belongs to the last pixel's byte
-    flush();
-  }
+  Planar p = start_planar(v, colour, draw_mask);
+  if (p.holds(x0, y0, x1, y1))
+    step_planar_line<true>(p, x0, y0, x1, y1, draw_mask);
+  else
+    step_planar_line<false>(p, x0, y0, x1, y1, draw_mask);
   plain_controller();
 }
 
@@ -336,8 +420,10 @@ void rt_line_to(Int x, Int y, uint16_t colour) {
 void rt_set_pixel(Int x, Int y, uint8_t colour) {
   const BiosVideo v = read_bios_video();
   if (planar_mode(v.mode)) {
-    const Planar p = start_planar(v, colour, 0xFF);
-    if (x >= 0) p.write(x >> 3, y, bit_of(x));
+    Planar p = start_planar(v, colour, 0xFF);
+    uint32_t gathered = 0;
+    if (x >= 0) p.write<false>(gathered, x >> 3, y, bit_of(x));
+    p.flush(gathered);
     plain_controller();
   } else if (v.mode == 0x13) {
     byte_pixel(x, y, colour);

@@ -181,6 +181,18 @@ TEST_F(MemoryRouting, SpansCoverPlainRamOnly) {
   EXPECT_NE(memory.span(kAFirst - 2, 2), nullptr);
   EXPECT_EQ(memory.span(0xEF000, 0x2000), nullptr);
   EXPECT_EQ(memory.span(0xFFFFFFF0u, 0x20), nullptr);
+  // Short spans inside one page, decided by its page entry, near and inside
+  // both windows: plain RAM exactly where no window byte is touched.
+  for (uint32_t around : {kAFirst, kALast, kBFirst, 0x1000u, 0x3000u}) {
+    for (uint32_t address = around - 40; address <= around + 40; ++address) {
+      for (uint32_t length : {1u, 2u, 4u, 16u}) {
+        const uint32_t last = address + length - 1;
+        const bool touches = (address <= kALast && last >= kAFirst) || (address <= kBLast && last >= kBFirst);
+        EXPECT_EQ(memory.span(address, length), touches ? nullptr : memory.span(0, 1) + address)
+            << std::hex << address << " + " << length;
+      }
+    }
+  }
 }
 
 }  // namespace

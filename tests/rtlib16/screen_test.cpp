@@ -117,6 +117,38 @@ TEST_F(Screen16Test, PlanarLinesFollowBresenhamFromTheLeftEndInEitherDirection) 
   }
 }
 
+// Lines that leave the screen keep exactly their on-screen pixels: the
+// checked stepping, where the whole-line test fails, draws what the
+// unchecked one would.
+TEST_F(Screen16Test, PlanarLinesOverTheEdgeKeepTheirOnScreenPixels) {
+  std::mt19937 random(9);
+  std::uniform_int_distribution<int> x_of(-120, 760), y_of(-120, 600);
+  for (int k = 0; k < 40; ++k) {
+    int x0 = x_of(random), y0 = y_of(random), x1 = x_of(random), y1 = y_of(random);
+    if (k % 4 == 0) y1 = y0;
+    uint32_t below_the_screen = 0;  // set bits in the planes past row 479
+    run([&] {
+      rt_set_video_mode(0x12);
+      rt_move_to(static_cast<Int>(x0), static_cast<Int>(y0));
+      rt_line_to(static_cast<Int>(x1), static_cast<Int>(y1), 0x0E);
+      for (uint8_t plane = 0; plane < 4; ++plane) {
+        machine().out8(0x3CE, 4);  // read map select
+        machine().out8(0x3CF, plane);
+        for (uint32_t a = 0xA0000 + 80 * 480; a < 0xB0000; ++a) below_the_screen += memory().read8(a) != 0;
+      }
+    });
+    EXPECT_EQ(below_the_screen, 0u);
+    if (x1 < x0) {
+      std::swap(x0, x1);
+      std::swap(y0, y1);
+    }
+    Pixels expected;
+    for (const auto& [x, y] : reference_line(x0, y0, x1, y1))
+      if (x >= 0 && x < 640 && y >= 0 && y < 480) expected.insert({x, y});
+    EXPECT_EQ(lit(), expected) << x0 << "," << y0 << " -> " << x1 << "," << y1;
+  }
+}
+
 TEST_F(Screen16Test, XorLineTwiceRestoresTheScreen) {
   std::vector<uint8_t> before, once, twice;
   run([&] {
