@@ -253,7 +253,8 @@ bool fill_in_one_piece(VideoHardware& hw, const ScanRows& s, int plane, int firs
   if (m.scan_out == ScanOut::Cga || s.fill_period != 1 || x0 != 0 || length != m.bytes_per_line) return false;
   uint8_t* first = scan_line(hw, plane, first_row, length);
   uint8_t* last = scan_line(hw, plane, first_row + rows - 1, length);
-  if (!first || !last || last - first != static_cast<ptrdiff_t>(rows - 1) * length) return false;
+  if (!first || !last || last - first != static_cast<ptrdiff_t>(rows - 1) * static_cast<ptrdiff_t>(length))
+    return false;
   std::memset(first, s.fill[static_cast<size_t>(plane)][0], static_cast<size_t>(rows) * length);
   return true;
 }
