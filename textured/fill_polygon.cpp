@@ -102,7 +102,7 @@ void walk_kind(const Canvas& canvas, const Corners& c, int64_t ymin, int64_t yma
     } else if constexpr (K == SpanKind::kOneShade) {
       draw_one_shade_span(row + xl, count, span, texture, lit);
     } else if constexpr (K == SpanKind::kColour) {
-      draw_colour_span(row + xl, count, span);
+      draw_colour_span(row, xl, count, span);
     } else {
       fill_flat(row, xl, count, static_cast<uint8_t>(p.shades[0]));
     }

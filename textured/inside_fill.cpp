@@ -95,7 +95,7 @@ struct ShadedSpans {
 [[gnu::always_inline]] inline void colour_pair(uint8_t* row, int32_t xl, int32_t cl, int32_t xr, int32_t cr) {
   const int32_t w = xr - xl;
   const int64_t step = w != 0 ? reciprocal_divide(cr - cl, kReciprocals[static_cast<size_t>(w)]) : 0;
-  colour_span(row + xl, w + 1, static_cast<uint32_t>(cl), static_cast<uint32_t>(step));
+  colour_run(row, xl, w + 1, static_cast<uint32_t>(cl), static_cast<uint32_t>(step));
 }
 
 // Rows from..to - 1 of a colour band of two edges, each edge's x and
@@ -108,11 +108,12 @@ struct ShadedSpans {
   for (int32_t y = from; y < to; ++y, row += kPictureSize) {
     const auto ca = static_cast<int32_t>(xca >> (32 + kFixedShift));
     const auto cb = static_cast<int32_t>(xcb >> (32 + kFixedShift));
-    // On an equal x the earlier edge comes first.
-    if (cb < ca)
-      colour_pair(row, cb, packed_u(xcb), ca, packed_u(xca));
-    else
-      colour_pair(row, ca, packed_u(xca), cb, packed_u(xcb));
+    // On an equal x the earlier edge comes first. Selected, not branched
+    // on: which edge is left changes from polygon to polygon.
+    const bool swapped = cb < ca;
+    const int32_t xl = swapped ? cb : ca, xr = swapped ? ca : cb;
+    const uint64_t xcl = swapped ? xcb : xca, xcr = swapped ? xca : xcb;
+    colour_pair(row, xl, packed_u(xcl), xr, packed_u(xcr));
     xca += xca_step;
     xcb += xcb_step;
   }

@@ -7,13 +7,18 @@
 // A span whose values all lie inside the tables runs without the lookups'
 // clamps. A two-level span that maps texels one to one inside a block the
 // caller prepared selects between the block's two looked-up colours
-// instead of looking them up again.
+// instead of looking them up again. A colour span with room in its row
+// is written 16 pixels a block (colour_run), the pixels of colour_span.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "textured/canvas.h"
 #include "textured/fixed.h"
@@ -206,9 +211,42 @@ inline void draw_one_shade_span(uint8_t* dst, int64_t count, const SpanStart& s,
   }
 }
 
+#if defined(__SSE2__)
+// The palette indices of colour_span for 16 pixels from colour on: bits
+// 16..23 of each of the 16 values, packed to bytes.
+inline Block16 colour_block(uint32_t colour, uint32_t step) {
+  const __m128i four_steps = _mm_set1_epi32(static_cast<int32_t>(4 * step));
+  const __m128i c0 = _mm_set_epi32(static_cast<int32_t>(colour + 3 * step), static_cast<int32_t>(colour + 2 * step),
+                                   static_cast<int32_t>(colour + step), static_cast<int32_t>(colour));
+  const __m128i c1 = _mm_add_epi32(c0, four_steps), c2 = _mm_add_epi32(c1, four_steps),
+                c3 = _mm_add_epi32(c2, four_steps);
+  const auto index = [](__m128i c) { return _mm_srli_epi32(_mm_slli_epi32(c, 8), 24); };
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(index(c0), index(c1)), _mm_packs_epi32(index(c2), index(c3)));
+  Block16 block;
+  std::memcpy(&block, &bytes, sizeof block);
+  return block;
+}
+#endif
+
+// colour_span over count pixels from column x of a row. Where the row has
+// room for whole blocks of 16, it writes blocks, the last blended through
+// a mask, so that a short span takes no branch on its length (as
+// fill_flat).
+inline void colour_run(uint8_t* row, int64_t x, int64_t count, uint32_t colour, uint32_t step) {
+#if defined(__SSE2__)
+  if (x + ((count + 15) & ~int64_t{15}) <= kPictureSize) {
+    uint8_t* dst = row + x;
+    for (; count > 16; count -= 16, dst += 16, colour += 16 * step) store_block(dst, colour_block(colour, step));
+    blend_block(dst, first_n(count), colour_block(colour, step));
+    return;
+  }
+#endif
+  colour_span(row + x, count, colour, step);
+}
+
 // Palette indices interpolated along the span (the shade slot carries them).
-inline void draw_colour_span(uint8_t* dst, int64_t count, const SpanStart& s) {
-  colour_span(dst, count, static_cast<uint32_t>(s.shade), static_cast<uint32_t>(s.shade_step));
+inline void draw_colour_span(uint8_t* row, int64_t x, int64_t count, const SpanStart& s) {
+  colour_run(row, x, count, static_cast<uint32_t>(s.shade), static_cast<uint32_t>(s.shade_step));
 }
 
 // True when one of the 8 bytes is a shadow mark (255).
