@@ -44,7 +44,10 @@ void pause_briefly() {
 #endif
 }
 
-// Sleeps while word holds expected (or until a wake).
+// The kernel waits and wakes on the word itself.
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free);
+
+// Sleeps while word holds expected (or until a wake, or for no reason).
 void sleep_while(const std::atomic<uint32_t>& word, uint32_t expected) {
   syscall(SYS_futex, reinterpret_cast<const uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
 }
