@@ -1,10 +1,14 @@
 #include "textured/drawing_threads.h"
 
+#include <linux/futex.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -15,20 +19,24 @@ namespace torus {
 namespace {
 
 // The default count, chosen by measured CPU time as well as wall time
-// (torus_bench, best of four runs on a 15-core machine shared with other
-// work, load 9 to 19):
+// (torus_bench, one sitting, interleaved, best of eight runs on a 15-core
+// machine shared with other work, load 11 to 14):
 //   threads  default view wall / CPU us   63 x 63 wall / CPU us
-//   1        173 / 173                    799 /  799
-//   2        139 / 245                    538 /  936
-//   4        152 / 434                    502 / 1400
-// A second thread costs 1.2 to 1.4 times the CPU time of one for a fifth to
-// a third less wall time; sharing the wall's rows alone saves nothing: one
-// thread draws unless more are asked for.
+//   1        176 / 176                    883 /  881
+//   2        150 / 241                    817 / 1234
+//   4        152 / 349                    725 / 1627
+// Two threads sharing one core cost 1.14 (default view) and 1.24 (63 x 63)
+// times the CPU time of one: the hand-over, finding each polygon's rows and
+// setting up again the polygons that cross a cut. On cores that other
+// work also uses a helper draws its rows slower still, from colder caches:
+// one thread draws unless more are asked for.
 constexpr int kDefaultThreads = 1;
 
-// How long a waiting thread spins before it sleeps: the parts of one call
-// follow each other within microseconds; between calls a helper sleeps.
-constexpr auto kSpinTime = std::chrono::microseconds(5);
+// How long the calling thread spins for the last pieces in flight before
+// it sleeps: a few microseconds, about what a piece takes. A helper that
+// finds no piece sleeps at once: the next call comes tens of microseconds
+// later.
+constexpr auto kCallerSpin = std::chrono::microseconds(5);
 
 void pause_briefly() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -36,20 +44,26 @@ void pause_briefly() {
 #endif
 }
 
-// Waits until ready() holds: spinning briefly, then sleeping on word while
-// it keeps the value it had.
+// The kernel waits and wakes on the word itself.
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free);
+
+// Sleeps while word holds expected (or until a wake, or for no reason).
+void sleep_while(const std::atomic<uint32_t>& word, uint32_t expected) {
+  syscall(SYS_futex, reinterpret_cast<const uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
+}
+void wake(const std::atomic<uint32_t>& word, int count) {
+  syscall(SYS_futex, reinterpret_cast<const uint32_t*>(&word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+}
+
+// Spins until ready() or for spin; true when ready.
 template <typename Ready>
-void wait_for(const std::atomic<uint32_t>& word, Ready&& ready) {
+bool spin_for(std::chrono::microseconds spin, Ready&& ready) {
+  if (ready()) return true;
   const auto start = std::chrono::steady_clock::now();
-  for (uint32_t spins = 0; !ready(); ++spins) {
-    if ((spins & 15) == 15 && std::chrono::steady_clock::now() - start > kSpinTime) {
-      for (;;) {
-        const uint32_t seen = word.load(std::memory_order_acquire);
-        if (ready()) return;
-        word.wait(seen, std::memory_order_acquire);
-      }
-    }
+  for (uint32_t spins = 1;; ++spins) {
     pause_briefly();
+    if (ready()) return true;
+    if ((spins & 15) == 0 && std::chrono::steady_clock::now() - start > spin) return false;
   }
 }
 
@@ -77,24 +91,25 @@ int threads_from_environment() {
   return static_cast<int>(std::min<long>(n, kThreadsHere));
 }
 
-// One piece of work for all helpers: helper k draws part k.
-struct Job {
-  DrawingTask task = nullptr;
-  const void* context = nullptr;
-  int count = 0;
-};
+// The pieces of the current call in one word, so that taking one is a
+// single add: the call's number (high 32 bits), its piece count and the
+// next piece to take (16 bits each). Adds past the count take nothing.
+constexpr uint64_t pieces_word(uint32_t call, int count) {
+  return uint64_t{call} << 32 | uint64_t(static_cast<uint32_t>(count)) << 16;
+}
+constexpr int piece_count(uint64_t word) { return static_cast<int>(word >> 16 & 0xFFFF); }
+constexpr int next_piece(uint64_t word) { return static_cast<int>(word & 0xFFFF); }
 
-// The helpers. Every helper goes through every job (those without a part
-// only count it done).
+// The helpers, and the pieces of the call being run.
 class Helpers {
  public:
   explicit Helpers(int threads) {
-    for (int k = 1; k < threads; ++k) threads_.emplace_back([this, k] { serve(k); });
+    for (int k = 1; k < threads; ++k) threads_.emplace_back([this] { serve(); });
   }
   ~Helpers() {
-    stopping_.store(true, std::memory_order_relaxed);
-    posted_.fetch_add(1, std::memory_order_release);
-    posted_.notify_all();
+    stopping_.store(true, std::memory_order_seq_cst);
+    posted_.fetch_add(1, std::memory_order_seq_cst);
+    wake(posted_, INT_MAX);
     for (std::thread& t : threads_) t.join();
   }
   Helpers(const Helpers&) = delete;
@@ -102,37 +117,65 @@ class Helpers {
 
   int threads() const { return static_cast<int>(threads_.size()) + 1; }
 
-  // Parts 1..count - 1 on the helpers, part 0 here; returns when all are done.
-  void run(const Job& job) {
-    job_ = job;
-    const uint32_t ticket = posted_.load(std::memory_order_relaxed) + 1;
-    posted_.store(ticket, std::memory_order_release);
-    posted_.notify_all();
-    job.task(job.context, 0);
-    const uint32_t target = ticket * static_cast<uint32_t>(threads_.size());
-    wait_for(finished_, [&] { return finished_.load(std::memory_order_acquire) == target; });
+  void run(int count, DrawingTask task, const void* context) {
+    // No piece of the last call is running: nothing reads these now.
+    task_ = task;
+    context_ = context;
+    done_.store(0, std::memory_order_relaxed);
+    const uint32_t call = posted_.load(std::memory_order_relaxed) + 1;
+    pieces_.store(pieces_word(call, count), std::memory_order_release);
+    posted_.store(call, std::memory_order_seq_cst);
+    if (sleeping_.load(std::memory_order_seq_cst) > 0) wake(posted_, INT_MAX);
+    take_pieces();
+    wait_until_done(static_cast<uint32_t>(count));
   }
 
  private:
-  void serve(int helper) {
+  // Takes pieces of the current call until none is left.
+  void take_pieces() {
+    for (;;) {
+      const uint64_t word = pieces_.fetch_add(1, std::memory_order_acquire);
+      const int piece = next_piece(word), count = piece_count(word);
+      if (piece >= count) return;
+      // Until this piece is counted done, the call stays and so do these.
+      task_(context_, piece);
+      if (done_.fetch_add(1, std::memory_order_seq_cst) + 1 == static_cast<uint32_t>(count) &&
+          caller_sleeping_.load(std::memory_order_seq_cst))
+        wake(done_, 1);
+    }
+  }
+
+  void wait_until_done(uint32_t count) {
+    const auto all_done = [&] { return done_.load(std::memory_order_acquire) == count; };
+    if (spin_for(kCallerSpin, all_done)) return;
+    caller_sleeping_.store(true, std::memory_order_seq_cst);
+    for (uint32_t done; (done = done_.load(std::memory_order_seq_cst)) != count;) sleep_while(done_, done);
+    caller_sleeping_.store(false, std::memory_order_relaxed);
+  }
+
+  void serve() {
     uint32_t seen = 0;
     for (;;) {
-      wait_for(posted_, [&] { return posted_.load(std::memory_order_acquire) != seen; });
-      if (stopping_.load(std::memory_order_relaxed)) return;
+      sleeping_.fetch_add(1, std::memory_order_seq_cst);
+      while (posted_.load(std::memory_order_seq_cst) == seen) sleep_while(posted_, seen);
+      sleeping_.fetch_sub(1, std::memory_order_relaxed);
       seen = posted_.load(std::memory_order_acquire);
-      if (helper < job_.count) job_.task(job_.context, helper);
-      finished_.fetch_add(1, std::memory_order_acq_rel);
-      finished_.notify_all();
+      if (stopping_.load(std::memory_order_relaxed)) return;
+      take_pieces();
     }
   }
 
   std::vector<std::thread> threads_;
-  std::atomic<uint32_t> posted_{0};    // jobs handed out
-  std::atomic<uint32_t> finished_{0};  // jobs done, counted once per helper
+  std::atomic<uint64_t> pieces_{0};         // see pieces_word
+  std::atomic<uint32_t> posted_{0};         // calls handed out; helpers sleep on it
+  std::atomic<uint32_t> done_{0};           // pieces of the call done; the caller sleeps on it
+  std::atomic<int32_t> sleeping_{0};        // helpers asleep or about to be
+  std::atomic<bool> caller_sleeping_{false};
   std::atomic<bool> stopping_{false};
-  // Written only while no helper reads it: before posted_ moves on, after
-  // every helper counted the last job done.
-  Job job_{};
+  // Written by the caller only while no piece runs; read by a helper only
+  // after it took a piece of the call they belong to.
+  DrawingTask task_ = nullptr;
+  const void* context_ = nullptr;
 };
 
 int g_threads = 0;  // 0: not chosen yet
@@ -155,14 +198,14 @@ void set_drawing_threads(int count) {
   if (g_helpers && g_helpers->threads() != g_threads) g_helpers.reset();
 }
 
-void run_drawing_parts(int count, DrawingTask task, const void* context) {
-  count = std::clamp(count, 1, drawing_threads());
-  if (count == 1) {
-    task(context, 0);
+void run_drawing_pieces(int count, DrawingTask task, const void* context) {
+  count = std::clamp(count, 0, kMaxDrawingPieces);
+  if (drawing_threads() == 1 || count <= 1) {
+    for (int k = 0; k < count; ++k) task(context, k);
     return;
   }
   if (!g_helpers) g_helpers = std::make_unique<Helpers>(drawing_threads());
-  g_helpers->run(Job{task, context, count});
+  g_helpers->run(count, task, context);
 }
 
 }  // namespace torus

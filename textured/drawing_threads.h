@@ -1,8 +1,8 @@
 // Host threads that draw parts of one picture at once, inside one call of
 // the fillers: the calling thread and up to kMaxDrawingThreads - 1 helpers,
 // started on first use and kept. No work outlives the call that hands it
-// out. An idle helper spins a few microseconds, then sleeps. Only one
-// thread (the program's) hands out work.
+// out. A helper sleeps as soon as it finds no work. Only one thread (the
+// program's) hands out work.
 #pragma once
 
 namespace torus {
@@ -20,11 +20,16 @@ int drawing_threads();
 // calls of the fillers only.
 void set_drawing_threads(int count);
 
-using DrawingTask = void (*)(const void* context, int part);
+// Pieces of work one call hands out at most.
+constexpr int kMaxDrawingPieces = 256;
 
-// Runs task(context, k) for k in 0..count - 1 (count at most
-// drawing_threads()): k = 0 on the calling thread, part k on helper k.
-// Returns when every part is done; what the parts wrote is then visible.
-void run_drawing_parts(int count, DrawingTask task, const void* context);
+using DrawingTask = void (*)(const void* context, int piece);
+
+// Runs task(context, k) once for each k in 0..count - 1 (count at most
+// kMaxDrawingPieces): each piece goes, in order, to whichever drawing
+// thread is free first, the calling thread among them, so a helper that
+// wakes late takes fewer. With one drawing thread they run here in order.
+// Returns when every piece is done; what the pieces wrote is then visible.
+void run_drawing_pieces(int count, DrawingTask task, const void* context);
 
 }  // namespace torus

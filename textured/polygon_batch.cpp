@@ -1,7 +1,6 @@
 #include "textured/polygon_batch.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "textured/edge_walk.h"
 #include "textured/fill_polygon.h"
@@ -13,8 +12,7 @@ namespace {
 
 // Rough costs, in one unit: a polygon's set-up, each row it fills, and a
 // pixel of a span (texture and shade lookups; a flat row is stored in
-// blocks, nearly whatever its length). What a unit takes in each part of
-// the picture is measured as it is drawn.
+// blocks, nearly whatever its length).
 constexpr int32_t kSetUpWork = 200, kRowWork = 20, kShadedPixelWork = 2, kFlatBlockPixels = 16;
 // A wall row drawn from prepared texels: 480 pixels selected in blocks.
 constexpr int64_t kWallRowWork = kRowWork + kPictureSize / 4;
@@ -22,12 +20,17 @@ constexpr int64_t kWallRowWork = kRowWork + kPictureSize / 4;
 // thread: sharing it would cost more than it saves.
 constexpr int64_t kWorkWorthSharing = 60000;
 
-int g_last_parts = 1;
+int g_last_threads = 1;
+
+// Pieces per drawing thread: enough that a helper that wakes late, or a
+// core that runs slower, leaves no thread waiting long for the last one;
+// few, since a polygon that crosses a cut is set up once more.
+constexpr int kPiecesPerThread = 2;
 
 }  // namespace
 
-int last_batch_parts() {
-  return g_last_parts;
+int last_batch_threads() {
+  return g_last_threads;
 }
 
 bool PolygonPlan::start(int32_t count) {
@@ -36,8 +39,8 @@ bool PolygonPlan::start(int32_t count) {
   return storage_surely_fits(kPictureSize);
 }
 
-void PolygonPlan::find_rows(const PolygonSource& polygons, int32_t first, int32_t end, int part) {
-  Tally& tally = tallies_[static_cast<size_t>(part)];
+void PolygonPlan::find_rows(const PolygonSource& polygons, int32_t first, int32_t end, int k) {
+  Tally& tally = tallies_[static_cast<size_t>(k)];
   tally.clear();
   Polygon p;
   for (int32_t i = first; i < end; ++i) {
@@ -70,11 +73,11 @@ void PolygonPlan::note_rows(int32_t index, const Polygon& p, Tally& tally) {
   tally.per_row_change[static_cast<size_t>(r.last) + 1] -= per_row;
 }
 
-void PolygonPlan::sum_tallies(int finders, int64_t extra_per_row) {
+void PolygonPlan::sum_tallies(int tallies, int64_t extra_per_row) {
   int64_t per_row = 0;
   for (size_t y = 0; y < kPictureSize; ++y) {
     int64_t work = extra_per_row;
-    for (size_t k = 0; k < static_cast<size_t>(finders); ++k) {
+    for (size_t k = 0; k < static_cast<size_t>(tallies); ++k) {
       per_row += tallies_[k].per_row_change[y];
       work += tallies_[k].once[y];
     }
@@ -86,45 +89,35 @@ bool PolygonPlan::worth_sharing() const {
   return before_[kPictureSize] >= kWorkWorthSharing;
 }
 
-void PolygonPlan::make_split(int parts) {
-  parts = std::clamp(parts, 1, kMaxDrawingThreads);
-  // Time per unit of work in each part of the last split, where it was
-  // measured; elsewhere (and the first time) their mean.
-  std::array<double, kMaxDrawingThreads> cost{};
-  double known = 0, sum = 0;
-  if (parts_ == parts) {
-    for (size_t k = 0; k < static_cast<size_t>(parts); ++k) {
-      if (estimate_[k] <= 0 || seconds_[k] <= 0) continue;
-      cost[k] = seconds_[k] / static_cast<double>(estimate_[k]);
-      sum += cost[k];
-      known += 1;
-    }
-  }
-  const double mean = known > 0 ? sum / known : 1.0;
-  for (size_t k = 0; k < static_cast<size_t>(parts); ++k)
-    if (cost[k] <= 0) cost[k] = mean;
-  // Each row's work at the cost of the part it was in.
-  std::array<double, kPictureSize + 1> weighted{};
-  size_t old_part = 0;
-  for (size_t y = 0; y < kPictureSize; ++y) {
-    while (parts_ == parts && old_part + 1 < static_cast<size_t>(parts) &&
-           static_cast<int32_t>(y) >= split_[old_part + 1])
-      ++old_part;
-    weighted[y + 1] = weighted[y] + static_cast<double>(before_[y + 1] - before_[y]) * cost[old_part];
-  }
-  split_[0] = 0;
+void PolygonPlan::make_pieces(int count) {
+  pieces_ = std::clamp(count, 1, kMaxPieces);
+  const int64_t total = before_[kPictureSize];
+  cuts_[0] = 0;
   size_t y = 0;
-  for (int k = 1; k < parts; ++k) {
-    const double share = weighted[kPictureSize] * k / parts;
-    while (y < kPictureSize && weighted[y] < share) ++y;
-    split_[static_cast<size_t>(k)] = static_cast<int32_t>(y);
+  for (int k = 1; k < pieces_; ++k) {
+    const int64_t share = total / pieces_ * k + total % pieces_ * k / pieces_;
+    while (y < kPictureSize && before_[y] < share) ++y;
+    cuts_[static_cast<size_t>(k)] = static_cast<int32_t>(y);
   }
-  split_[static_cast<size_t>(parts)] = kPictureSize;
-  for (size_t k = 0; k < static_cast<size_t>(parts); ++k) {
-    estimate_[k] = before_[static_cast<size_t>(split_[k + 1])] - before_[static_cast<size_t>(split_[k])];
-    seconds_[k] = 0;
+  cuts_[static_cast<size_t>(pieces_)] = kPictureSize;
+  for (size_t k = 0; k < static_cast<size_t>(pieces_); ++k)
+    std::fill(piece_of_row_.begin() + cuts_[k], piece_of_row_.begin() + cuts_[k + 1], static_cast<uint8_t>(k));
+  // Each polygon listed under every piece it crosses: counted, then placed.
+  std::array<int32_t, kMaxPieces + 1> next{};
+  for (const Rows& r : rows_) {
+    if (r.first > r.last) continue;
+    for (size_t k = piece_of_row_[static_cast<size_t>(r.first)]; k <= piece_of_row_[static_cast<size_t>(r.last)]; ++k)
+      ++next[k + 1];
   }
-  parts_ = parts;
+  for (size_t k = 0; k < static_cast<size_t>(pieces_); ++k) next[k + 1] += next[k];
+  listed_ = next;
+  crossing_.resize(static_cast<size_t>(next[static_cast<size_t>(pieces_)]));
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    const Rows& r = rows_[i];
+    if (r.first > r.last) continue;
+    for (size_t k = piece_of_row_[static_cast<size_t>(r.first)]; k <= piece_of_row_[static_cast<size_t>(r.last)]; ++k)
+      crossing_[static_cast<size_t>(next[k]++)] = static_cast<int32_t>(i);
+  }
 }
 
 namespace {
@@ -147,18 +140,21 @@ struct Drawing {
     }
     if (wall != nullptr) draw_wall_rows(*canvas, *wall, prepared, rows);
   }
-  static void find_part(const void* context, int part) {
+  static void find_piece(const void* context, int k) {
     const Drawing& d = *static_cast<const Drawing*>(context);
     const int32_t count = d.polygons->count;
-    const auto slice = [&](int k) { return static_cast<int32_t>(int64_t{count} * k / d.finders); };
-    d.plan->find_rows(*d.polygons, slice(part), slice(part + 1), part);
+    const auto slice = [&](int m) { return static_cast<int32_t>(int64_t{count} * m / d.finders); };
+    d.plan->find_rows(*d.polygons, slice(k), slice(k + 1), k);
   }
-  static void draw_part(const void* context, int part) {
+  static void draw_piece(const void* context, int k) {
     const Drawing& d = *static_cast<const Drawing*>(context);
-    const auto start = std::chrono::steady_clock::now();
-    const auto& split = d.plan->split();
-    d.draw_rows(RowRange{split[static_cast<size_t>(part)], split[static_cast<size_t>(part) + 1]});
-    d.plan->record_time(part, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    const RowRange rows = d.plan->piece(k);
+    Polygon p;
+    for (const int32_t i : d.plan->piece_polygons(k)) {
+      d.polygons->make(d.polygons->context, i, p);
+      draw_polygon_rows(*d.canvas, p, rows);
+    }
+    if (d.wall != nullptr) draw_wall_rows(*d.canvas, *d.wall, d.prepared, rows);
   }
 };
 
@@ -173,22 +169,22 @@ void fill_in_turn(const Canvas& canvas, const PolygonSource& polygons) {
 // Draws the batch with its rows shared among the threads, when that is
 // worth it and safe; false when nothing was drawn.
 bool draw_shared(Drawing& d, int64_t extra_per_row) {
-  g_last_parts = 1;
+  g_last_threads = 1;
   const int threads = drawing_threads();
   if (threads == 1 || !d.plan->start(d.polygons->count)) return false;
   d.finders = d.polygons->count >= kPolygonsWorthSharing ? threads : 1;
   if (d.finders == 1)
     d.plan->find_rows(*d.polygons, 0, d.polygons->count, 0);
   else
-    run_drawing_parts(d.finders, &Drawing::find_part, &d);
+    run_drawing_pieces(d.finders, &Drawing::find_piece, &d);
   d.plan->sum_tallies(d.finders, extra_per_row);
   if (!d.plan->worth_sharing()) {
     d.draw_rows(kAllRows);
     return true;
   }
-  d.plan->make_split(threads);
-  g_last_parts = threads;
-  run_drawing_parts(threads, &Drawing::draw_part, &d);
+  d.plan->make_pieces(threads * kPiecesPerThread);
+  g_last_threads = threads;
+  run_drawing_pieces(d.plan->pieces(), &Drawing::draw_piece, &d);
   return true;
 }
 

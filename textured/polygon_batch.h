@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "textured/drawing_threads.h"
@@ -14,30 +15,40 @@
 
 namespace torus {
 
-// The rows each polygon of a batch fills, an estimate of the work in each
-// row of the picture, and how long each thread's rows took last time: one
-// per kind of batch, so that the split learns what its rows cost.
+// The rows each polygon of a batch fills and an estimate of the work in
+// each row of the picture, and from that the batch's pieces: runs of rows
+// of about equal work, handed to the drawing threads as they come free.
+// One per kind of batch, kept from call to call for its storage.
 class PolygonPlan {
  public:
   // False when the working storage of some fill might be refused: then
   // each polygon is filled in turn, so that error 2 comes where it would.
   bool start(int32_t count);
-  // Rows and work of polygons first..end - 1, counted in part's tally.
-  void find_rows(const PolygonSource& polygons, int32_t first, int32_t end, int part);
+  // Rows and work of polygons first..end - 1, counted in tally k.
+  void find_rows(const PolygonSource& polygons, int32_t first, int32_t end, int k);
   bool crosses(int32_t index, RowRange rows) const {
     const Rows& r = rows_[static_cast<size_t>(index)];
     return r.first < rows.end && r.last >= rows.first;
   }
-  // Adds up the tallies of the first finders parts, and per_row in every row.
-  void sum_tallies(int finders, int64_t per_row = 0);
+  // Adds up the first tallies tallies, and per_row in every row.
+  void sum_tallies(int tallies, int64_t per_row = 0);
   // Whether the work summed is worth sharing among the threads.
   bool worth_sharing() const;
-  // Shares the rows among parts: about equal time by last time's costs.
-  void make_split(int parts);
-  // Part k draws rows split()[k]..split()[k + 1] - 1.
-  const std::array<int32_t, kMaxDrawingThreads + 1>& split() const { return split_; }
-  // How long part took for the rows split gave it.
-  void record_time(int part, double seconds) { seconds_[static_cast<size_t>(part)] = seconds; }
+  // Cuts the rows into count pieces (at most kMaxPieces) of about equal
+  // work, top to bottom, and lists the polygons that cross each.
+  void make_pieces(int count);
+  int pieces() const { return pieces_; }
+  // Rows of piece k.
+  RowRange piece(int k) const {
+    return RowRange{cuts_[static_cast<size_t>(k)], cuts_[static_cast<size_t>(k) + 1]};
+  }
+  // The polygons that cross piece k, in their order.
+  std::span<const int32_t> piece_polygons(int k) const {
+    const auto from = static_cast<size_t>(listed_[static_cast<size_t>(k)]);
+    const auto to = static_cast<size_t>(listed_[static_cast<size_t>(k) + 1]);
+    return std::span<const int32_t>(crossing_).subspan(from, to - from);
+  }
+  static constexpr int kMaxPieces = 32;
 
  private:
   struct Rows {
@@ -57,18 +68,19 @@ class PolygonPlan {
   std::vector<Rows> rows_;
   std::array<Tally, kMaxDrawingThreads> tallies_{};
   std::array<int64_t, kPictureSize + 1> before_{};  // estimated work of the rows above each row
-  // The last split and its time per unit of estimated work, part by part.
-  int parts_ = 0;
-  std::array<int32_t, kMaxDrawingThreads + 1> split_{};
-  std::array<double, kMaxDrawingThreads> seconds_{};
-  std::array<int64_t, kMaxDrawingThreads> estimate_{};
+  int pieces_ = 0;
+  std::array<int32_t, kMaxPieces + 1> cuts_{};
+  std::array<uint8_t, kPictureSize> piece_of_row_{};
+  // Piece k's polygons are crossing_[listed_[k]..listed_[k + 1] - 1].
+  std::array<int32_t, kMaxPieces + 1> listed_{};
+  std::vector<int32_t> crossing_;
 };
 
 // Polygons of a batch at least this many are found on all threads.
 constexpr int32_t kPolygonsWorthSharing = 256;
 
-// How many parts the last batch's rows were shared into (1: all on the
-// calling thread), for tests.
-int last_batch_parts();
+// How many threads the last batch's rows were shared among (1: all drawn
+// on the calling thread), for tests.
+int last_batch_threads();
 
 }  // namespace torus

@@ -1,6 +1,6 @@
 // Polygons filled together with the rows shared among threads: the picture
 // of one reference fill after another, however the rows are split and
-// however many threads draw; the split follows the measured time; a stack
+// however many threads draw; the pieces share the work evenly; a stack
 // near its limit still ends in error 2.
 #include "textured/polygon_batch.h"
 
@@ -121,7 +121,7 @@ TEST(PolygonBatch, FillsThePictureOfOneFillAfterAnother) {
       clear_with_marks();
       fill_polygons(canvas(), polygon_source(count, make));
       ASSERT_TRUE(picture_copy() == expected) << "round " << round << ", " << drawing_threads() << " threads";
-      EXPECT_EQ(drawing_threads(), last_batch_parts());
+      EXPECT_EQ(drawing_threads(), last_batch_threads());
       // The marks of the batch, then the wall over them.
       for (Polygon& p : polygons)
         if (p.kind != SpanKind::kFlat) p = textured_polygon(p.x_offset, p.y_offset, p.points, {255, 255, 255, 255}, nullptr);
@@ -142,43 +142,36 @@ TEST(PolygonBatch, FillsThePictureOfOneFillAfterAnother) {
   });
 }
 
-// The rows of the part that took longer last time go partly to the others.
-TEST(PolygonPlan, SplitFollowsTheMeasuredTime) {
+// Pieces cover the picture top to bottom, each with about the same work.
+TEST(PolygonPlan, PiecesShareTheWorkEvenly) {
   TexturedPc pc;
   pc.run([] {
-    // One equal polygon starting on every row: the work is even.
-    std::vector<Polygon> polygons(kPictureSize);
-    for (int32_t y = 0; y < kPictureSize; ++y) {
+    // Equal one-row polygons on rows 0..119 only, one on each row.
+    std::vector<Polygon> polygons(120);
+    for (int32_t y = 0; y < 120; ++y) {
       Polygon& p = polygons[static_cast<size_t>(y)];
+      p.kind = SpanKind::kFlat;
       p.points = {4, 10, y, 20, y, 20, y, 10, y};
       p.shades = {5, 5, 5, 5};
     }
     PolygonPlan plan;
-    auto split = [&](int parts) {
-      ASSERT_TRUE(plan.start(kPictureSize));
-      const auto make = [&](int32_t i, Polygon& p) { p = polygons[static_cast<size_t>(i)]; };
-      plan.find_rows(polygon_source(kPictureSize, make), 0, kPictureSize, 0);
-      plan.sum_tallies(1);
-      plan.make_split(parts);
-    };
-    split(2);
-    EXPECT_EQ(240, plan.split()[1]);
-    // Rows 0..239 took three times as long: a third of the work there.
-    plan.record_time(0, 3.0);
-    plan.record_time(1, 1.0);
-    split(2);
-    EXPECT_NEAR(160, plan.split()[1], 1);
-    // Absurd times still give ordered parts that cover the picture.
-    split(4);
-    plan.record_time(0, 0.0);
-    plan.record_time(1, 1e300);
-    plan.record_time(2, 1e-300);
-    plan.record_time(3, 5.0);
-    split(4);
-    const auto& s = plan.split();
-    EXPECT_EQ(0, s[0]);
-    EXPECT_EQ(kPictureSize, s[4]);
-    EXPECT_TRUE(std::is_sorted(s.begin(), s.begin() + 5));
+    ASSERT_TRUE(plan.start(120));
+    const auto make = [&](int32_t i, Polygon& p) { p = polygons[static_cast<size_t>(i)]; };
+    plan.find_rows(polygon_source(120, make), 0, 120, 0);
+    plan.sum_tallies(1);
+    for (int count : {1, 2, 4, 7, PolygonPlan::kMaxPieces, 1000}) {
+      plan.make_pieces(count);
+      const int n = std::min(count, PolygonPlan::kMaxPieces);
+      ASSERT_EQ(n, plan.pieces());
+      EXPECT_EQ(0, plan.piece(0).first);
+      EXPECT_EQ(kPictureSize, plan.piece(n - 1).end);
+      for (int k = 0; k + 1 < n; ++k) EXPECT_EQ(plan.piece(k).end, plan.piece(k + 1).first);
+      if (n == 4) {  // all the work lies in rows 0..119
+        EXPECT_NEAR(30, plan.piece(1).first, 1);
+        EXPECT_NEAR(60, plan.piece(2).first, 1);
+        EXPECT_NEAR(90, plan.piece(3).first, 1);
+      }
+    }
   });
 }
 

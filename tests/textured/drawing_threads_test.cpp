@@ -1,0 +1,50 @@
+// The drawing threads hand out every piece of a call exactly once, whatever
+// the count of threads and pieces, and what the pieces wrote is seen by the
+// caller when the call returns (the thread sanitizer checks the last).
+#include "textured/drawing_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <thread>
+#include <vector>
+
+namespace torus::testing {
+namespace {
+
+struct Pieces {
+  std::array<int, kMaxDrawingPieces> runs{};
+  std::array<std::thread::id, kMaxDrawingPieces> by{};
+};
+
+void run_piece(const void* context, int k) {
+  auto& p = *static_cast<Pieces*>(const_cast<void*>(context));
+  ++p.runs[static_cast<size_t>(k)];
+  p.by[static_cast<size_t>(k)] = std::this_thread::get_id();
+}
+
+TEST(DrawingThreads, EveryPieceRunsOnceAndIsSeenAfterTheCall) {
+  for (int threads = 1; threads <= kMaxDrawingThreads; ++threads) {
+    set_drawing_threads(threads);
+    ASSERT_EQ(threads, drawing_threads());
+    for (int round = 0; round < 200; ++round) {
+      const int counts[] = {0, 1, 2, 3, 7, 64, kMaxDrawingPieces, kMaxDrawingPieces + 5};
+      const int count = counts[round % 8];
+      Pieces pieces;
+      run_drawing_pieces(count, &run_piece, &pieces);
+      const int expected = std::min(count, kMaxDrawingPieces);
+      for (int k = 0; k < kMaxDrawingPieces; ++k)
+        ASSERT_EQ(k < expected ? 1 : 0, pieces.runs[static_cast<size_t>(k)])
+            << threads << " threads, " << count << " pieces, piece " << k;
+      // One thread: all of them here, in order.
+      if (threads == 1) {
+        for (int k = 0; k < expected; ++k) EXPECT_EQ(std::this_thread::get_id(), pieces.by[static_cast<size_t>(k)]);
+      }
+    }
+  }
+  set_drawing_threads(0);
+}
+
+}  // namespace
+}  // namespace torus::testing
