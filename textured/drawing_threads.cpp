@@ -1,9 +1,11 @@
 #include "textured/drawing_threads.h"
 
-#include <linux/futex.h>
 #include <sched.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <linux/futex.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -48,11 +50,23 @@ void pause_briefly() {
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free);
 
 // Sleeps while word holds expected (or until a wake, or for no reason).
+// Without the kernel's futex the sleep returns at once and the waiters spin,
+// so there is nobody to wake.
 void sleep_while(const std::atomic<uint32_t>& word, uint32_t expected) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
   syscall(SYS_futex, reinterpret_cast<const uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
+#else
+  (void)word;
+  (void)expected;
+#endif
 }
 void wake(const std::atomic<uint32_t>& word, int count) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
   syscall(SYS_futex, reinterpret_cast<const uint32_t*>(&word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+#else
+  (void)word;
+  (void)count;
+#endif
 }
 
 // Spins until ready() or for spin; true when ready.
@@ -66,13 +80,6 @@ bool spin_for(std::chrono::microseconds spin, Ready&& ready) {
     if ((spins & 15) == 0 && std::chrono::steady_clock::now() - start > spin) return false;
   }
 }
-
-// A build without threads (WebAssembly without workers) draws on the one it has.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr int kThreadsHere = 1;
-#else
-constexpr int kThreadsHere = kMaxDrawingThreads;
-#endif
 
 int processors() {
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
@@ -88,7 +95,7 @@ int threads_from_environment() {
   char* end = nullptr;
   const long n = std::strtol(text, &end, 10);
   if (*end != '\0' || n < 1) return 0;
-  return static_cast<int>(std::min<long>(n, kThreadsHere));
+  return static_cast<int>(std::min<long>(n, kDrawingThreadsHere));
 }
 
 // The pieces of the current call in one word, so that taking one is a
@@ -185,7 +192,7 @@ std::unique_ptr<Helpers> g_helpers;
 
 int default_drawing_threads() {
   const int chosen = threads_from_environment();
-  return chosen != 0 ? chosen : std::min({processors(), kDefaultThreads, kThreadsHere});
+  return chosen != 0 ? chosen : std::min({processors(), kDefaultThreads, kDrawingThreadsHere});
 }
 
 int drawing_threads() {
@@ -194,7 +201,7 @@ int drawing_threads() {
 }
 
 void set_drawing_threads(int count) {
-  g_threads = count == 0 ? default_drawing_threads() : std::clamp(count, 1, kThreadsHere);
+  g_threads = count == 0 ? default_drawing_threads() : std::clamp(count, 1, kDrawingThreadsHere);
   if (g_helpers && g_helpers->threads() != g_threads) g_helpers.reset();
 }
 

@@ -8,6 +8,13 @@
 namespace torus {
 
 constexpr int kMaxDrawingThreads = 4;
+// What this build can use: a build without threads (WebAssembly without
+// workers) draws on the one it has.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr int kDrawingThreadsHere = 1;
+#else
+constexpr int kDrawingThreadsHere = kMaxDrawingThreads;
+#endif
 
 // The count a program starts with: TORUS_DRAW_THREADS=n in the environment
 // (1..kMaxDrawingThreads), else the default, at most the processors this
@@ -16,7 +23,7 @@ int default_drawing_threads();
 
 // How many threads draw now.
 int drawing_threads();
-// Sets it (clamped to 1..kMaxDrawingThreads; 0: the default); between
+// Sets it (clamped to 1..kDrawingThreadsHere; 0: the default); between
 // calls of the fillers only.
 void set_drawing_threads(int count);
 

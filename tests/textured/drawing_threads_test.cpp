@@ -27,7 +27,7 @@ void run_piece(const void* context, int k) {
 TEST(DrawingThreads, EveryPieceRunsOnceAndIsSeenAfterTheCall) {
   for (int threads = 1; threads <= kMaxDrawingThreads; ++threads) {
     set_drawing_threads(threads);
-    ASSERT_EQ(threads, drawing_threads());
+    ASSERT_EQ(std::min(threads, kDrawingThreadsHere), drawing_threads());
     for (int round = 0; round < 200; ++round) {
       const int counts[] = {0, 1, 2, 3, 7, 64, kMaxDrawingPieces, kMaxDrawingPieces + 5};
       const int count = counts[round % 8];
