@@ -106,12 +106,24 @@ class Memory {
 
   uint32_t size() const { return static_cast<uint32_t>(ram_.size()); }
 
-  uint8_t read8(uint32_t address) const;
+  // Bytes in a page that one window covers go straight to it (inline: the
+  // planar lines make a read and a write per byte); the rest take the
+  // byte-wise rules.
+  uint8_t read8(uint32_t address) const {
+    if (MemoryWindow* w = whole_page_window(address)) return w->read8(address);
+    return read8_routed(address);
+  }
+  void write8(uint32_t address, uint8_t value) {
+    if (MemoryWindow* w = whole_page_window(address)) return w->write8(address, value);
+    write8_routed(address, value);
+  }
   uint16_t read16(uint32_t address) const;
   uint32_t read32(uint32_t address) const;
-  void write8(uint32_t address, uint8_t value);
   void write16(uint32_t address, uint16_t value);
   void write32(uint32_t address, uint32_t value);
+  // read8 and write8 by the full rules, for any address.
+  uint8_t read8_routed(uint32_t address) const;
+  void write8_routed(uint32_t address, uint8_t value);
   // n bytes from address upwards (the address wraps at 4 GiB), each as read8
   // or write8 would take it; runs with one owner go to it in one piece.
   void read_block(uint32_t address, uint8_t* out, uint32_t n) const;
@@ -138,6 +150,11 @@ class Memory {
   // 0 when the byte at address needs the byte-wise rules.
   uint32_t run_with_one_owner(uint32_t address, uint32_t n, MemoryWindow*& window) const;
   void rebuild_pages();
+  // The window covering all of the page that holds address, or nullptr (plain
+  // RAM, a page shared or partly covered, above the first MiB).
+  MemoryWindow* whole_page_window(uint32_t address) const {
+    return address < kRealModeBytes ? pages_[address / kPageBytes].window : nullptr;
+  }
 
   std::vector<uint8_t> ram_;
   struct Mapping { uint32_t first, last; MemoryWindow* window; };
@@ -145,7 +162,7 @@ class Memory {
   // First MiB in 4 KB pages: the one window covering a page, or none; mixed
   // when a window covers only part of it or several touch it.
   static constexpr uint32_t kPageBytes = 0x1000;
-  struct Page { MemoryWindow* window = nullptr; bool mixed = false; };
+  struct Page { MemoryWindow* window = nullptr; bool mixed = false; };  // a window only when it covers all
   std::array<Page, kRealModeBytes / kPageBytes> pages_{};
 };
 
@@ -153,22 +170,32 @@ class Memory {
 // accesses are two byte accesses (low port first). Unclaimed ports read FFh.
 using PortRead = std::function<uint8_t(uint16_t port)>;
 using PortWrite = std::function<void(uint16_t port, uint8_t value)>;
+// Handlers as plain functions, handed the device they were claimed with: a
+// port access is then one indirect call (the planar lines send one per byte).
+using PortReadFn = uint8_t (*)(void* device, uint16_t port);
+using PortWriteFn = void (*)(void* device, uint16_t port, uint8_t value);
 
 class PortBus {
  public:
   PortBus();
   void claim(uint16_t first, uint16_t last, PortRead read, PortWrite write);
-  uint8_t in8(uint16_t port);
-  void out8(uint16_t port, uint8_t value) {  // inline: planar lines send one per byte
-    if (const Handlers* h = owner_[port]; h && h->write) h->write(port, value);
+  void claim_direct(uint16_t first, uint16_t last, void* device, PortReadFn read, PortWriteFn write);
+  uint8_t in8(uint16_t port) {
+    const Port& p = ports_[port];
+    return p.read(p.device, port);
+  }
+  void out8(uint16_t port, uint8_t value) {
+    const Port& p = ports_[port];
+    p.write(p.device, port, value);
   }
   uint16_t in16(uint16_t port);
   void out16(uint16_t port, uint16_t value);
 
  private:
   struct Handlers { PortRead read; PortWrite write; };
+  struct Port { void* device; PortReadFn read; PortWriteFn write; };
   std::vector<std::unique_ptr<Handlers>> handlers_;  // stay in place as more are claimed
-  std::vector<const Handlers*> owner_;  // per port: its handlers, nullptr when unclaimed
+  std::vector<Port> ports_;                          // every port: unclaimed ones read FFh
 };
 
 using Service = std::function<void(Regs&)>;

@@ -29,10 +29,11 @@ uint8_t* VgaMemory::linear_at(uint32_t address, uint32_t length) {
   return linear_.data() + at;
 }
 
+// Below the window the offset wraps past its end.
 uint8_t VgaMemory::read8(uint32_t address) {
   if (model_ == MemoryModel::Planar) {
-    if (address < kWindowBase || address - kWindowBase >= kWindowBytes) return 0xFF;
-    return gfx_.read(*planes_, address - kWindowBase);
+    const uint32_t offset = address - kWindowBase;
+    return offset < kWindowBytes ? gfx_.read(*planes_, offset) : 0xFF;
   }
   const uint8_t* p = linear_at(address, 1);
   return p ? *p : 0xFF;
@@ -40,8 +41,8 @@ uint8_t VgaMemory::read8(uint32_t address) {
 
 void VgaMemory::write8(uint32_t address, uint8_t value) {
   if (model_ == MemoryModel::Planar) {
-    if (address < kWindowBase || address - kWindowBase >= kWindowBytes) return;
-    gfx_.write(*planes_, address - kWindowBase, value);
+    const uint32_t offset = address - kWindowBase;
+    if (offset < kWindowBytes) gfx_.write(*planes_, offset, value);
     return;
   }
   if (uint8_t* p = linear_at(address, 1)) *p = value;

@@ -149,17 +149,27 @@ struct Planar {
     // most FFF0h + FFFFh x 600 + 100: no wrap in 32 bits).
     const uint32_t offset = page + columns * static_cast<uint32_t>(y) + static_cast<uint32_t>(bx);
     if (!kInside && offset > 0xFFFF) return;
-    pending[count++] = {0xA0000u + offset, mask};
+    put(count, 0xA0000u + offset, mask);
+  }
+
+  // A byte at its window address, inside.
+  void put(uint32_t& count, uint32_t address, uint8_t mask) {
+    if (mask == 0) return;
+    pending[count++] = {address, mask};
     if (count == pending.size()) count = flush(count);
   }
+
+  // The window address of row y's first byte; the loops inside follow it
+  // from row to row instead of multiplying for every byte.
+  uint32_t row_address(int32_t y) const { return 0xA0000u + page + columns * static_cast<uint32_t>(y); }
 
   // write() for the shallow loop's bytes, which it hands over only when
   // `take`: inside, without a branch on it (the stepping's turns are hard
   // to predict), the byte stored always and counted only when taken.
   template <bool kInside>
-  void write_if(uint32_t& count, bool take, int32_t bx, int32_t y, uint8_t mask) {
+  void write_if(uint32_t& count, bool take, int32_t bx, int32_t y, uint32_t row, uint8_t mask) {
     if constexpr (kInside) {
-      pending[count] = {0xA0000u + page + columns * static_cast<uint32_t>(y) + static_cast<uint32_t>(bx), mask};
+      pending[count] = {row + static_cast<uint32_t>(bx), mask};
       count += take && mask != 0;
       if (count == pending.size()) count = flush(count);
     } else if (take) {
@@ -222,6 +232,9 @@ void step_planar_line(Planar& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
   int32_t x = x0, y = y0;
   uint8_t bit = bit_of(x);  // follows x
   uint32_t gathered = 0;
+  // Used inside only (unsigned: wraps harmlessly for rows off the screen).
+  uint32_t row = p.row_address(y0);
+  const uint32_t row_advance = row_step > 0 ? p.columns : 0u - p.columns;
   // The turns (e >= 0, ties included) are taken without branches.
   if (dx == 0 || dy >= dx) {
     // Vertical and steep: one pixel per row, the pattern as a sequence. A
@@ -229,8 +242,13 @@ void step_planar_line(Planar& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
     const int32_t straight = 2 * dx, turn = 2 * dx - 2 * dy;
     int32_t e = 2 * dx - dy;
     for (int32_t i = 0; i <= dy; ++i) {
-      if (next_pattern_bit(draw_mask) && (kInside || x >= 0)) p.write<kInside>(gathered, x >> 3, y, bit);
+      if constexpr (kInside) {
+        if (next_pattern_bit(draw_mask)) p.put(gathered, row + static_cast<uint32_t>(x >> 3), bit);
+      } else if (next_pattern_bit(draw_mask) && x >= 0) {
+        p.write<false>(gathered, x >> 3, y, bit);
+      }
       y += row_step;
+      row += row_advance;
       const bool right = e >= 0;
       x += right ? 1 : 0;
       bit = right ? next_bit(bit) : bit;
@@ -247,16 +265,17 @@ void step_planar_line(Planar& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
       const bool down = e >= 0;
       // A turn, or the next pixel in the next byte, ends the byte.
       const bool ends_byte = down || bit == 0x01;
-      p.write_if<kInside>(gathered, ends_byte && (kInside || x >= 0), x >> 3, y,
+      p.write_if<kInside>(gathered, ends_byte && (kInside || x >= 0), x >> 3, y, row,
                           static_cast<uint8_t>(collected & draw_mask));
       collected = ends_byte ? 0 : collected;
       ++x;
       y += down ? row_step : 0;
+      row += down ? row_advance : 0;
       e += down ? turn : straight;
       bit = next_bit(bit);
     }
     --x;  // what is still collected belongs to the last pixel's byte
-    p.write_if<kInside>(gathered, kInside || x >= 0, x >> 3, y, static_cast<uint8_t>(collected & draw_mask));
+    p.write_if<kInside>(gathered, kInside || x >= 0, x >> 3, y, row, static_cast<uint8_t>(collected & draw_mask));
   }
   p.flush(gathered);
 }

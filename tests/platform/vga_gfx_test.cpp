@@ -77,6 +77,52 @@ TEST(VgaGfx, FastWriteMatchesTheReferenceInEveryRegisterState) {
   EXPECT_TRUE(*fast.planes == *reference.planes);  // nothing written elsewhere
 }
 
+// The lines' state (write mode 0, set/reset to all four planes, every plane
+// written) is where the fast write takes its shortest path: random colours,
+// functions and bit masks there, with the occasional step out of it and
+// back, against the reference.
+TEST(VgaGfx, FastWriteMatchesTheReferenceInAndAroundTheLineState) {
+  std::mt19937 random(23);
+  const auto byte = [&] { return static_cast<uint8_t>(random() & 0xFF); };
+  Controller fast, reference;
+  const auto gc = [&](uint8_t index, uint8_t value) {
+    for (Controller* c : {&fast, &reference}) {
+      c->gfx.write_gc_index(index);
+      c->gfx.write_gc_data(value);
+    }
+  };
+  const auto seq = [&](uint8_t index, uint8_t value) {
+    for (Controller* c : {&fast, &reference}) {
+      c->gfx.write_seq_index(index);
+      c->gfx.write_seq_data(value);
+    }
+  };
+  gc(1, 0x0F);
+  for (int step = 0; step < 20000; ++step) {
+    const uint32_t offset = kOffsets[random() % kOffsets.size()];
+    switch (random() % 16) {
+      case 0: gc(0, byte()); break;                                            // colour
+      case 1: gc(3, static_cast<uint8_t>(random() % 4 * 8)); break;            // function
+      case 2: gc(1, random() % 4 == 0 ? byte() : uint8_t{0x0F}); break;        // set/reset enable
+      case 3: seq(2, random() % 4 == 0 ? byte() : uint8_t{0x0F}); break;       // map mask
+      case 4: gc(5, random() % 4 == 0 ? byte() : uint8_t{0x00}); break;        // write mode
+      case 5: case 6: case 7: gc(8, byte()); break;                            // bit mask
+      case 8: case 9:
+        ASSERT_EQ(fast.gfx.read(*fast.planes, offset), reference.gfx.read(*reference.planes, offset));
+        break;
+      default: {
+        const uint8_t value = byte();
+        fast.gfx.write(*fast.planes, offset, value);
+        reference.gfx.write_reference(*reference.planes, offset, value);
+        break;
+      }
+    }
+    expect_same(fast, reference, step);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_TRUE(*fast.planes == *reference.planes);
+}
+
 // What a clear leaves in the planes of every page, read plane by plane.
 std::vector<uint8_t> planes_of(video_test::VideoRig& rig) {
   std::vector<uint8_t> out;
