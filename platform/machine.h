@@ -83,6 +83,14 @@ constexpr uint32_t kExtendedBase = kRealModeBytes;
 // A memory window served by a device (the video windows at A0000h..BFFFFh).
 class MemoryWindow {
  public:
+  // The byte accesses the memory map makes to a window, as plain functions:
+  // one call from the page table into the window's present path, which the
+  // window may switch as its state changes. They default to read8 / write8.
+  using ByteRead = uint8_t (*)(MemoryWindow& window, uint32_t address);
+  using ByteWrite = void (*)(MemoryWindow& window, uint32_t address, uint8_t value);
+  ByteRead byte_read() const { return byte_read_; }
+  ByteWrite byte_write() const { return byte_write_; }
+
   virtual ~MemoryWindow() = default;
   virtual uint8_t read8(uint32_t address) = 0;
   virtual void write8(uint32_t address, uint8_t value) = 0;
@@ -95,6 +103,20 @@ class MemoryWindow {
   // address first.
   virtual void read_block(uint32_t address, uint8_t* out, uint32_t n);
   virtual void write_block(uint32_t address, const uint8_t* in, uint32_t n);
+
+ protected:
+  // Paths that give exactly what read8 / write8 give in the present state.
+  void set_byte_paths(ByteRead read, ByteWrite write) {
+    byte_read_ = read;
+    byte_write_ = write;
+  }
+  void reset_byte_paths() { set_byte_paths(read_virtual, write_virtual); }
+
+ private:
+  static uint8_t read_virtual(MemoryWindow& w, uint32_t address) { return w.read8(address); }
+  static void write_virtual(MemoryWindow& w, uint32_t address, uint8_t value) { w.write8(address, value); }
+  ByteRead byte_read_ = read_virtual;
+  ByteWrite byte_write_ = write_virtual;
 };
 
 // One flat 32-bit address space: the first MiB of real-mode memory, then the
@@ -110,11 +132,11 @@ class Memory {
   // planar lines make a read and a write per byte); the rest take the
   // byte-wise rules.
   uint8_t read8(uint32_t address) const {
-    if (MemoryWindow* w = whole_page_window(address)) return w->read8(address);
+    if (MemoryWindow* w = whole_page_window(address)) return w->byte_read()(*w, address);
     return read8_routed(address);
   }
   void write8(uint32_t address, uint8_t value) {
-    if (MemoryWindow* w = whole_page_window(address)) return w->write8(address, value);
+    if (MemoryWindow* w = whole_page_window(address)) return w->byte_write()(*w, address, value);
     write8_routed(address, value);
   }
   uint16_t read16(uint32_t address) const;

@@ -170,7 +170,7 @@ struct Planar {
   void write_if(uint32_t& count, bool take, int32_t bx, int32_t y, uint32_t row, uint8_t mask) {
     if constexpr (kInside) {
       pending[count] = {row + static_cast<uint32_t>(bx), mask};
-      count += take && mask != 0;
+      count += static_cast<uint32_t>(take) & static_cast<uint32_t>(mask != 0);
       if (count == pending.size()) count = flush(count);
     } else if (take) {
       write<false>(count, bx, y, mask);
@@ -249,10 +249,11 @@ void step_planar_line(Planar& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
       }
       y += row_step;
       row += row_advance;
-      const bool right = e >= 0;
-      x += right ? 1 : 0;
-      bit = right ? next_bit(bit) : bit;
-      e += right ? turn : straight;
+      // As arithmetic: the compiler would branch on the selections.
+      const int32_t right = static_cast<int32_t>(e >= 0);
+      x += right;
+      bit = static_cast<uint8_t>((bit >> right) | (bit << (8 - right)));
+      e += straight + ((turn - straight) & -right);
     }
   } else {
     // Shallow and horizontal: the pixels of one byte written together,
@@ -262,16 +263,17 @@ void step_planar_line(Planar& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
     uint8_t collected = 0;
     for (int32_t i = 0; i <= dx; ++i) {
       if (kInside || (x >= 0 && x < p.size.width)) collected = static_cast<uint8_t>(collected | bit);
-      const bool down = e >= 0;
-      // A turn, or the next pixel in the next byte, ends the byte.
-      const bool ends_byte = down || bit == 0x01;
-      p.write_if<kInside>(gathered, ends_byte && (kInside || x >= 0), x >> 3, y, row,
+      // A turn, or the next pixel in the next byte (bit 0 here), ends the
+      // byte. As arithmetic: the compiler would branch on the selections.
+      const int32_t down = static_cast<int32_t>(e >= 0);
+      const int32_t ends_byte = down | (bit & 1);
+      p.write_if<kInside>(gathered, ends_byte != 0 && (kInside || x >= 0), x >> 3, y, row,
                           static_cast<uint8_t>(collected & draw_mask));
-      collected = ends_byte ? 0 : collected;
+      collected = static_cast<uint8_t>(collected & (ends_byte - 1));
       ++x;
-      y += down ? row_step : 0;
-      row += down ? row_advance : 0;
-      e += down ? turn : straight;
+      y += row_step & -down;
+      row += row_advance & (0u - static_cast<uint32_t>(down));
+      e += straight + ((turn - straight) & -down);
       bit = next_bit(bit);
     }
     --x;  // what is still collected belongs to the last pixel's byte
