@@ -229,11 +229,7 @@ void Memory::write_block(uint32_t address, const uint8_t* in, uint32_t n) {
   }
 }
 
-uint8_t* Memory::span(uint32_t address, uint32_t length) {
-  return const_cast<uint8_t*>(static_cast<const Memory*>(this)->span(address, length));
-}
-
-const uint8_t* Memory::span(uint32_t address, uint32_t length) const {
+const uint8_t* Memory::span_routed(uint32_t address, uint32_t length) const {
   const uint64_t end = static_cast<uint64_t>(address) + length;
   if (end > ram_.size()) return nullptr;
   if (address >= kRealModeBytes) return ram_.data() + address;  // no window above the first MiB

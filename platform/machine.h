@@ -153,8 +153,20 @@ class Memory {
 
   // Host view of plain RAM [address, address + length): nullptr when the range
   // leaves memory or touches a device window.
-  uint8_t* span(uint32_t address, uint32_t length);
-  const uint8_t* span(uint32_t address, uint32_t length) const;
+  // A run inside one page of plain RAM, the common case (the 16-bit
+  // library's words), is decided inline by its page entry.
+  uint8_t* span(uint32_t address, uint32_t length) {
+    return const_cast<uint8_t*>(static_cast<const Memory*>(this)->span(address, length));
+  }
+  const uint8_t* span(uint32_t address, uint32_t length) const {
+    if (address < kRealModeBytes && length - 1 < kPageBytes - address % kPageBytes &&
+        address + length <= ram_.size()) {
+      const Page& page = pages_[address / kPageBytes];
+      if (!page.mixed && page.window == nullptr) return ram_.data() + address;
+    }
+    return span_routed(address, length);
+  }
+  const uint8_t* span_routed(uint32_t address, uint32_t length) const;  // span by the window list
 
   // Routes [first, last] to a device; the range must lie in the first MiB.
   void map_window(uint32_t first, uint32_t last, MemoryWindow* window);

@@ -132,8 +132,9 @@ struct Planar {
     uint8_t mask;
   };
   // The loops count the bytes they gathered in a variable of their own,
-  // which then stays in a register.
-  std::array<Byte, 64> pending;  // not cleared per line: only the counted ones are read
+  // which then stays in a register. A whole line inside holds() fits, so
+  // those loops need not look for a full buffer.
+  std::array<Byte, 1024> pending;  // not cleared per line: only the counted ones are read
 
   // One byte's pixels of row y from byte column bx, through the latches.
   // kInside: the caller has made sure by holds() that the byte is on the
@@ -149,14 +150,15 @@ struct Planar {
     // most FFF0h + FFFFh x 600 + 100: no wrap in 32 bits).
     const uint32_t offset = page + columns * static_cast<uint32_t>(y) + static_cast<uint32_t>(bx);
     if (!kInside && offset > 0xFFFF) return;
-    put(count, 0xA0000u + offset, mask);
+    put<false>(count, 0xA0000u + offset, mask);
   }
 
-  // A byte at its window address, inside.
+  // A byte at its window address; kInside as for write().
+  template <bool kInside>
   void put(uint32_t& count, uint32_t address, uint8_t mask) {
     if (mask == 0) return;
     pending[count++] = {address, mask};
-    if (count == pending.size()) count = flush(count);
+    if (!kInside && count == pending.size()) count = flush(count);
   }
 
   // The window address of row y's first byte; the loops inside follow it
@@ -171,18 +173,20 @@ struct Planar {
     if constexpr (kInside) {
       pending[count] = {row + static_cast<uint32_t>(bx), mask};
       count += static_cast<uint32_t>(take) & static_cast<uint32_t>(mask != 0);
-      if (count == pending.size()) count = flush(count);
     } else if (take) {
       write<false>(count, bx, y, mask);
     }
   }
 
   // True when every pixel from (x0, y0) to (x1, y1), x0 <= x1, is on the
-  // screen and every byte of theirs in the planes' window: the offsets grow
-  // with the row and the column, so the far corner decides.
+  // screen and every byte of theirs in the planes' window (the offsets grow
+  // with the row and the column, so the far corner decides), and the line's
+  // bytes (at most one per pixel, and the last one) fit in pending.
   bool holds(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
     const int32_t top = std::min(y0, y1), bottom = std::max(y0, y1);
-    return x0 >= 0 && x1 < size.width && top >= 0 && bottom < size.height &&
+    constexpr auto kRoom = static_cast<int32_t>(std::tuple_size_v<decltype(pending)>) - 2;
+    return x0 >= 0 && x1 < size.width && top >= 0 && bottom < size.height && x1 - x0 <= kRoom &&
+           bottom - top <= kRoom &&
            page + columns * static_cast<uint32_t>(bottom) + static_cast<uint32_t>(x1 >> 3) <= 0xFFFF;
   }
 
@@ -243,7 +247,7 @@ void step_planar_line(Planar& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
     int32_t e = 2 * dx - dy;
     for (int32_t i = 0; i <= dy; ++i) {
       if constexpr (kInside) {
-        if (next_pattern_bit(draw_mask)) p.put(gathered, row + static_cast<uint32_t>(x >> 3), bit);
+        if (next_pattern_bit(draw_mask)) p.put<true>(gathered, row + static_cast<uint32_t>(x >> 3), bit);
       } else if (next_pattern_bit(draw_mask) && x >= 0) {
         p.write<false>(gathered, x >> 3, y, bit);
       }
