@@ -94,7 +94,7 @@ uint32_t Memory::run_with_one_owner(uint32_t address, uint32_t n, MemoryWindow*&
   return static_cast<uint32_t>(std::min<uint64_t>(run, n));
 }
 
-uint8_t Memory::read8(uint32_t address) const {
+uint8_t Memory::read8_routed(uint32_t address) const {
   MemoryWindow* w;
   if (!single_owner(address, 1, w)) w = window_at(address);
   if (w) return w->read8(address);
@@ -140,7 +140,7 @@ uint32_t Memory::read32(uint32_t address) const {
   return static_cast<uint32_t>(read16(address)) | (static_cast<uint32_t>(read16(address + 2)) << 16);
 }
 
-void Memory::write8(uint32_t address, uint8_t value) {
+void Memory::write8_routed(uint32_t address, uint8_t value) {
   MemoryWindow* w;
   if (!single_owner(address, 1, w)) w = window_at(address);
   if (w) return w->write8(address, value);
@@ -229,11 +229,7 @@ void Memory::write_block(uint32_t address, const uint8_t* in, uint32_t n) {
   }
 }
 
-uint8_t* Memory::span(uint32_t address, uint32_t length) {
-  return const_cast<uint8_t*>(static_cast<const Memory*>(this)->span(address, length));
-}
-
-const uint8_t* Memory::span(uint32_t address, uint32_t length) const {
+const uint8_t* Memory::span_routed(uint32_t address, uint32_t length) const {
   const uint64_t end = static_cast<uint64_t>(address) + length;
   if (end > ram_.size()) return nullptr;
   if (address >= kRealModeBytes) return ram_.data() + address;  // no window above the first MiB
@@ -248,16 +244,29 @@ void Memory::map_window(uint32_t first, uint32_t last, MemoryWindow* window) {
   rebuild_pages();
 }
 
-PortBus::PortBus() : owner_(65536, nullptr) {}
+namespace {
+uint8_t read_unclaimed(void*, uint16_t) { return 0xFF; }
+void write_unclaimed(void*, uint16_t, uint8_t) {}
+}  // namespace
+
+PortBus::PortBus() : ports_(65536, Port{nullptr, read_unclaimed, write_unclaimed}) {}
 
 void PortBus::claim(uint16_t first, uint16_t last, PortRead read, PortWrite write) {
   handlers_.push_back(std::make_unique<Handlers>(Handlers{std::move(read), std::move(write)}));
-  for (uint32_t p = first; p <= last; ++p) owner_[p] = handlers_.back().get();
+  const auto read_handler = [](void* h, uint16_t port) -> uint8_t {
+    const auto& handlers = *static_cast<const Handlers*>(h);
+    return handlers.read ? handlers.read(port) : 0xFF;
+  };
+  const auto write_handler = [](void* h, uint16_t port, uint8_t value) {
+    const auto& handlers = *static_cast<const Handlers*>(h);
+    if (handlers.write) handlers.write(port, value);
+  };
+  claim_direct(first, last, handlers_.back().get(), read_handler, write_handler);
 }
 
-uint8_t PortBus::in8(uint16_t port) {
-  const Handlers* h = owner_[port];
-  return h && h->read ? h->read(port) : 0xFF;
+void PortBus::claim_direct(uint16_t first, uint16_t last, void* device, PortReadFn read, PortWriteFn write) {
+  const Port port{device, read ? read : read_unclaimed, write ? write : write_unclaimed};
+  for (uint32_t p = first; p <= last; ++p) ports_[p] = port;
 }
 
 uint16_t PortBus::in16(uint16_t port) {

@@ -83,6 +83,14 @@ constexpr uint32_t kExtendedBase = kRealModeBytes;
 // A memory window served by a device (the video windows at A0000h..BFFFFh).
 class MemoryWindow {
  public:
+  // The byte accesses the memory map makes to a window, as plain functions:
+  // one call from the page table into the window's present path, which the
+  // window may switch as its state changes. They default to read8 / write8.
+  using ByteRead = uint8_t (*)(MemoryWindow& window, uint32_t address);
+  using ByteWrite = void (*)(MemoryWindow& window, uint32_t address, uint8_t value);
+  ByteRead byte_read() const { return byte_read_; }
+  ByteWrite byte_write() const { return byte_write_; }
+
   virtual ~MemoryWindow() = default;
   virtual uint8_t read8(uint32_t address) = 0;
   virtual void write8(uint32_t address, uint8_t value) = 0;
@@ -95,6 +103,20 @@ class MemoryWindow {
   // address first.
   virtual void read_block(uint32_t address, uint8_t* out, uint32_t n);
   virtual void write_block(uint32_t address, const uint8_t* in, uint32_t n);
+
+ protected:
+  // Paths that give exactly what read8 / write8 give in the present state.
+  void set_byte_paths(ByteRead read, ByteWrite write) {
+    byte_read_ = read;
+    byte_write_ = write;
+  }
+  void reset_byte_paths() { set_byte_paths(read_virtual, write_virtual); }
+
+ private:
+  static uint8_t read_virtual(MemoryWindow& w, uint32_t address) { return w.read8(address); }
+  static void write_virtual(MemoryWindow& w, uint32_t address, uint8_t value) { w.write8(address, value); }
+  ByteRead byte_read_ = read_virtual;
+  ByteWrite byte_write_ = write_virtual;
 };
 
 // One flat 32-bit address space: the first MiB of real-mode memory, then the
@@ -106,12 +128,24 @@ class Memory {
 
   uint32_t size() const { return static_cast<uint32_t>(ram_.size()); }
 
-  uint8_t read8(uint32_t address) const;
+  // Bytes in a page that one window covers go straight to it (inline: the
+  // planar lines make a read and a write per byte); the rest take the
+  // byte-wise rules.
+  uint8_t read8(uint32_t address) const {
+    if (MemoryWindow* w = whole_page_window(address)) return w->byte_read()(*w, address);
+    return read8_routed(address);
+  }
+  void write8(uint32_t address, uint8_t value) {
+    if (MemoryWindow* w = whole_page_window(address)) return w->byte_write()(*w, address, value);
+    write8_routed(address, value);
+  }
   uint16_t read16(uint32_t address) const;
   uint32_t read32(uint32_t address) const;
-  void write8(uint32_t address, uint8_t value);
   void write16(uint32_t address, uint16_t value);
   void write32(uint32_t address, uint32_t value);
+  // read8 and write8 by the full rules, for any address.
+  uint8_t read8_routed(uint32_t address) const;
+  void write8_routed(uint32_t address, uint8_t value);
   // n bytes from address upwards (the address wraps at 4 GiB), each as read8
   // or write8 would take it; runs with one owner go to it in one piece.
   void read_block(uint32_t address, uint8_t* out, uint32_t n) const;
@@ -119,8 +153,20 @@ class Memory {
 
   // Host view of plain RAM [address, address + length): nullptr when the range
   // leaves memory or touches a device window.
-  uint8_t* span(uint32_t address, uint32_t length);
-  const uint8_t* span(uint32_t address, uint32_t length) const;
+  // A run inside one page of plain RAM, the common case (the 16-bit
+  // library's words), is decided inline by its page entry.
+  uint8_t* span(uint32_t address, uint32_t length) {
+    return const_cast<uint8_t*>(static_cast<const Memory*>(this)->span(address, length));
+  }
+  const uint8_t* span(uint32_t address, uint32_t length) const {
+    if (address < kRealModeBytes && length - 1 < kPageBytes - address % kPageBytes &&
+        address + length <= ram_.size()) {
+      const Page& page = pages_[address / kPageBytes];
+      if (!page.mixed && page.window == nullptr) return ram_.data() + address;
+    }
+    return span_routed(address, length);
+  }
+  const uint8_t* span_routed(uint32_t address, uint32_t length) const;  // span by the window list
 
   // Routes [first, last] to a device; the range must lie in the first MiB.
   void map_window(uint32_t first, uint32_t last, MemoryWindow* window);
@@ -138,6 +184,11 @@ class Memory {
   // 0 when the byte at address needs the byte-wise rules.
   uint32_t run_with_one_owner(uint32_t address, uint32_t n, MemoryWindow*& window) const;
   void rebuild_pages();
+  // The window covering all of the page that holds address, or nullptr (plain
+  // RAM, a page shared or partly covered, above the first MiB).
+  MemoryWindow* whole_page_window(uint32_t address) const {
+    return address < kRealModeBytes ? pages_[address / kPageBytes].window : nullptr;
+  }
 
   std::vector<uint8_t> ram_;
   struct Mapping { uint32_t first, last; MemoryWindow* window; };
@@ -145,7 +196,7 @@ class Memory {
   // First MiB in 4 KB pages: the one window covering a page, or none; mixed
   // when a window covers only part of it or several touch it.
   static constexpr uint32_t kPageBytes = 0x1000;
-  struct Page { MemoryWindow* window = nullptr; bool mixed = false; };
+  struct Page { MemoryWindow* window = nullptr; bool mixed = false; };  // a window only when it covers all
   std::array<Page, kRealModeBytes / kPageBytes> pages_{};
 };
 
@@ -153,22 +204,32 @@ class Memory {
 // accesses are two byte accesses (low port first). Unclaimed ports read FFh.
 using PortRead = std::function<uint8_t(uint16_t port)>;
 using PortWrite = std::function<void(uint16_t port, uint8_t value)>;
+// Handlers as plain functions, handed the device they were claimed with: a
+// port access is then one indirect call (the planar lines send one per byte).
+using PortReadFn = uint8_t (*)(void* device, uint16_t port);
+using PortWriteFn = void (*)(void* device, uint16_t port, uint8_t value);
 
 class PortBus {
  public:
   PortBus();
   void claim(uint16_t first, uint16_t last, PortRead read, PortWrite write);
-  uint8_t in8(uint16_t port);
-  void out8(uint16_t port, uint8_t value) {  // inline: planar lines send one per byte
-    if (const Handlers* h = owner_[port]; h && h->write) h->write(port, value);
+  void claim_direct(uint16_t first, uint16_t last, void* device, PortReadFn read, PortWriteFn write);
+  uint8_t in8(uint16_t port) {
+    const Port& p = ports_[port];
+    return p.read(p.device, port);
+  }
+  void out8(uint16_t port, uint8_t value) {
+    const Port& p = ports_[port];
+    p.write(p.device, port, value);
   }
   uint16_t in16(uint16_t port);
   void out16(uint16_t port, uint16_t value);
 
  private:
   struct Handlers { PortRead read; PortWrite write; };
+  struct Port { void* device; PortReadFn read; PortWriteFn write; };
   std::vector<std::unique_ptr<Handlers>> handlers_;  // stay in place as more are claimed
-  std::vector<const Handlers*> owner_;  // per port: its handlers, nullptr when unclaimed
+  std::vector<Port> ports_;                          // every port: unclaimed ones read FFh
 };
 
 using Service = std::function<void(Regs&)>;

@@ -26,7 +26,7 @@ void VgaGfx::reset() {
   seq_[2] = 0x0F;
   seq_[4] = 0x06;
   latch_.fill(0);
-  plan_stale_ = true;
+  mark_plan_stale();
 }
 
 void VgaGfx::refresh_plan() {
@@ -54,6 +54,35 @@ void VgaGfx::refresh_plan() {
   }
   plan_ = plan;
   plan_stale_ = false;
+  fixed_all_ = plan.mode0 && plan.all_set_reset && plan.map_mask == 0x0F;
+}
+
+void VgaGfx::write_planned(Planes& planes, uint32_t offset, uint8_t value) {
+  if (plan_stale_) refresh_plan();
+  if (fixed_all_) return write(planes, offset, value);
+  if (!plan_.mode0) return write_reference(planes, offset, value);
+  offset %= kPlaneBytes;
+  const uint32_t mask = gc_[8] * 0x01010101u;
+  uint32_t data = plan_.set_reset;
+  if (plan_.from_set_reset != 0xFFFFFFFFu) {  // some planes take the CPU byte
+    const unsigned count = plan_.rotate;
+    const auto rotated = static_cast<uint8_t>(count == 0 ? value : (value >> count) | (value << (8 - count)));
+    data |= rotated * 0x01010101u & ~plan_.from_set_reset;
+  }
+  uint32_t latch;
+  std::memcpy(&latch, latch_.data(), 4);
+  uint32_t result = data;
+  switch (plan_.function) {
+    case 1: result = data & latch; break;
+    case 2: result = data | latch; break;
+    case 3: result = data ^ latch; break;
+    default: break;
+  }
+  const uint32_t merged = (result & mask) | (latch & ~mask);
+  uint8_t lanes[4];
+  std::memcpy(lanes, &merged, 4);
+  for (size_t k = 0; k < 4; ++k)
+    if ((plan_.map_mask >> k & 1) != 0) planes[k][offset] = lanes[k];
 }
 
 uint8_t VgaGfx::read_gc_data() const {

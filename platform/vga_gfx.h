@@ -49,7 +49,7 @@ class VgaGfx {
     const uint8_t index = gc_index_;
     if (index >= gc_.size()) return;
     gc_[index] = v;
-    if (index != 8) plan_stale_ = true;  // the bit mask is read as it stands
+    if (index != 8) mark_plan_stale();  // the bit mask is read as it stands
   }
   uint8_t read_gc_data() const;
   void write_seq_index(uint8_t v) { seq_index_ = v; }
@@ -58,7 +58,7 @@ class VgaGfx {
     const uint8_t index = seq_index_;
     if (index >= seq_.size()) return;
     seq_[index] = v;
-    plan_stale_ = true;
+    mark_plan_stale();
   }
   uint8_t read_seq_data() const;
 
@@ -91,6 +91,12 @@ class VgaGfx {
     uint32_t keep = 0, flip = 0;
   };
   void refresh_plan();
+  void mark_plan_stale() {
+    plan_stale_ = true;
+    fixed_all_ = false;
+  }
+  // write() when the plan is stale or not for fixed data to all planes.
+  [[gnu::noinline]] void write_planned(Planes& planes, uint32_t offset, uint8_t value);
   // The four latches in one store: write() reads them back as one word, and
   // a word load waits long for four byte stores before it.
   void load_latches(uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3) {
@@ -108,48 +114,23 @@ class VgaGfx {
   std::array<uint8_t, 4> latch_{};
   uint8_t gc_index_ = 0, seq_index_ = 0;
   bool plan_stale_ = true;
+  // The plan is fresh, for write mode 0 with set/reset to all four planes:
+  // how the line and pixel paths draw.
+  bool fixed_all_ = false;
   Plan plan_;
 };
 
 inline void VgaGfx::write(Planes& planes, uint32_t offset, uint8_t value) {
-  if (plan_stale_) refresh_plan();
-  if (!plan_.mode0) return write_reference(planes, offset, value);
+  if (!fixed_all_) return write_planned(planes, offset, value);
   offset %= kPlaneBytes;
   const uint32_t mask = gc_[8] * 0x01010101u;
-  if (plan_.all_set_reset && plan_.map_mask == 0x0F) {  // how the line and pixel paths draw
-    uint32_t latch;
-    std::memcpy(&latch, latch_.data(), 4);
-    const uint32_t result = (latch & plan_.keep) ^ plan_.flip;
-    const uint32_t merged = latch ^ ((result ^ latch) & mask);
-    uint8_t lanes[4];
-    std::memcpy(lanes, &merged, 4);
-    for (size_t k = 0; k < 4; ++k) planes[k][offset] = lanes[k];
-    return;
-  }
-  uint32_t data = plan_.set_reset;
-  if (plan_.from_set_reset != 0xFFFFFFFFu) {  // some planes take the CPU byte
-    const unsigned count = plan_.rotate;
-    const auto rotated = static_cast<uint8_t>(count == 0 ? value : (value >> count) | (value << (8 - count)));
-    data |= rotated * 0x01010101u & ~plan_.from_set_reset;
-  }
   uint32_t latch;
   std::memcpy(&latch, latch_.data(), 4);
-  uint32_t result = data;
-  switch (plan_.function) {
-    case 1: result = data & latch; break;
-    case 2: result = data | latch; break;
-    case 3: result = data ^ latch; break;
-    default: break;
-  }
-  const uint32_t merged = (result & mask) | (latch & ~mask);
+  const uint32_t result = (latch & plan_.keep) ^ plan_.flip;
+  const uint32_t merged = latch ^ ((result ^ latch) & mask);
   uint8_t lanes[4];
   std::memcpy(lanes, &merged, 4);
-  if (plan_.map_mask == 0x0F) {
-    for (size_t k = 0; k < 4; ++k) planes[k][offset] = lanes[k];
-    return;
-  }
-  for (size_t k = 0; k < 4; ++k)
-    if ((plan_.map_mask >> k & 1) != 0) planes[k][offset] = lanes[k];
+  for (size_t k = 0; k < 4; ++k) planes[k][offset] = lanes[k];
 }
 
 }  // namespace pc

@@ -29,21 +29,37 @@ uint8_t* VgaMemory::linear_at(uint32_t address, uint32_t length) {
   return linear_.data() + at;
 }
 
+// The planar model's bytes take the shortest path from the memory map:
+// every planar line makes a read and a write per byte.
+void VgaMemory::set_model(MemoryModel model) {
+  model_ = model;
+  if (model == MemoryModel::Planar)
+    set_byte_paths(read_planar, write_planar);
+  else
+    reset_byte_paths();
+}
+
+// Below the window the offset wraps past its end.
+uint8_t VgaMemory::read_planar(MemoryWindow& window, uint32_t address) {
+  auto& self = static_cast<VgaMemory&>(window);
+  const uint32_t offset = address - kWindowBase;
+  return offset < kWindowBytes ? self.gfx_.read(*self.planes_, offset) : 0xFF;
+}
+
+void VgaMemory::write_planar(MemoryWindow& window, uint32_t address, uint8_t value) {
+  auto& self = static_cast<VgaMemory&>(window);
+  const uint32_t offset = address - kWindowBase;
+  if (offset < kWindowBytes) self.gfx_.write(*self.planes_, offset, value);
+}
+
 uint8_t VgaMemory::read8(uint32_t address) {
-  if (model_ == MemoryModel::Planar) {
-    if (address < kWindowBase || address - kWindowBase >= kWindowBytes) return 0xFF;
-    return gfx_.read(*planes_, address - kWindowBase);
-  }
+  if (model_ == MemoryModel::Planar) return read_planar(*this, address);
   const uint8_t* p = linear_at(address, 1);
   return p ? *p : 0xFF;
 }
 
 void VgaMemory::write8(uint32_t address, uint8_t value) {
-  if (model_ == MemoryModel::Planar) {
-    if (address < kWindowBase || address - kWindowBase >= kWindowBytes) return;
-    gfx_.write(*planes_, address - kWindowBase, value);
-    return;
-  }
+  if (model_ == MemoryModel::Planar) return write_planar(*this, address, value);
   if (uint8_t* p = linear_at(address, 1)) *p = value;
 }
 

@@ -33,7 +33,7 @@ class VgaMemory : public MemoryWindow {
  public:
   explicit VgaMemory(VgaGfx& gfx);
 
-  void set_model(MemoryModel model) { model_ = model; }
+  void set_model(MemoryModel model);
   MemoryModel model() const { return model_; }
   void set_bank(uint16_t bank) { bank_ = bank; }
   uint16_t bank() const { return bank_; }
@@ -58,6 +58,9 @@ class VgaMemory : public MemoryWindow {
   // Host pointer to `length` bytes of linear memory behind the window at
   // `address`, or nullptr when they are not all there (model, bounds).
   uint8_t* linear_at(uint32_t address, uint32_t length);
+  // read8 / write8 in the planar model, for the memory map's byte path.
+  static uint8_t read_planar(MemoryWindow& window, uint32_t address);
+  static void write_planar(MemoryWindow& window, uint32_t address, uint8_t value);
 
   VgaGfx& gfx_;
   MemoryModel model_ = MemoryModel::Unmapped;

@@ -100,8 +100,9 @@ void write_port(VideoHardware& hw, uint16_t port, uint8_t v) {
 // One port of the graphics controller or sequencer, straight to its register.
 template <auto kRead, auto kWrite>
 void claim_gfx_port(Machine& machine, VideoHardware* hw, uint16_t port) {
-  machine.ports().claim(
-      port, port, [hw](uint16_t) { return (hw->gfx.*kRead)(); }, [hw](uint16_t, uint8_t v) { (hw->gfx.*kWrite)(v); });
+  machine.ports().claim_direct(
+      port, port, &hw->gfx, [](void* gfx, uint16_t) { return (static_cast<VgaGfx*>(gfx)->*kRead)(); },
+      [](void* gfx, uint16_t, uint8_t v) { (static_cast<VgaGfx*>(gfx)->*kWrite)(v); });
 }
 
 void int10(VideoHardware& hw, Regs& regs) {

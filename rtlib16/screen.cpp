@@ -132,8 +132,9 @@ struct Planar {
     uint8_t mask;
   };
   // The loops count the bytes they gathered in a variable of their own,
-  // which then stays in a register.
-  std::array<Byte, 64> pending;  // not cleared per line: only the counted ones are read
+  // which then stays in a register. A whole line inside holds() fits, so
+  // those loops need not look for a full buffer.
+  std::array<Byte, 1024> pending;  // not cleared per line: only the counted ones are read
 
   // One byte's pixels of row y from byte column bx, through the latches.
   // kInside: the caller has made sure by holds() that the byte is on the
@@ -149,30 +150,43 @@ struct Planar {
     // most FFF0h + FFFFh x 600 + 100: no wrap in 32 bits).
     const uint32_t offset = page + columns * static_cast<uint32_t>(y) + static_cast<uint32_t>(bx);
     if (!kInside && offset > 0xFFFF) return;
-    pending[count++] = {0xA0000u + offset, mask};
-    if (count == pending.size()) count = flush(count);
+    put<false>(count, 0xA0000u + offset, mask);
   }
+
+  // A byte at its window address; kInside as for write().
+  template <bool kInside>
+  void put(uint32_t& count, uint32_t address, uint8_t mask) {
+    if (mask == 0) return;
+    pending[count++] = {address, mask};
+    if (!kInside && count == pending.size()) count = flush(count);
+  }
+
+  // The window address of row y's first byte; the loops inside follow it
+  // from row to row instead of multiplying for every byte.
+  uint32_t row_address(int32_t y) const { return 0xA0000u + page + columns * static_cast<uint32_t>(y); }
 
   // write() for the shallow loop's bytes, which it hands over only when
   // `take`: inside, without a branch on it (the stepping's turns are hard
   // to predict), the byte stored always and counted only when taken.
   template <bool kInside>
-  void write_if(uint32_t& count, bool take, int32_t bx, int32_t y, uint8_t mask) {
+  void write_if(uint32_t& count, bool take, int32_t bx, int32_t y, uint32_t row, uint8_t mask) {
     if constexpr (kInside) {
-      pending[count] = {0xA0000u + page + columns * static_cast<uint32_t>(y) + static_cast<uint32_t>(bx), mask};
-      count += take && mask != 0;
-      if (count == pending.size()) count = flush(count);
+      pending[count] = {row + static_cast<uint32_t>(bx), mask};
+      count += static_cast<uint32_t>(take) & static_cast<uint32_t>(mask != 0);
     } else if (take) {
       write<false>(count, bx, y, mask);
     }
   }
 
   // True when every pixel from (x0, y0) to (x1, y1), x0 <= x1, is on the
-  // screen and every byte of theirs in the planes' window: the offsets grow
-  // with the row and the column, so the far corner decides.
+  // screen and every byte of theirs in the planes' window (the offsets grow
+  // with the row and the column, so the far corner decides), and the line's
+  // bytes (at most one per pixel, and the last one) fit in pending.
   bool holds(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
     const int32_t top = std::min(y0, y1), bottom = std::max(y0, y1);
-    return x0 >= 0 && x1 < size.width && top >= 0 && bottom < size.height &&
+    constexpr auto kRoom = static_cast<int32_t>(std::tuple_size_v<decltype(pending)>) - 2;
+    return x0 >= 0 && x1 < size.width && top >= 0 && bottom < size.height && x1 - x0 <= kRoom &&
+           bottom - top <= kRoom &&
            page + columns * static_cast<uint32_t>(bottom) + static_cast<uint32_t>(x1 >> 3) <= 0xFFFF;
   }
 
@@ -222,6 +236,9 @@ void step_planar_line(Planar& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
   int32_t x = x0, y = y0;
   uint8_t bit = bit_of(x);  // follows x
   uint32_t gathered = 0;
+  // Used inside only (unsigned: wraps harmlessly for rows off the screen).
+  uint32_t row = p.row_address(y0);
+  const uint32_t row_advance = row_step > 0 ? p.columns : 0u - p.columns;
   // The turns (e >= 0, ties included) are taken without branches.
   if (dx == 0 || dy >= dx) {
     // Vertical and steep: one pixel per row, the pattern as a sequence. A
@@ -229,12 +246,18 @@ void step_planar_line(Planar& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
     const int32_t straight = 2 * dx, turn = 2 * dx - 2 * dy;
     int32_t e = 2 * dx - dy;
     for (int32_t i = 0; i <= dy; ++i) {
-      if (next_pattern_bit(draw_mask) && (kInside || x >= 0)) p.write<kInside>(gathered, x >> 3, y, bit);
+      if constexpr (kInside) {
+        if (next_pattern_bit(draw_mask)) p.put<true>(gathered, row + static_cast<uint32_t>(x >> 3), bit);
+      } else if (next_pattern_bit(draw_mask) && x >= 0) {
+        p.write<false>(gathered, x >> 3, y, bit);
+      }
       y += row_step;
-      const bool right = e >= 0;
-      x += right ? 1 : 0;
-      bit = right ? next_bit(bit) : bit;
-      e += right ? turn : straight;
+      row += row_advance;
+      // As arithmetic: the compiler would branch on the selections.
+      const int32_t right = static_cast<int32_t>(e >= 0);
+      x += right;
+      bit = static_cast<uint8_t>((bit >> right) | (bit << (8 - right)));
+      e += straight + ((turn - straight) & -right);
     }
   } else {
     // Shallow and horizontal: the pixels of one byte written together,
@@ -244,19 +267,21 @@ void step_planar_line(Planar& p, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
     uint8_t collected = 0;
     for (int32_t i = 0; i <= dx; ++i) {
       if (kInside || (x >= 0 && x < p.size.width)) collected = static_cast<uint8_t>(collected | bit);
-      const bool down = e >= 0;
-      // A turn, or the next pixel in the next byte, ends the byte.
-      const bool ends_byte = down || bit == 0x01;
-      p.write_if<kInside>(gathered, ends_byte && (kInside || x >= 0), x >> 3, y,
+      // A turn, or the next pixel in the next byte (bit 0 here), ends the
+      // byte. As arithmetic: the compiler would branch on the selections.
+      const int32_t down = static_cast<int32_t>(e >= 0);
+      const int32_t ends_byte = down | (bit & 1);
+      p.write_if<kInside>(gathered, ends_byte != 0 && (kInside || x >= 0), x >> 3, y, row,
                           static_cast<uint8_t>(collected & draw_mask));
-      collected = ends_byte ? 0 : collected;
+      collected = static_cast<uint8_t>(collected & (ends_byte - 1));
       ++x;
-      y += down ? row_step : 0;
-      e += down ? turn : straight;
+      y += row_step & -down;
+      row += row_advance & (0u - static_cast<uint32_t>(down));
+      e += straight + ((turn - straight) & -down);
       bit = next_bit(bit);
     }
     --x;  // what is still collected belongs to the last pixel's byte
-    p.write_if<kInside>(gathered, kInside || x >= 0, x >> 3, y, static_cast<uint8_t>(collected & draw_mask));
+    p.write_if<kInside>(gathered, kInside || x >= 0, x >> 3, y, row, static_cast<uint8_t>(collected & draw_mask));
   }
   p.flush(gathered);
 }

@@ -2,6 +2,7 @@
 // and the whole-block clear against the row-by-row one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/vga_gfx.h"
+#include "platform/vga_memory.h"
 #include "tests/platform/video_rig.h"
 
 namespace {
@@ -75,6 +77,93 @@ TEST(VgaGfx, FastWriteMatchesTheReferenceInEveryRegisterState) {
     if (HasFatalFailure()) return;
   }
   EXPECT_TRUE(*fast.planes == *reference.planes);  // nothing written elsewhere
+}
+
+// The lines' state (write mode 0, set/reset to all four planes, every plane
+// written) is where the fast write takes its shortest path: random colours,
+// functions and bit masks there, with the occasional step out of it and
+// back, against the reference.
+TEST(VgaGfx, FastWriteMatchesTheReferenceInAndAroundTheLineState) {
+  std::mt19937 random(23);
+  const auto byte = [&] { return static_cast<uint8_t>(random() & 0xFF); };
+  Controller fast, reference;
+  const auto gc = [&](uint8_t index, uint8_t value) {
+    for (Controller* c : {&fast, &reference}) {
+      c->gfx.write_gc_index(index);
+      c->gfx.write_gc_data(value);
+    }
+  };
+  const auto seq = [&](uint8_t index, uint8_t value) {
+    for (Controller* c : {&fast, &reference}) {
+      c->gfx.write_seq_index(index);
+      c->gfx.write_seq_data(value);
+    }
+  };
+  gc(1, 0x0F);
+  for (int step = 0; step < 20000; ++step) {
+    const uint32_t offset = kOffsets[random() % kOffsets.size()];
+    switch (random() % 16) {
+      case 0: gc(0, byte()); break;                                            // colour
+      case 1: gc(3, static_cast<uint8_t>(random() % 4 * 8)); break;            // function
+      case 2: gc(1, random() % 4 == 0 ? byte() : uint8_t{0x0F}); break;        // set/reset enable
+      case 3: seq(2, random() % 4 == 0 ? byte() : uint8_t{0x0F}); break;       // map mask
+      case 4: gc(5, random() % 4 == 0 ? byte() : uint8_t{0x00}); break;        // write mode
+      case 5: case 6: case 7: gc(8, byte()); break;                            // bit mask
+      case 8: case 9:
+        ASSERT_EQ(fast.gfx.read(*fast.planes, offset), reference.gfx.read(*reference.planes, offset));
+        break;
+      default: {
+        const uint8_t value = byte();
+        fast.gfx.write(*fast.planes, offset, value);
+        reference.gfx.write_reference(*reference.planes, offset, value);
+        break;
+      }
+    }
+    expect_same(fast, reference, step);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_TRUE(*fast.planes == *reference.planes);
+}
+
+// The memory map's byte path into the video window, switched with the
+// memory model, gives what the window's own read8 / write8 give: the same
+// bytes read, the same latches and memory left, in every model and across
+// changes of model.
+TEST(VgaMemory, BytePathFromTheMemoryMapMatchesTheWindowsOwnAccesses) {
+  struct Side {
+    pc::VgaGfx gfx;
+    pc::VgaMemory window{gfx};
+  };
+  Side mapped, direct;
+  pc::Memory memory(pc::kRealModeBytes);
+  memory.map_window(pc::kWindowBase, pc::kWindowBase + pc::kWindowBytes - 1, &mapped.window);
+  std::mt19937 random(31);
+  const std::array<uint32_t, 6> addresses = {0xA0000, 0xA0001, 0xA4B00, 0xAFFFE, 0xAFFFF, 0xA8000};
+  const std::array<pc::MemoryModel, 4> models = {pc::MemoryModel::Unmapped, pc::MemoryModel::Planar,
+                                                 pc::MemoryModel::Chain4, pc::MemoryModel::Banked};
+  for (int step = 0; step < 4000; ++step) {
+    if (step % 100 == 0) {
+      const pc::MemoryModel model = models[random() % models.size()];
+      const auto bank = static_cast<uint16_t>(random() % 40);  // some banks past the end
+      for (Side* side : {&mapped, &direct}) {
+        side->window.set_model(model);
+        side->window.set_bank(bank);
+        side->gfx.write_gc_index(8);  // bit mask
+        side->gfx.write_gc_data(static_cast<uint8_t>(step));
+      }
+    }
+    const uint32_t address = addresses[random() % addresses.size()];
+    const auto value = static_cast<uint8_t>(random());
+    if (random() % 2 == 0) {
+      ASSERT_EQ(memory.read8(address), direct.window.read8(address)) << "step " << step;
+    } else {
+      memory.write8(address, value);
+      direct.window.write8(address, value);
+    }
+    ASSERT_EQ(mapped.gfx.latches(), direct.gfx.latches()) << "step " << step;
+  }
+  EXPECT_TRUE(mapped.window.planes() == direct.window.planes());
+  EXPECT_TRUE(std::equal(mapped.window.linear(), mapped.window.linear() + pc::kLinearBytes, direct.window.linear()));
 }
 
 // What a clear leaves in the planes of every page, read plane by plane.
