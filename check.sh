@@ -2,15 +2,18 @@
 # Builds and runs the whole test suite twice: the `ci` preset (release,
 # warnings as errors) and the `asan` preset (address and undefined-behaviour
 # sanitizers). Installs the Debian packages it needs when they are missing.
+# Then the `fuzz` preset (clang, libFuzzer) runs every fuzz target over its
+# corpus and a few new inputs.
 set -eu
 cd "$(dirname "$0")"
 . ./.ci/packages.sh
 
 ensure_packages libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev console-setup-linux \
   cmake g++ pkg-config xvfb xauth imagemagick x11-utils
+ensure_packages clang-14 libfuzzer-14-dev libclang-rt-14-dev
 
 jobs=${JOBS:-$(job_count)}
-for preset in ci asan; do
+for preset in ci asan fuzz; do
   echo "== $preset: configure"
   cmake --preset "$preset"
   echo "== $preset: build"
@@ -18,4 +21,4 @@ for preset in ci asan; do
   echo "== $preset: test"
   ctest --preset "$preset" -j "$jobs"
 done
-echo "== all tests passed (ci and asan)"
+echo "== all tests passed (ci, asan and fuzz)"

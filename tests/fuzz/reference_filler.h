@@ -1,0 +1,65 @@
+// The one place where the filler fuzz target meets the reference it is held
+// to: today the literal algorithm of the tests. Within the 32-bit range
+// (corners and offsets within +-32767, lookups inside the tables) both must
+// draw the same pixels.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include "tests/textured/literal_filler.h"
+#include "textured/fill_polygon.h"
+
+namespace torus::fuzzing {
+
+using ReferencePicture = testing::LiteralPicture;
+
+// The picture, texture and shade table the reference draws with: copies of
+// the program's.
+inline void reference_start(ReferencePicture& ref) {
+  const Globals& g = globals();
+  ref.pixels.assign(g.render_buffer, g.render_buffer + kPictureSize * kPictureSize);
+  ref.texture.assign(g.texture, g.texture + kTextureBytes);
+  ref.shade.clear();
+  for (int s = 0; s < kShadeRows; ++s) ref.shade.emplace_back(g.shade_table.rows[s], g.shade_table.rows[s] + 256);
+}
+
+// Whether the reference can draw the polygon: corner counts it reads inside
+// the list, and values whose 16.16 steps stay inside its 32-bit arithmetic
+// (corner differences below 32768 pixels, texture coordinates below 32768
+// texels, the shades of the modes and the table).
+inline bool reference_can_draw(int64_t x_offset, int64_t y_offset, const PointList& points,
+                               const CornerShades& shades, const TexCoordList* texcoords) {
+  constexpr int64_t kReach = 16383, kTexels = 32767;
+  if (points[0] < 0 || points[0] > kMaxCorners) return false;
+  if (x_offset < -kReach || x_offset > kReach || y_offset < -kReach || y_offset > kReach) return false;
+  for (int k = 0; k < kMaxCorners; ++k) {
+    const int64_t px = points[2 * k + 1], py = points[2 * k + 2];
+    if (px < -2 * kReach || px > 2 * kReach || py < -2 * kReach || py > 2 * kReach) return false;
+    const int64_t x = px + x_offset, y = py + y_offset;
+    if (x < -kReach || x > kReach || y < -kReach || y > kReach) return false;
+    if (shades[k] < -1 || shades[k] > 255) return false;
+    if (texcoords != nullptr) {
+      const int32_t u = (*texcoords)[2 * k + 1], v = (*texcoords)[2 * k + 2];
+      if (u < -kTexels || u > kTexels || v < -kTexels || v > kTexels) return false;
+    }
+  }
+  return true;
+}
+
+// Draws with the reference; false when a lookup fell outside the tables,
+// where the reference has no answer.
+inline bool reference_fill(ReferencePicture& ref, int64_t x_offset, int64_t y_offset, const PointList& points,
+                           const CornerShades& shades, const TexCoordList* texcoords) {
+  ref.lookup_outside = false;
+  testing::literal_fill(ref, static_cast<int32_t>(x_offset), static_cast<int32_t>(y_offset), points, shades,
+                        texcoords);
+  return !ref.lookup_outside;
+}
+
+inline void product_fill(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
+                         const TexCoordList* texcoords) {
+  fill_polygon(x_offset, y_offset, points, shades, texcoords);
+}
+
+}  // namespace torus::fuzzing
