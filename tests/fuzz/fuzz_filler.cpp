@@ -17,11 +17,6 @@ namespace {
 
 using namespace torus;
 
-[[noreturn]] void fail(int polygon, size_t pixel) {
-  std::fprintf(stderr, "fuzz_filler: polygon %d differs from the reference first at pixel (%zu, %zu)\n",
-               polygon, pixel % kPictureSize, pixel / kPictureSize);
-  std::abort();
-}
 
 // Reads the fuzzer's bytes; zeros once they run out.
 struct Reader {
@@ -68,6 +63,20 @@ struct Polygon {
   TexCoordList texcoords;
   bool with_texcoords;
 };
+
+[[noreturn]] void fail(int index, const Polygon& p, size_t pixel) {
+  std::fprintf(stderr, "fuzz_filler: polygon %d differs from the reference first at pixel (%zu, %zu)\n", index,
+               pixel % kPictureSize, pixel / kPictureSize);
+  std::fprintf(stderr, "  offsets %lld %lld, corners %lld:", static_cast<long long>(p.x_offset),
+               static_cast<long long>(p.y_offset), static_cast<long long>(p.points[0]));
+  for (int k = 1; k < 2 * kMaxCorners + 1; k += 2)
+    std::fprintf(stderr, " (%lld, %lld)", static_cast<long long>(p.points[k]), static_cast<long long>(p.points[k + 1]));
+  std::fprintf(stderr, "\n  shades %d %d %d %d, texcoords%s:", p.shades[0], p.shades[1], p.shades[2], p.shades[3],
+               p.with_texcoords ? "" : " (not given)");
+  for (int k = 1; k < 2 * kMaxCorners + 1; k += 2) std::fprintf(stderr, " (%d, %d)", p.texcoords[k], p.texcoords[k + 1]);
+  std::fprintf(stderr, "\n");
+  std::abort();
+}
 
 Polygon polygon_from(Reader& in) {
   Polygon p{};
@@ -120,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (comparable) {
         const size_t n = ref.pixels.size();
         for (size_t j = 0; j < n; ++j)
-          if (picture[j] != ref.pixels[j]) fail(i, j);
+          if (picture[j] != ref.pixels[j]) fail(i, p, j);
       } else {
         ref.pixels.assign(picture, picture + kPictureSize * kPictureSize);  // go on from the filler's picture
       }
