@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos_paths.h"
+#include "platform/host_files.h"
 
 namespace pc {
 
@@ -177,9 +178,9 @@ void DosFiles::read(Regs& regs) {
   std::vector<uint8_t> buffer(regs.cx);
   ssize_t n;
   do {
-    n = ::read(h->fd, buffer.data(), buffer.size());
+    n = host_file_calls().read(h->fd, buffer.data(), buffer.size());
   } while (n < 0 && errno == EINTR);
-  if (n < 0) return dos_fail(regs, kDosAccessDenied);
+  if (n < 0) return dos_fail(regs, errno == EIO ? kDosReadFault : kDosAccessDenied);
   Memory& m = machine_.memory();
   for (ssize_t i = 0; i < n; ++i) m.write8(address + static_cast<uint32_t>(i), buffer[static_cast<size_t>(i)]);
   regs.ax = static_cast<uint16_t>(n);
@@ -209,9 +210,10 @@ void DosFiles::write(Regs& regs) {
   for (uint32_t i = 0; i < regs.cx; ++i) buffer[i] = m.read8(address + i);
   size_t done = 0;
   while (done < buffer.size()) {
-    const ssize_t n = ::write(h->fd, buffer.data() + done, buffer.size() - done);
+    const ssize_t n = host_file_calls().write(h->fd, buffer.data() + done, buffer.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != ENOSPC && errno != EFBIG) return dos_fail(regs, kDosAccessDenied);
+    if (n < 0 && errno != ENOSPC && errno != EFBIG)
+      return dos_fail(regs, errno == EIO ? kDosWriteFault : kDosAccessDenied);
     if (n <= 0) break;  // disk full: report what was stored
     done += static_cast<size_t>(n);
   }

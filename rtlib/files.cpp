@@ -152,11 +152,12 @@ uint8_t read_unbuffered() {
   return files.last_byte;
 }
 
-// A write that fails or stores nothing (disk full) raises error 3.
+// A write that fails or stores less than it was given (disk full) raises
+// error 3: the bytes not stored would otherwise be lost unseen.
 void write_checked(uint16_t offset, uint16_t count) {
   uint16_t code = 0;
   const int32_t n = dos_write(files.output_handle, offset, count, &code);
-  if (n <= 0) fail(n < 0 ? code : 0);
+  if (n < count) fail(n < 0 ? code : 0);
 }
 
 uint16_t sector_transfer(uint8_t interrupt, int32_t drive, uint32_t sector) {
@@ -259,11 +260,18 @@ void file_flush() {
   copy_to_data_area(kOutputBufferOffset, files.output_buffer.data(), files.output_count);
   uint16_t code = 0;
   const int32_t n = dos_write(files.output_handle, kOutputBufferOffset, files.output_count, &code);
-  if (n > 0) {
+  if (n == files.output_count) {
     files.output_count = 0;
-  } else {
-    record_error(n < 0 ? code : 0);  // only recorded, no run-time error
+    return;
   }
+  // Stored in part or not at all (disk full): the rest stays waiting and
+  // the code is only recorded, no run-time error.
+  if (n > 0) {
+    std::memmove(files.output_buffer.data(), files.output_buffer.data() + n,
+                 static_cast<size_t>(files.output_count - n));
+    files.output_count = static_cast<uint16_t>(files.output_count - n);
+  }
+  record_error(n < 0 ? code : 0);
 }
 
 void reset_files() {

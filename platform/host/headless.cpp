@@ -6,6 +6,7 @@ HeadlessHost::HeadlessHost(Session& session, FrameTime frame_time, std::FILE* co
     : session_(session), frame_time_(frame_time), console_(console) {}
 
 void HeadlessHost::frame(pc::Machine&, pc::FrameKind kind) {
+  StopSignals::check(session_.frames());
   // A present ends a frame of frame_time; retrace frames come from polling,
   // which has moved the time on already.
   if (kind == pc::FrameKind::Present) {
@@ -17,6 +18,7 @@ void HeadlessHost::frame(pc::Machine&, pc::FrameKind kind) {
 }
 
 void HeadlessHost::wait_for_input(pc::Machine&) {
+  StopSignals::check(session_.frames());
   if (!session_.apply_next_group()) throw ScriptExhausted{};
 }
 

@@ -1,9 +1,12 @@
 #include "platform/host/runner.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 
+#include "platform/host/console_mirror.h"
 #include "platform/host/headless.h"
 #include "platform/host/sdl_window.h"
 #include "platform/host/session.h"
@@ -33,11 +36,12 @@ int run_on(RunnerHost& host, Session& session, const Program& program, const Run
 }  // namespace
 
 int run_program(const Program& program, const RunOptions& options) {
+  const bool output_open = keep_standard_streams_open();
   Session session(options);
   std::unique_ptr<RunnerHost> host;
   try {
     if (options.headless)
-      host = std::make_unique<HeadlessHost>(session, options.frame_time);
+      host = std::make_unique<HeadlessHost>(session, options.frame_time, output_open ? stdout : nullptr);
     else
       host = make_window_host(session, options);
   } catch (const WindowUnavailable& e) {
@@ -54,9 +58,10 @@ int run_program(const Program& program, const RunOptions& options) {
     code = kExitInternalError;
   }
   host->finish();
-  if (options.bench) {
-    std::printf("%s\n", session.bench_line().c_str());
-    std::fflush(stdout);
+  if (std::ferror(stdout) && code == 0) code = kExitOutputLost;  // the console's last line was lost
+  if (options.bench && (std::printf("%s\n", session.bench_line().c_str()) < 0 || std::fflush(stdout) != 0)) {
+    std::fprintf(stderr, "standard output: %s\n", std::strerror(errno));
+    code = kExitOutputLost;
   }
   return code;
 }

@@ -6,6 +6,9 @@
 //   --frames reached, window closed, Ctrl+C   0 (the machine is switched off)
 //   headless script exhausted while waiting   124, with a message
 //   no window can be opened                   255, with a message
+//   standard output or a screenshot cannot    74, with a message (the
+//     be written                                machine is switched off)
+//   headless: SIGINT, SIGTERM                 130, 143, with a message
 #pragma once
 
 #include <functional>

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/host/screenshot.h"
+#include "platform/host/stop_signals.h"
 
 namespace pchost {
 
@@ -65,9 +66,12 @@ void Session::write_shot(uint64_t frame) {
   pc::Screen screen;
   pc_->render(screen, false);
   std::string error;
-  if (!write_indexed_png(shot_path(options_.out_dir, frame), screen, error))
-    std::fprintf(stderr, "screenshot of frame %llu: %s\n", static_cast<unsigned long long>(frame),
-                 error.c_str());
+  if (!write_indexed_png(shot_path(options_.out_dir, frame), screen, error)) {
+    // The run was asked for its pictures: without them it ends.
+    std::fprintf(stderr, "screenshot of frame %llu: %s; the machine is switched off\n",
+                 static_cast<unsigned long long>(frame), error.c_str());
+    throw pc::PowerOff{kExitOutputLost};
+  }
 }
 
 std::string Session::bench_line() const {

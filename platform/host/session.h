@@ -4,7 +4,9 @@
 //
 //   start()        @0 events, before the program starts
 //   frame(kind)    frame N: screenshot N (if listed), stop if N is the
-//                  last frame (throws pc::PowerOff{0}), else the @N events
+//                  last frame (throws pc::PowerOff{0}), else the @N events;
+//                  a screenshot that cannot be written stops the machine
+//                  (pc::PowerOff{74}, with a message)
 //   apply_next_group()  the events of the next frame that has any, early
 //                  (a headless program waits for input)
 #pragma once
