@@ -59,9 +59,12 @@ int run_program(const Program& program, const RunOptions& options) {
   }
   host->finish();
   if (std::ferror(stdout) && code == 0) code = kExitOutputLost;  // the console's last line was lost
-  if (options.bench && (std::printf("%s\n", session.bench_line().c_str()) < 0 || std::fflush(stdout) != 0)) {
-    std::fprintf(stderr, "standard output: %s\n", std::strerror(errno));
-    code = kExitOutputLost;
+  if (options.bench) {
+    errno = EBADF;  // what a closed standard output would have said
+    if (!output_open || std::printf("%s\n", session.bench_line().c_str()) < 0 || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "standard output: %s\n", std::strerror(errno));
+      code = kExitOutputLost;
+    }
   }
   return code;
 }

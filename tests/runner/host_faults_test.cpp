@@ -261,8 +261,9 @@ TEST_F(HostFaults, FullDiskUnderAScreenshotStopsWithAMessageAndLeavesNoPartialFi
 }
 
 TEST_F(HostFaults, StandardOutputThatCannotBeWrittenStopsTheRunWithExitCode74) {
-  // "A mouse is required" is the first console output.
-  const std::vector<std::string> args = {"texture", "--headless", "--no-mouse"};
+  // "A mouse is required" on the console, or the --bench line at the end.
+  const std::vector<std::string> console = {"texture", "--headless", "--no-mouse"};
+  const std::vector<std::string> bench = {"texture", "--headless", "--frames", "2", "--bench"};
   struct Case {
     const char* name;
     int fd;  // -1: closed
@@ -277,12 +278,14 @@ TEST_F(HostFaults, StandardOutputThatCannotBeWrittenStopsTheRunWithExitCode74) {
       {"broken pipe", pipe_fds[1], "Broken pipe"},
       {"full", full, "No space left on device"},
   };
-  for (const Case& c : cases) {
-    const Ended r = torus_run(args, c.fd);
-    EXPECT_TRUE(r.exited) << c.name;
-    EXPECT_EQ(kOutputLost, r.code) << c.name << ": " << r.err;
-    EXPECT_NE(std::string::npos, r.err.find(std::string("standard output: ") + c.message)) << c.name << ": "
-                                                                                           << r.err;
+  for (const auto& args : {console, bench}) {
+    for (const Case& c : cases) {
+      const Ended r = torus_run(args, c.fd);
+      EXPECT_TRUE(r.exited) << c.name;
+      EXPECT_EQ(kOutputLost, r.code) << c.name << " " << args.back() << ": " << r.err;
+      EXPECT_NE(std::string::npos, r.err.find(std::string("standard output: ") + c.message))
+          << c.name << " " << args.back() << ": " << r.err;
+    }
   }
   ::close(pipe_fds[1]);
   ::close(full);
