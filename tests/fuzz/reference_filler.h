@@ -27,7 +27,9 @@ inline void reference_start(ReferencePicture& ref) {
 // Whether the reference can draw the polygon: corner counts it reads inside
 // the list, and values whose 16.16 steps stay inside its 32-bit arithmetic
 // (corner differences below 32768 pixels, texture coordinates below 32768
-// texels, the shades of the modes and the table).
+// texels, the shades of the modes and the table). Texture coordinates are
+// never negative in the viewers: a negative u, read through the logical
+// shift as a u near 65536, is the filler's own to draw.
 inline bool reference_can_draw(int64_t x_offset, int64_t y_offset, const PointList& points,
                                const CornerShades& shades, const TexCoordList* texcoords) {
   constexpr int64_t kReach = 16383, kTexels = 32767;
@@ -41,7 +43,7 @@ inline bool reference_can_draw(int64_t x_offset, int64_t y_offset, const PointLi
     if (shades[k] < -1 || shades[k] > 255) return false;
     if (texcoords != nullptr) {
       const int32_t u = (*texcoords)[2 * k + 1], v = (*texcoords)[2 * k + 2];
-      if (u < -kTexels || u > kTexels || v < -kTexels || v > kTexels) return false;
+      if (u < 0 || u > kTexels || v < 0 || v > kTexels) return false;
     }
   }
   return true;
