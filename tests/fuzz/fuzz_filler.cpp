@@ -56,7 +56,7 @@ struct Reader {
   }
 };
 
-struct Polygon {
+struct FuzzedPolygon {
   int64_t x_offset, y_offset;
   PointList points;
   CornerShades shades;
@@ -64,7 +64,7 @@ struct Polygon {
   bool with_texcoords;
 };
 
-[[noreturn]] void fail(int index, const Polygon& p, size_t pixel) {
+[[noreturn]] void fail(int index, const FuzzedPolygon& p, size_t pixel) {
   std::fprintf(stderr, "fuzz_filler: polygon %d differs from the reference first at pixel (%zu, %zu)\n", index,
                pixel % kPictureSize, pixel / kPictureSize);
   std::fprintf(stderr, "  offsets %lld %lld, corners %lld:", static_cast<long long>(p.x_offset),
@@ -78,8 +78,8 @@ struct Polygon {
   std::abort();
 }
 
-Polygon polygon_from(Reader& in) {
-  Polygon p{};
+FuzzedPolygon polygon_from(Reader& in) {
+  FuzzedPolygon p{};
   const uint8_t head = in.byte();
   switch (head % 16) {
     case 0: p.points[0] = static_cast<int64_t>(in.bits(64)); break;  // any corner count
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::reference_start(ref);
     Reader in{data, size};
     for (int i = 0; i < 32 && !in.done(); ++i) {
-      const Polygon p = polygon_from(in);
+      const FuzzedPolygon p = polygon_from(in);
       const TexCoordList* t = p.with_texcoords ? &p.texcoords : nullptr;
       fuzzing::product_fill(p.x_offset, p.y_offset, p.points, p.shades, t);
       const bool comparable = fuzzing::reference_can_draw(p.x_offset, p.y_offset, p.points, p.shades, t) &&
