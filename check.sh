@@ -1,15 +1,15 @@
 #!/bin/sh
 # Builds and runs the whole test suite twice: the `ci` preset (release,
 # warnings as errors) and the `asan` preset (address and undefined-behaviour
-# sanitizers). Installs the Debian packages it needs when they are missing.
-# Then the `fuzz` preset (clang, libFuzzer) runs every fuzz target over its
-# corpus and a few new inputs.
+# sanitizers); then the threaded tests under the `tsan` preset, and the `fuzz`
+# preset (clang, libFuzzer) runs every fuzz target over its corpus and a few
+# new inputs. Installs the Debian packages it needs when they are missing.
 set -eu
 cd "$(dirname "$0")"
 . ./.ci/packages.sh
 
 ensure_packages libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev console-setup-linux \
-  cmake g++ pkg-config xvfb xauth imagemagick x11-utils
+  cmake g++ pkg-config xvfb xauth imagemagick x11-utils libgif-dev xdotool
 ensure_packages clang-14 libfuzzer-14-dev libclang-rt-14-dev
 
 jobs=${JOBS:-$(job_count)}
@@ -21,4 +21,12 @@ for preset in ci asan fuzz; do
   echo "== $preset: test"
   ctest --preset "$preset" -j "$jobs"
 done
-echo "== all tests passed (ci, asan and fuzz)"
+# The threaded tests (fillers and viewer with four drawing threads) under
+# the thread sanitizer.
+echo "== tsan: configure"
+cmake --preset tsan
+echo "== tsan: build"
+cmake --build --preset tsan -j "$jobs"
+echo "== tsan: test"
+ctest --preset tsan -j "$jobs"
+echo "== all tests passed (ci, asan, fuzz and tsan)"

@@ -1,5 +1,6 @@
-// Runs the benchmarks, then prints each whole-frame time against the floor
-// (every pixel once through texture and shade table).
+// Runs the benchmarks, then prints each whole-frame time, wall and CPU (all
+// threads), against the floor (every pixel once through texture and shade
+// table), with one drawing thread and with the default count.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -7,11 +8,14 @@
 #include <map>
 #include <string>
 
+#include "textured/drawing_threads.h"
+
 namespace {
 
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> ns_per_iteration;
+  std::map<std::string, double> cpu_us;  // the cpu_us counter, fastest repetition
 
   // Fastest repetition of each benchmark (--benchmark_repetitions=N steadies
   // the figures on a busy machine).
@@ -21,12 +25,17 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       const double ns = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
       const auto [it, added] = ns_per_iteration.emplace(run.benchmark_name(), ns);
       if (!added) it->second = std::min(it->second, ns);
+      const auto counter = run.counters.find("cpu_us");
+      if (counter != run.counters.end()) {
+        const auto [c, new_cpu] = cpu_us.emplace(run.benchmark_name(), counter->second.value);
+        if (!new_cpu) c->second = std::min(c->second, counter->second.value);
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 };
 
-void print_summary(const std::map<std::string, double>& ns) {
+void print_summary(const std::map<std::string, double>& ns, const std::map<std::string, double>& cpu) {
   const auto floor = ns.find("BM_Floor");
   if (floor == ns.end()) return;
   const double floor_ns = floor->second;
@@ -45,19 +54,52 @@ void print_summary(const std::map<std::string, double>& ns) {
     const char* what;
     double target;
   };
-  for (const Entry& e :
-       {Entry{"BM_FillPolygon_Wall", "wall alone (64 tiles)", 0},
-        Entry{"BM_PutImage", "rt_put_image alone", 0},
-        Entry{"BM_Frame_DefaultView", "frame, default view", 2},
-        Entry{"BM_Frame_Turning", "frame, turning", 0}, Entry{"BM_Frame_Mesh63x63", "frame, 63 x 63", 6}}) {
+  for (const Entry& e : {Entry{"BM_FillPolygon_Wall", "wall alone (64 tiles)", 0},
+                         Entry{"BM_PutImage", "rt_put_image alone", 0}}) {
     if (find(e.name) >= 0) line(e.what, find(e.name), e.target);
+  }
+  // The frames: wall time, and CPU time of all threads per frame.
+  const int default_threads = torus::default_drawing_threads();
+  struct Frame {
+    const char* name;
+    const char* what;
+    double target;
+  };
+  std::printf("\n%-34s %9s %7s %9s %7s %8s\n", "frame", "wall us", "x floor", "CPU us", "x floor", "CPU/1-th");
+  for (const Frame& f : {Frame{"BM_Frame_DefaultView", "default view", 2}, Frame{"BM_Frame_Turning", "turning", 0},
+                         Frame{"BM_Frame_Mesh63x63", "63 x 63", 6},
+                         Frame{"BM_Variant_DefaultView/gouraud", "gouraud, default view", 1},
+                         Frame{"BM_Variant_Mesh63x63/gouraud", "gouraud, 63 x 63", 4},
+                         Frame{"BM_Variant_DefaultView/material", "material, default view", 1},
+                         Frame{"BM_Variant_Mesh63x63/material", "material, 63 x 63", 4},
+                         Frame{"BM_Variant_DefaultView/lightbutton", "light button, default view", 1},
+                         Frame{"BM_Variant_Mesh63x63/lightbutton", "light button, 63 x 63", 4}}) {
+    const std::string one = std::string(f.name) + "/threads:1", all = std::string(f.name) + "/threads:0";
+    const auto cpu_of = [&](const std::string& name) {
+      const auto it = cpu.find(name);
+      return it == cpu.end() ? -1.0 : it->second;
+    };
+    const double one_wall = find(one.c_str());
+    for (const std::string& name : {one, all}) {
+      const double wall = find(name.c_str());
+      if (wall < 0) continue;
+      const double cpu_ns = cpu_of(name) * 1e3;
+      char what[64];
+      const int threads = name == one ? 1 : default_threads;
+      std::snprintf(what, sizeof what, "%s, %d thread%s", f.what, threads, threads == 1 ? "" : "s");
+      std::printf("%-34s %9.1f %7.2f %9.1f %7.2f", what, wall / 1e3, wall / floor_ns, cpu_ns / 1e3, cpu_ns / floor_ns);
+      if (one_wall > 0) std::printf(" %8.2f", cpu_ns / one_wall);
+      if (f.target > 0) std::printf("  (target %.0f x floor)", f.target);
+      std::printf("\n");
+    }
   }
   // What the frames would take with the copy to the screen for free.
   const double copy = find("BM_PutImage");
   if (copy < 0) return;
-  if (find("BM_Frame_DefaultView") >= 0)
-    line("default view less the copy", find("BM_Frame_DefaultView") - copy, 0);
-  if (find("BM_Frame_Mesh63x63") >= 0) line("63 x 63 less the copy", find("BM_Frame_Mesh63x63") - copy, 0);
+  if (find("BM_Frame_DefaultView/threads:0") >= 0)
+    line("default view less the copy", find("BM_Frame_DefaultView/threads:0") - copy, 0);
+  if (find("BM_Frame_Mesh63x63/threads:0") >= 0)
+    line("63 x 63 less the copy", find("BM_Frame_Mesh63x63/threads:0") - copy, 0);
 }
 
 }  // namespace
@@ -68,6 +110,6 @@ int main(int argc, char** argv) {
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  print_summary(reporter.ns_per_iteration);
+  print_summary(reporter.ns_per_iteration, reporter.cpu_us);
   return 0;
 }

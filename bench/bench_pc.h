@@ -12,6 +12,7 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "rtlib/rt.h"
+#include "textured/fill_polygon.h"
 #include "viewer/globals.h"
 
 namespace torus::bench {
@@ -44,6 +45,12 @@ inline void run_with_globals(const std::function<void()>& body) {
       for (int32_t c = 0; c < kColours; ++c) g.shade_table.rows[s][c] = static_cast<uint8_t>(s * 53 + c * 11);
     body();
   });
+}
+
+// The textured filler on the globals, as the viewer calls it.
+inline void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
+                         const TexCoordList* texcoords) {
+  torus::fill_polygon(globals().canvas(), x_offset, y_offset, points, shades, texcoords);
 }
 
 // The least a frame must do: every pixel of the picture once through a

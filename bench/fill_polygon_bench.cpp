@@ -1,6 +1,6 @@
 // fill_polygon alone, and the floor loop.
 #include "bench/bench_pc.h"
-#include "textured/fill_polygon.h"
+#include "textured/fill_batch.h"
 
 namespace torus::bench {
 namespace {
@@ -31,11 +31,9 @@ void BM_FillPolygon_Wall(benchmark::State& state) {
     const PointList tile{4, 0, 0, 63, 0, 63, 64, 0, 64};
     const TexCoordList tile_tex{0, 0, 378, 63, 378, 63, 442, 0, 442};
     const CornerShades shades{150, 60, -1, 0};
-    TwoLevelTexels prepared;
+    const WallTiles wall{8, 8, 64, textured_polygon(0, 0, tile, shades, &tile_tex)};
     for (auto _ : state) {
-      // As draw_background does: the tile's texels looked up once per frame.
-      prepare_two_level_texels(prepared, shades, 0, 378, 64, 64);
-      fill_tiled(8, 8, 64, tile, shades, &tile_tex, &prepared);
+      draw_wall_under_marks(g.canvas(), PolygonSource{}, wall);
       benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kPictureSize * kPictureSize);

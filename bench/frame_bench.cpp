@@ -1,10 +1,16 @@
-// Whole torus_texture frames, the real program on the emulated PC without a
-// window: from one present to the next, everything a frame does (counters,
-// clock, mouse, transform, shadow, wall, torus, the copy to the screen).
+// Whole frames of the four viewers, the real programs on the emulated PC
+// without a window: from one present to the next, everything a frame does
+// (counters, clock, mouse, transform, shadow and wall or the clear, torus,
+// the copy to the screen).
+// Argument: the drawing threads (0: the default count). Besides the wall
+// time, the counter cpu_us is the CPU time per frame of all threads.
+#include <time.h>
+
 #include <filesystem>
 
 #include "bench/bench_pc.h"
 #include "programs/catalog.h"
+#include "textured/drawing_threads.h"
 
 namespace torus::bench {
 namespace {
@@ -16,6 +22,13 @@ struct Scenario {
 };
 
 constexpr uint64_t kFrameUs = 16667;
+
+// CPU time of the whole process, all threads.
+double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 constexpr uint8_t kScanRight = 0x4D, kScanUp = 0x48;
 
 // Each present after the warm-up is one benchmark iteration; when the
@@ -37,8 +50,13 @@ class FrameHost : public QuietHost {
     if (scenario_.turn_dx != 0 || scenario_.turn_dy != 0)
       pc->add_mouse_motion(scenario_.turn_dx, scenario_.turn_dy);
     if (presents_ < scenario_.warmup_frames) return;
+    if (!timed) cpu_start_ = process_cpu_seconds();
     timed = true;
-    if (!state_.KeepRunning()) throw pc::PowerOff{0};
+    if (!state_.KeepRunning()) {
+      const double cpu = process_cpu_seconds() - cpu_start_;
+      state_.counters["cpu_us"] = benchmark::Counter(cpu * 1e6, benchmark::Counter::kAvgIterations);
+      throw pc::PowerOff{0};
+    }
   }
 
  private:
@@ -46,19 +64,22 @@ class FrameHost : public QuietHost {
   Scenario scenario_;
   uint64_t now_ = 0;
   int presents_ = 0;
+  double cpu_start_ = 0;
 };
 
-void run_frames(benchmark::State& state, const Scenario& scenario) {
+void run_frames(benchmark::State& state, const Scenario& scenario, ProgramEntry program = torus_texture) {
   // TEXTURE.BMP is generated next to the programs.
   std::filesystem::current_path(TORUS_BIN_DIR);
+  set_drawing_threads(static_cast<int>(state.range(0)));
   FrameHost host(state, scenario);
   pc::PC pc(pc::MachineConfig{}, host);
   host.pc = &pc;
   try {
-    torus_texture(pc.machine());
+    program(pc.machine());
   } catch (const pc::PowerOff&) {
   }
-  if (!host.timed) state.SkipWithError("torus_texture ended before its frames were timed (no TEXTURE.BMP?)");
+  set_drawing_threads(0);
+  if (!host.timed) state.SkipWithError("the program ended before its frames were timed (no TEXTURE.BMP?)");
 }
 
 void BM_Frame_DefaultView(benchmark::State& state) {
@@ -71,9 +92,25 @@ void BM_Frame_Mesh63x63(benchmark::State& state) {
   run_frames(state, {2 * (63 - 13) + 10, 0, 0, true});
 }
 
-BENCHMARK(BM_Frame_DefaultView)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Frame_Turning)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Frame_Mesh63x63)->Unit(benchmark::kMicrosecond);
+// One drawing thread, then the default count.
+BENCHMARK(BM_Frame_DefaultView)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame_Turning)->ArgName("threads")->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame_Mesh63x63)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The other three viewers, one drawing thread: the default view and the
+// finest mesh.
+void BM_Variant_DefaultView(benchmark::State& state, ProgramEntry program) {
+  run_frames(state, {10, 0, 0, false}, program);
+}
+void BM_Variant_Mesh63x63(benchmark::State& state, ProgramEntry program) {
+  run_frames(state, {2 * (63 - 13) + 10, 0, 0, true}, program);
+}
+BENCHMARK_CAPTURE(BM_Variant_DefaultView, gouraud, torus_gouraud)->ArgName("threads")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Variant_Mesh63x63, gouraud, torus_gouraud)->ArgName("threads")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Variant_DefaultView, material, torus_material)->ArgName("threads")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Variant_Mesh63x63, material, torus_material)->ArgName("threads")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Variant_DefaultView, lightbutton, torus_lightbutton)->ArgName("threads")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Variant_Mesh63x63, lightbutton, torus_lightbutton)->ArgName("threads")->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace torus::bench

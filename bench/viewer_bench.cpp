@@ -17,7 +17,7 @@ void with_viewer(bool turned, const std::function<void(ViewerState&)>& body) {
     RtFrame frame;
     ViewerState s;
     create_viewer_arrays(s);
-    texture::reset_view(s);
+    reset_texture_view(s);
     s.sectors = 63;
     s.sections = 63;
     build_torus(s);
@@ -67,14 +67,14 @@ BENCHMARK(BM_Viewer_SortFaces)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_Viewer_DrawShadow(benchmark::State& state) {
   with_viewer(state.range(0) != 0, [&](ViewerState& s) {
-    for (auto _ : state) draw_shadow(s);
+    for (auto _ : state) draw_shadow(s, globals().canvas());
   });
 }
 BENCHMARK(BM_Viewer_DrawShadow)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_Viewer_DrawTorus(benchmark::State& state) {
   with_viewer(state.range(0) != 0, [&](ViewerState& s) {
-    for (auto _ : state) draw_torus(s);
+    for (auto _ : state) draw_torus(s, globals().canvas());
   });
 }
 BENCHMARK(BM_Viewer_DrawTorus)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/dos_paths.h"
@@ -32,12 +33,6 @@ uint16_t dos_error_from_errno(int e) {
   }
 }
 
-// The resolved host path of the name, or a DOS error.
-struct Resolved {
-  uint16_t error = 0;
-  HostPath host;
-};
-
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // DOS device names stand for the devices in every directory, with any
@@ -55,16 +50,40 @@ std::optional<DosDevice> device_named(const std::optional<std::string>& name) {
   return std::nullopt;
 }
 
-Resolved resolve(const std::optional<std::string>& name) {
+std::string upper_case(std::string text) {
+  for (char& c : text) c = upper(c);
+  return text;
+}
+
+}  // namespace
+
+// The resolved host path of the name, or a DOS error. A served file stands
+// in for its name in the root directory.
+DosFiles::Resolved DosFiles::resolve(const std::optional<std::string>& name) const {
   if (!name) return {kDosPathNotFound, {}};
   const std::optional<std::vector<std::string>> parts = split_dos_path(*name);
   if (!parts) return {kDosPathNotFound, {}};
+  if (parts->size() == 1) {
+    for (const MachineConfig::ServedFile& served : machine_.config().served_files) {
+      if (upper_case(parts->front()) != upper_case(served.dos_name)) continue;
+      struct stat st;
+      HostPath host;
+      host.path = served.host_path;
+      host.exists = ::stat(served.host_path.c_str(), &st) == 0;
+      return {0, host};
+    }
+  }
   HostPath host = resolve_host_path(*parts);
   if (host.error != 0) return {host.error, {}};
   return {0, host};
 }
 
-}  // namespace
+void DosFiles::note_failure(const std::string& path, int error) {
+  FileTrouble trouble;
+  trouble.host_path = path;
+  trouble.what = std::strerror(error);
+  trouble_ = trouble;
+}
 
 DosFiles::DosFiles(Machine& machine, Dos& dos, DosConsole& console) : machine_(machine), console_(console) {
   handles_[0] = {Kind::Console, -1, true, true};
@@ -120,21 +139,34 @@ void DosFiles::open_host(Regs& regs, int flags, bool readable, bool writable) {
     return dos_ok(regs);
   }
   const Resolved target = resolve(name);
-  if (target.error != 0) return dos_fail(regs, target.error);
-  if (!target.host.exists && (flags & O_CREAT) == 0) return dos_fail(regs, kDosFileNotFound);
+  if (target.error != 0) {
+    note_failure(name.value_or(""), ENOENT);
+    return dos_fail(regs, target.error);
+  }
+  if (!target.host.exists && (flags & O_CREAT) == 0) {
+    note_failure(target.host.path, ENOENT);
+    return dos_fail(regs, kDosFileNotFound);
+  }
   if (number == kDosHandles) return dos_fail(regs, kDosTooManyFiles);
 
   // Non-blocking so that a FIFO cannot hold the machine; only regular files pass.
   const mode_t mode = (regs.cx & kReadOnly) ? 0444 : 0666;
   const int fd = ::open(target.host.path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-  if (fd < 0) return dos_fail(regs, dos_error_from_errno(errno));
+  if (fd < 0) {
+    const int error = errno;
+    note_failure(target.host.path, error);
+    return dos_fail(regs, dos_error_from_errno(error));
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
+    note_failure(target.host.path, S_ISDIR(st.st_mode) ? EISDIR : EACCES);
     return dos_fail(regs, kDosAccessDenied);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  trouble_.reset();
   handles_[static_cast<size_t>(number)] = {Kind::File, fd, readable, writable};
+  host_paths_[static_cast<size_t>(number)] = target.host.path;
   regs.ax = static_cast<uint16_t>(number);
   dos_ok(regs);
 }
@@ -156,7 +188,10 @@ void DosFiles::open(Regs& regs) {
 void DosFiles::close(Regs& regs) {
   Handle* h = handle(regs.bx);
   if (!h) return dos_fail(regs, kDosInvalidHandle);
-  if (h->kind == Kind::File) ::close(h->fd);
+  if (h->kind == Kind::File) {
+    ::close(h->fd);
+    trouble_.reset();
+  }
   *h = Handle{};
   dos_ok(regs);
 }
@@ -180,7 +215,18 @@ void DosFiles::read(Regs& regs) {
   do {
     n = host_file_calls().read(h->fd, buffer.data(), buffer.size());
   } while (n < 0 && errno == EINTR);
-  if (n < 0) return dos_fail(regs, errno == EIO ? kDosReadFault : kDosAccessDenied);
+  if (n < 0) {
+    note_failure(host_paths_[regs.bx], errno);
+    return dos_fail(regs, errno == EIO ? kDosReadFault : kDosAccessDenied);
+  }
+  if (static_cast<size_t>(n) < buffer.size()) {
+    struct stat st;
+    FileTrouble trouble;
+    trouble.host_path = host_paths_[regs.bx];
+    trouble.ended = true;
+    trouble.file_bytes = ::fstat(h->fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    trouble_ = trouble;
+  }
   Memory& m = machine_.memory();
   for (ssize_t i = 0; i < n; ++i) m.write8(address + static_cast<uint32_t>(i), buffer[static_cast<size_t>(i)]);
   regs.ax = static_cast<uint16_t>(n);
@@ -212,9 +258,14 @@ void DosFiles::write(Regs& regs) {
   while (done < buffer.size()) {
     const ssize_t n = host_file_calls().write(h->fd, buffer.data() + done, buffer.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != ENOSPC && errno != EFBIG)
+    if (n < 0 && errno != ENOSPC && errno != EFBIG) {
+      note_failure(host_paths_[regs.bx], errno);
       return dos_fail(regs, errno == EIO ? kDosWriteFault : kDosAccessDenied);
-    if (n <= 0) break;  // disk full: report what was stored
+    }
+    if (n <= 0) {  // disk full: report what was stored
+      note_failure(host_paths_[regs.bx], n < 0 ? errno : ENOSPC);
+      break;
+    }
     done += static_cast<size_t>(n);
   }
   regs.ax = static_cast<uint16_t>(done);

@@ -32,6 +32,8 @@
 
 #include "platform/dos.h"
 #include "platform/dos_console.h"
+#include "platform/dos_paths.h"
+#include "platform/file_trouble.h"
 #include "platform/machine.h"
 
 namespace pc {
@@ -46,6 +48,10 @@ class DosFiles {
   ~DosFiles();
   DosFiles(const DosFiles&) = delete;
   DosFiles& operator=(const DosFiles&) = delete;
+
+  // The last host file operation that failed or came up short, until a
+  // later open or close succeeds.
+  const std::optional<FileTrouble>& trouble() const { return trouble_; }
 
  private:
   enum class Kind { Closed, Console, Null, Aux, Printer, File };
@@ -69,10 +75,18 @@ class DosFiles {
   int free_handle() const;
   std::optional<std::string> name_at(const Regs& regs) const;
   void open_host(Regs& regs, int flags, bool readable, bool writable);
+  struct Resolved {
+    uint16_t error = 0;
+    HostPath host;
+  };
+  Resolved resolve(const std::optional<std::string>& name) const;
+  void note_failure(const std::string& path, int error);
 
   Machine& machine_;
   DosConsole& console_;
   std::array<Handle, kDosHandles> handles_;
+  std::array<std::string, kDosHandles> host_paths_;  // of the file handles
+  std::optional<FileTrouble> trouble_;
 };
 
 }  // namespace pc

@@ -260,6 +260,8 @@ void scroll_graphics(VideoHardware& hw, const Window& w, int lines, uint8_t colo
       const uint8_t* src = blank ? nullptr : scan_line(hw, plane, up ? y + shift : y - shift, x0 + length);
       if (src) {
         std::memmove(dst, src + x0, length);
+      } else if (s.fill_period == 1) {
+        std::memset(dst, s.fill[static_cast<size_t>(plane)][0], length);
       } else {
         for (uint32_t b = 0; b < length; ++b)
           dst[b] = s.fill[static_cast<size_t>(plane)][(x0 + b) % s.fill_period];

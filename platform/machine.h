@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace pc {
@@ -67,6 +68,13 @@ struct MachineConfig {
   uint32_t extended_memory_bytes = 16u << 20;  // block the protected-mode host offers
   bool mouse = true;                           // a mouse driver with a mouse
   bool fpu = true;                             // a 387-class coprocessor
+  // Host files served under a name in the root directory (C:\NAME, any
+  // case), in place of what the current directory holds.
+  struct ServedFile {
+    std::string dos_name;  // upper case, e.g. TEXTURE.BMP
+    std::string host_path;
+  };
+  std::vector<ServedFile> served_files;
 };
 
 constexpr uint32_t kRealModeBytes = 1u << 20;  // first MiB

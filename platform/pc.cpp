@@ -47,4 +47,8 @@ void PC::render(Screen& out, bool cursor_visible) const { devices_->video.render
 
 bool PC::mode_was_set() const { return devices_->video.mode_was_set(); }
 
+std::optional<FileTrouble> PC::file_trouble() const {
+  return devices_->dos_files.trouble();
+}
+
 }  // namespace pc

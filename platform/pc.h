@@ -7,8 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/file_trouble.h"
 #include "platform/machine.h"
 
 namespace pc {
@@ -58,6 +60,10 @@ class PC {
 
   // True once a program has switched away from the power-on text screen.
   bool mode_was_set() const;
+
+  // The last host file operation that failed or came up short, if no open
+  // or close has succeeded since.
+  std::optional<FileTrouble> file_trouble() const;
 
  private:
   std::unique_ptr<Machine> machine_;

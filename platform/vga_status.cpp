@@ -37,10 +37,15 @@ uint8_t VgaStatus::read_input_status_1() {
   Host& host = machine_.host();
   const DisplayTiming t = display_timing(host.now_us());
   host.advance_us(kStatusReadUs);
+  // A retrace that began and ended while nobody read the register (the
+  // host held the machine to show a frame) is still seen by the next read,
+  // so that a program waiting for it does not lose a whole period.
+  const bool unseen = any_reported_ && t.period != last_reported_period_;
+  const bool retrace = t.vertical_retrace || unseen;
   uint8_t value = 0;
-  if (t.vertical_retrace) value |= 0x08;
-  if (t.blanking) value |= 0x01;
-  if (t.vertical_retrace && (!any_reported_ || t.period != last_reported_period_)) {
+  if (retrace) value |= 0x08;
+  if (t.blanking || retrace) value |= 0x01;
+  if (retrace && (!any_reported_ || t.period != last_reported_period_)) {
     any_reported_ = true;
     last_reported_period_ = t.period;
     ++retraces_reported_;

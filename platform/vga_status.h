@@ -6,7 +6,8 @@
 //               disabled (horizontal or vertical blanking). Every read moves
 //               the host's virtual time on by kStatusReadUs, so polling
 //               loops run deterministically headless; the read that first
-//               sees a retrace reports it to the host as a frame.
+//               sees a retrace reports it to the host as a frame. A retrace
+//               that passed between two reads shows in the second one.
 //   3D4h/3D5h   CRT controller index / data (registers 00h..18h, stored)
 //   3C2h write  miscellaneous output (stored; read back at 3CCh)
 //   3C2h read   input status 0 (00h)

@@ -31,11 +31,14 @@ constexpr ProgramEntry kWire = nullptr;
 #endif
 
 constexpr std::array<CatalogEntry, 5> kCatalog = {{
-    {"torus_texture", "texture", kTexture},
-    {"torus_gouraud", "gouraud", kGouraud},
-    {"torus_material", "material", kMaterial},
-    {"torus_lightbutton", "lightbutton", kLightbutton},
-    {"torus_wire", "wire", kWire},
+    {"torus_texture", "texture", kTexture,
+     "the torus wrapped in TEXTURE.BMP, shaded per corner, casting its shadow on a textured wall"},
+    {"torus_gouraud", "gouraud", kGouraud,
+     "the textured torus without the wall; G switches per-corner and per-face shading"},
+    {"torus_material", "material", kMaterial, "the torus in three materials; M cycles them"},
+    {"torus_lightbutton", "lightbutton", kLightbutton,
+     "the material viewer with flat colours; any mouse button turns the light"},
+    {"torus_wire", "wire", kWire, "a 14 x 14 wireframe torus in 16 colours, turning until a key is pressed"},
 }};
 
 }  // namespace

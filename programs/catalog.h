@@ -22,6 +22,7 @@ struct CatalogEntry {
   std::string_view name;        // torus_texture
   std::string_view short_name;  // texture
   ProgramEntry entry;           // nullptr: not built yet
+  std::string_view summary;     // what it shows, one line
 };
 
 std::span<const CatalogEntry> program_catalog();

@@ -1,13 +1,17 @@
 // torus_run PROGRAM [options]: runs one of the programs on the emulated PC,
 // in a window or headless, with scripted input, screenshots and a frame
 // limit. Bad arguments or a bad script line: a message naming the option or
-// the line, exit code 2.
+// the line, exit code 64 (EX_USAGE).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -16,9 +20,11 @@
 
 namespace {
 
-constexpr int kExitUsage = 2;
+constexpr int kExitUsage = 64;  // EX_USAGE of sysexits.h
 constexpr uint64_t kMaxMemoryBytes = uint64_t{1} << 30;
 constexpr uint64_t kMaxFrames = uint64_t{1} << 48;
+constexpr uint64_t kMaxScale = 16;
+constexpr uint64_t kMaxPaceHz = 1000;
 
 const char* const kUsage =
     "usage: torus_run PROGRAM [options]\n"
@@ -34,7 +40,16 @@ const char* const kUsage =
     "  --memory BYTES     memory the protected-mode host offers\n"
     "  --frame-ms MS      headless: virtual time per frame (default 1000/60)\n"
     "  --bench            print frames=N seconds=S fps=F at the end\n"
-    "  --fit              window: scale the picture to fill the window, not by whole multiples\n";
+    "  --fit              window: scale the picture to fill the window, not by whole multiples\n"
+    "  --scale N          window: start at N times 640 x 480 (default: as large as fits)\n"
+    "  --fullscreen       window: start full screen (Alt+Enter switches)\n"
+    "  --pace MODE        window: display (each frame waits for the display's refresh; default),\n"
+    "                     none (as fast as it draws), or a rate in frames per second\n"
+    "  --record FILE.gif  the run as an animated GIF (exact colours, frame times as run)\n"
+    "  --texture FILE     serve FILE as TEXTURE.BMP of the current directory\n"
+    "\n"
+    "Exit code: the program's own; 0 when --frames stopped it; 64 for a bad argument or\n"
+    "script line; 124 when a headless script ran out; 255 when no window can open.\n";
 
 struct UsageError {
   std::string message;
@@ -48,6 +63,41 @@ std::optional<uint64_t> parse_count(std::string_view text) {
   return value;
 }
 
+bool ends_with_gif(const std::string& path) {
+  if (path.size() < 5) return false;
+  std::string tail = path.substr(path.size() - 4);
+  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return tail == ".gif" && path[path.size() - 5] != '/';
+}
+
+// The file can be made (it is written as the run goes). Not blocking on a
+// FIFO that nobody reads.
+void check_creatable(const std::string& option, const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0)
+    throw UsageError{option + ": cannot create " + pchost::quote_word(path) + ": " + std::strerror(errno)};
+  ::close(fd);
+}
+
+// A file descriptor open for reading a file (not a directory), or a usage
+// error naming the option and why not.
+int open_for_reading(const std::string& option, const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int error = fd < 0 ? errno : 0;
+  struct stat st;
+  if (fd >= 0 && ::fstat(fd, &st) != 0)
+    error = errno;
+  else if (fd >= 0 && S_ISDIR(st.st_mode))
+    error = EISDIR;
+  if (error == 0) return fd;
+  if (fd >= 0) ::close(fd);
+  throw UsageError{option + ": cannot read " + pchost::quote_word(path) + ": " + std::strerror(error)};
+}
+
+void check_readable(const std::string& option, const std::string& path) {
+  ::close(open_for_reading(option, path));
+}
+
 std::string program_names() {
   std::string names;
   for (const CatalogEntry& entry : program_catalog()) {
@@ -57,15 +107,33 @@ std::string program_names() {
   return names;
 }
 
+// The whole file, or a usage error saying why not (a directory, a read
+// that fails part-way).
+std::string read_whole_file(const std::string& option, const std::string& path) {
+  const int fd = open_for_reading(option, path);
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      throw UsageError{option + ": cannot read " + pchost::quote_word(path) + ": " + std::strerror(error)};
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
 pchost::Script read_script(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw UsageError{"--script: cannot read '" + path + "'"};
-  std::ostringstream text;
-  text << in.rdbuf();
+  const std::string text = read_whole_file("--script", path);
   try {
-    return pchost::parse_script(text.str());
+    return pchost::parse_script(text);
   } catch (const pchost::ScriptError& e) {
-    throw UsageError{"script '" + path + "' " + e.what()};
+    throw UsageError{"script " + pchost::quote_word(path) + " " + e.what()};
   }
 }
 
@@ -84,10 +152,10 @@ Command parse_command_line(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg.size() < 2 || arg.substr(0, 2) != "--") {
-      if (command.program != nullptr) throw UsageError{"more than one PROGRAM: '" + std::string(arg) + "'"};
+      if (command.program != nullptr) throw UsageError{"more than one PROGRAM: " + pchost::quote_word(arg)};
       command.program = find_program(arg);
       if (command.program == nullptr)
-        throw UsageError{"unknown program '" + std::string(arg) + "' (one of " + program_names() + ")"};
+        throw UsageError{"unknown program " + pchost::quote_word(arg) + " (one of " + program_names() + ")"};
       continue;
     }
     std::string name(arg);
@@ -97,7 +165,7 @@ Command parse_command_line(int argc, char** argv) {
       name.resize(eq);
     }
     auto flag = [&] {
-      if (inline_value) throw UsageError{name + " takes no value"};
+      if (inline_value) throw UsageError{pchost::quote_word(name) + " takes no value"};
     };
     auto value = [&]() -> std::string {
       if (inline_value) return *inline_value;
@@ -117,14 +185,15 @@ Command parse_command_line(int argc, char** argv) {
       const std::string v = value();
       const auto n = parse_count(v);
       if (!n || *n < 1 || *n > kMaxFrames)
-        throw UsageError{"--frames: expected a frame number of 1 or more, got '" + v + "'"};
+        throw UsageError{"--frames: expected a frame number of 1 or more, got " + pchost::quote_word(v)};
       options.frames = *n;
     } else if (name == "--shots") {
       const std::string v = value();
       const auto shots = pchost::parse_shot_list(v);
       if (!shots)
-        throw UsageError{"--shots: expected frame numbers and ranges like 1,5,10-20 or all, got '" + v + "'"};
-      options.shots = *shots;
+        throw UsageError{"--shots: expected frame numbers and ranges like 1,5,10-20 or all, got " +
+                         pchost::quote_word(v)};
+      options.shots.add(*shots);
     } else if (name == "--out") {
       options.out_dir = value();
       if (options.out_dir.empty()) throw UsageError{"--out: expected a directory"};
@@ -140,14 +209,14 @@ Command parse_command_line(int argc, char** argv) {
       const auto bytes = parse_count(v);
       if (!bytes || *bytes > kMaxMemoryBytes)
         throw UsageError{"--memory: expected a number of bytes up to " + std::to_string(kMaxMemoryBytes) +
-                         ", got '" + v + "'"};
+                         ", got " + pchost::quote_word(v)};
       options.memory_bytes = static_cast<uint32_t>(*bytes);
     } else if (name == "--frame-ms") {
       const std::string v = value();
       const auto time = pchost::parse_frame_ms(v);
       if (!time)
-        throw UsageError{"--frame-ms: expected milliseconds above 0 (e.g. 16.667 or 1000/60), got '" + v +
-                         "'"};
+        throw UsageError{"--frame-ms: expected milliseconds above 0 (e.g. 16.667 or 1000/60), got " +
+                         pchost::quote_word(v)};
       options.frame_time = *time;
     } else if (name == "--bench") {
       flag();
@@ -155,8 +224,40 @@ Command parse_command_line(int argc, char** argv) {
     } else if (name == "--fit") {
       flag();
       options.integer_scaling = false;
+    } else if (name == "--scale") {
+      const std::string v = value();
+      const auto n = parse_count(v);
+      if (!n || *n < 1 || *n > kMaxScale)
+        throw UsageError{"--scale: expected a whole scale of 1 to " + std::to_string(kMaxScale) + ", got " +
+                         pchost::quote_word(v)};
+      options.scale = static_cast<int>(*n);
+    } else if (name == "--fullscreen") {
+      flag();
+      options.fullscreen = true;
+    } else if (name == "--pace") {
+      const std::string v = value();
+      const auto hz = parse_count(v);
+      if (v == "display") {
+        options.pacing = pchost::Pacing::Display;
+      } else if (v == "none") {
+        options.pacing = pchost::Pacing::None;
+      } else if (hz && *hz >= 1 && *hz <= kMaxPaceHz) {
+        options.pacing = pchost::Pacing::Fixed;
+        options.pace_hz = static_cast<double>(*hz);
+      } else {
+        throw UsageError{"--pace: expected display, none or frames per second (1 to " +
+                         std::to_string(kMaxPaceHz) + "), got " + pchost::quote_word(v)};
+      }
+    } else if (name == "--record") {
+      options.record_path = value();
+      if (!ends_with_gif(options.record_path))
+        throw UsageError{"--record: expected a file name ending in .gif, got " +
+                         pchost::quote_word(options.record_path)};
+    } else if (name == "--texture") {
+      options.texture_file = value();
+      if (options.texture_file.empty()) throw UsageError{"--texture: expected a file"};
     } else {
-      throw UsageError{"unknown option '" + name + "'"};
+      throw UsageError{"unknown option " + pchost::quote_word(name)};
     }
   }
   if (command.help) return command;
@@ -164,6 +265,8 @@ Command parse_command_line(int argc, char** argv) {
   if (command.program->entry == nullptr)
     throw UsageError{std::string(command.program->name) + " is not built yet"};
   if (script_path) options.script = read_script(*script_path);
+  if (!options.texture_file.empty()) check_readable("--texture", options.texture_file);
+  if (!options.record_path.empty()) check_creatable("--record", options.record_path);
   if (out_given) {
     std::error_code ec;
     std::filesystem::create_directories(options.out_dir, ec);

@@ -7,6 +7,6 @@
 int torus_texture(pc::Machine& machine) {
   return rt_run(machine, [] {
     torus::create_globals(true);  // before main's first step
-    torus::texture_main();
+    torus::viewer_main(torus::texture_viewer());
   });
 }

@@ -5,7 +5,6 @@
 //                        n = 31h: direct host call, full 32-bit registers
 //   rt_key_waiting       int 16h 01h: ZF clear = a key waits
 //   break handling       DOS 35h saves, 25h sets the 23h and 1Bh vectors
-//   rt_start_program     DOS 4Bh 00h (the emulated DOS refuses: carry, error)
 //   ports, peek/poke/move, interrupt flag, tone (PIT channel 2, port 61h)
 //
 // Real-mode call record (50 bytes at kRealModeCallOffset of the data area):
@@ -18,6 +17,7 @@
 
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "rtio/breaks.h"
 #include "rtlib/core_internal.h"
 #include "rtlib/io_internal.h"
 #include "rtlib/rt.h"
@@ -35,18 +35,8 @@ constexpr uint16_t kStartFlags = 0x0202;  // interrupts on
 constexpr uint16_t kBreakHandlerSegment = kStartCodeSegment;
 constexpr uint16_t kBreakHandlerOffset = 0x0040;
 
-constexpr uint8_t kCtrlCVector = 0x23;
-constexpr uint8_t kCtrlBreakVector = 0x1B;
-
-struct BreakState {
-  int32_t flag = 0;
-  bool installed = false;
-  uint16_t old_23_segment = 0, old_23_offset = 0;
-  uint16_t old_1b_segment = 0, old_1b_offset = 0;
-};
-
 RegisterBlock registers{};
-BreakState breaks;
+rtio::BreakHandlers<Port32> breaks;
 bool interrupt_flag = true;
 
 uint32_t low16(int32_t v) {
@@ -141,26 +131,6 @@ void real_mode_call(uint8_t number) {
   set_result_flags(r.flags);
 }
 
-pc::Regs dos_request(uint16_t ax) {
-  pc::Regs r;
-  r.ax = ax;
-  return r;
-}
-
-void get_vector(uint8_t number, uint16_t& segment, uint16_t& offset) {
-  pc::Regs r = dos_request(static_cast<uint16_t>(0x3500 | number));
-  dos_call(r);
-  segment = r.es;
-  offset = r.bx;
-}
-
-void set_vector(uint8_t number, uint16_t segment, uint16_t offset) {
-  pc::Regs r = dos_request(static_cast<uint16_t>(0x2500 | number));
-  r.ds = segment;
-  r.dx = offset;
-  dos_call(r);
-}
-
 // Real-mode address of a segment:offset pair given as program integers.
 uint32_t real_address(int32_t segment, int32_t offset) {
   return pc::linear(static_cast<uint16_t>(low16(segment)), static_cast<uint16_t>(low16(offset)));
@@ -214,19 +184,16 @@ void reset_interrupt_state() {
   registers.ds = kPspSegment;
   registers.es = kPspSegment;
   registers.flags = kStartFlags;
-  breaks = BreakState{};
+  breaks.reset();
   interrupt_flag = true;
 }
 
 bool break_handlers_installed() {
-  return breaks.installed;
+  return breaks.installed();
 }
 
 void restore_break_handlers() {
-  if (!breaks.installed) return;
-  set_vector(kCtrlCVector, breaks.old_23_segment, breaks.old_23_offset);
-  set_vector(kCtrlBreakVector, breaks.old_1b_segment, breaks.old_1b_offset);
-  breaks.installed = false;
+  breaks.restore();
 }
 
 bool interrupts_enabled() {
@@ -257,55 +224,14 @@ int32_t rt_key_waiting() {
 
 void rt_set_break_handling(bool on) {
   using namespace rt_internal;
-  if (!on) {
-    restore_break_handlers();
-    return;
-  }
-  if (!breaks.installed) {
-    get_vector(kCtrlCVector, breaks.old_23_segment, breaks.old_23_offset);
-    get_vector(kCtrlBreakVector, breaks.old_1b_segment, breaks.old_1b_offset);
-    breaks.installed = true;
-  }
-  set_vector(kCtrlCVector, kBreakHandlerSegment, kBreakHandlerOffset);
-  set_vector(kCtrlBreakVector, kBreakHandlerSegment, kBreakHandlerOffset);
+  if (on)
+    breaks.install(kBreakHandlerSegment, kBreakHandlerOffset);
+  else
+    breaks.restore();
 }
 
 int32_t rt_take_break() {
-  const int32_t flag = rt_internal::breaks.flag;
-  rt_internal::breaks.flag = 0;
-  return flag;
-}
-
-void rt_start_program(RtText name) {
-  using namespace rt_internal;
-  RegisterBlock& regs = registers;
-  pc::Memory& mem = machine().memory();
-  if (!convert_file_name(name)) {
-    regs.carry = -1;
-    regs.error_code = 2;  // the name does not fit: no such program
-    return;
-  }
-  // Parameter block: environment (0 = ours), command tail, two FCBs.
-  const uint32_t block = pc::linear(kDataSegment, kScratchOffset);
-  mem.write16(block + 0, 0);
-  mem.write16(block + 2, 0x0080);
-  mem.write16(block + 4, kPspSegment);
-  mem.write16(block + 6, 0x005C);
-  mem.write16(block + 8, kPspSegment);
-  mem.write16(block + 10, 0x006C);
-  mem.write16(block + 12, kPspSegment);
-  pc::Regs r = dos_request(0x4B00);
-  r.ds = kDataSegment;
-  r.dx = kFileNameOffset;
-  r.es = kDataSegment;
-  r.bx = kScratchOffset;
-  dos_call(r);
-  if (r.carry()) {
-    regs.carry = -1;
-    regs.error_code = r.ax;
-  } else {
-    regs.carry = 0;
-  }
+  return rt_internal::breaks.take_flag();
 }
 
 void rt_port_out(int32_t width, int32_t port, int32_t value) {

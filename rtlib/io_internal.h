@@ -1,13 +1,15 @@
 // What the channel, file and video modules of the run-time library share:
-// the file device behind channel type 3, the screen services that the
-// screen-window device and the console borrow from the video module, and
-// the BIOS data area fields they read.
+// the shared channels and files bound to this build, the screen services
+// that the screen-window device and the console borrow from the video
+// module, and the BIOS data area fields they read.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/machine.h"
+#include "rtio/channels.h"
 #include "rtlib/rt.h"
+#include "rtlib/rt_internal.h"
 
 namespace rt_internal {
 
@@ -25,16 +27,31 @@ constexpr uint32_t kVector43 = 0x43 * 4;      // far pointer to the graphics cha
 
 constexpr uint8_t kEndOfFile = 0x1A;
 
-// --- files.cpp: the file device (channel type 3) ---
-void file_reset_read();
-void file_reset_write();
-uint8_t file_read();
-void file_write(uint8_t byte);
-void file_flush();
+// This build's services as the shared channels and files use them.
+struct Port32 {
+  using Int = int32_t;
+  static pc::Memory& memory() { return rt_internal::memory(); }
+  static pc::Machine& machine() { return rt_internal::machine(); }
+  static void bios(uint8_t number, pc::Regs& regs) { real_interrupt(number, regs); }
+  static void dos(pc::Regs& regs) { dos_call(regs); }
+  static void raise_error(int32_t number) { rt_raise_error(number); }
+  static void record_dos_error(uint16_t code) { rt_register_block()->error_code = code; }
+  static constexpr uint16_t kDataSegment = rt_internal::kDataSegment;
+  static constexpr uint16_t kFileNameOffset = rt_internal::kFileNameOffset;
+  static constexpr uint16_t kConsoleLineOffset = rt_internal::kConsoleLineOffset;
+  static constexpr uint16_t kInputBufferOffset = rt_internal::kInputBufferOffset;
+  static constexpr uint16_t kOutputBufferOffset = rt_internal::kOutputBufferOffset;
+  static constexpr uint16_t kScratchOffset = rt_internal::kScratchOffset;
+  static void clear_for_form_feed();
+  static uint16_t video_mode();
+  static uint32_t colour() { return rt_video_state().colour; }
+  static void set_colour(uint32_t value) { rt_set_colour(value); }
+  static bool graphics_text(uint8_t character, uint8_t unit);
+  static void draw_cell_8x8(int32_t x, int32_t y, uint8_t character, uint32_t foreground, uint32_t background);
+};
 
-// Converts a program text into the DOS name at kFileNameOffset of the data
-// area. False when the 79-character budget runs out before the name ends.
-bool convert_file_name(RtText name);
+// The program's channels and files (channels.cpp).
+rtio::Channels<Port32>& channels();
 
 // --- video.cpp: screen services ---
 uint16_t current_mode();           // VideoState mode

@@ -24,6 +24,7 @@
 #include <limits>
 
 #include "platform/machine.h"
+#include "rtio/random.h"
 #include "rtlib/core_internal.h"
 #include "rtlib/rt.h"
 #include "rtlib/rt_internal.h"
@@ -80,16 +81,9 @@ struct RealFormat {
   uint16_t decimals = 5;
 };
 
-// Random generator states at load; 32 bits wide so that doubling and
-// summing never lose a carry.
-constexpr uint32_t kSeed1 = 0x09E9, kSeed2 = 0x141D, kSeed3 = 0x1B72;
-struct RandomState {
-  uint32_t s1 = kSeed1, s2 = kSeed2, s3 = kSeed3;
-};
-
 uint8_t& real_exception_flags = rt_detail::real_flags;
 RealFormat format;
-RandomState random_state;
+rtio::Random random_state;
 
 void flag(uint8_t f) {
   real_exception_flags = static_cast<uint8_t>(real_exception_flags | f);
@@ -265,22 +259,11 @@ void add_exponent_digit(int64_t& e, int32_t c) {
   if (e < 100000000) e = e * 10 + (c - '0');
 }
 
-// --- random numbers ---
-
-uint32_t reduce(uint32_t s, uint32_t m) {
-  while (s >= m) s -= m;
-  return s;
-}
-
-uint32_t tick_seed() {
-  return (bios_ticks() & 0xFFFFu) | 0x0004u;
-}
-
 }  // namespace
 
 void reset_reals() {
   format = RealFormat{};
-  random_state = RandomState{};
+  random_state.reset();
 }
 
 void clear_real_flags() {
@@ -288,7 +271,7 @@ void clear_real_flags() {
 }
 
 void seed_random_from_ticks() {
-  random_state.s1 = tick_seed();
+  random_state.seed_first(bios_ticks());
 }
 
 }  // namespace rt_internal
@@ -540,30 +523,11 @@ double rt_read_real(Channel channel) {
 
 int32_t rt_random(int32_t n) {
   using namespace rt_internal;
-  RandomState& s = random_state;
-  int32_t m = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(n)));
-  if (m == 0) {
-    s = RandomState{};
-    return 0;
-  }
-  if (m < 0) {
-    s.s1 = tick_seed();
-    m = -m;
-  }
-  s.s1 = reduce(2 * s.s1, 0x8119);
-  s.s2 = reduce(2 * s.s2, 0x808D);
-  s.s3 = reduce(s.s1 + s.s2 + s.s3, 0x8003);
-  const uint32_t a = (s.s3 & 0x80u) != 0 ? (s.s3 ^ 0x8000u) : s.s3;
-  const auto divisor = static_cast<uint32_t>(m);
-  if (divisor < 256) return static_cast<int32_t>(a % divisor);
-  return static_cast<int32_t>((((s.s3 & 0xFFu) << 16) + a) % divisor);
+  return random_state.next(static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(n))), bios_ticks);
 }
 
 void rt_seed_random(int32_t value) {
-  using namespace rt_internal;
-  random_state.s1 = static_cast<uint32_t>(value) & 0xFFFFu;
-  random_state.s2 = kSeed2;
-  random_state.s3 = kSeed3;
+  rt_internal::random_state.seed(static_cast<uint16_t>(static_cast<uint32_t>(value)));
 }
 
 uint32_t rt_microseconds() {

@@ -11,6 +11,9 @@
 #include <span>
 #include <string_view>
 
+#include "rtio/frame.h"
+#include "rtio/text.h"
+
 namespace pc {
 class Machine;
 class Memory;
@@ -19,37 +22,7 @@ class Memory;
 // A flat 32-bit address in the emulated PC's memory (arrays, buffers).
 using Address = uint32_t;
 
-// I/O channel: device type in the low byte (0..8), unit in the high byte.
-using Channel = uint16_t;
-constexpr Channel rt_channel(uint8_t device, uint8_t unit = 0) {
-  return static_cast<Channel>(device | (unit << 8));
-}
-
-// A program text: its last character carries bit 7 as the end mark. Built
-// only from string literals with the _rt suffix, so the mark is always there.
-struct RtText {
-  const uint8_t* bytes;
-  uint32_t length;  // including the marked last character
-};
-
-namespace rt_detail {
-template <size_t N>
-struct MarkedText {
-  static_assert(N >= 2, "a program text has at least one character");
-  uint8_t bytes[N - 1]{};
-  constexpr MarkedText(const char (&s)[N]) {
-    for (size_t i = 0; i + 1 < N; ++i) bytes[i] = static_cast<uint8_t>(s[i]);
-    bytes[N - 2] = static_cast<uint8_t>(bytes[N - 2] | 0x80);
-  }
-};
-template <MarkedText T>
-inline constexpr auto marked_storage = T;
-}  // namespace rt_detail
-
-template <rt_detail::MarkedText T>
-constexpr RtText operator""_rt() {
-  return RtText{rt_detail::marked_storage<T>.bytes, static_cast<uint32_t>(sizeof(T.bytes))};
-}
+// Channel, RtText and the _rt literal, TextWindow: shared with the 16-bit build.
 
 // ---------------------------------------------------------------------------
 // Start-up, exit and run-time errors
@@ -92,12 +65,6 @@ void rt_reset_input(Channel channel);
 void rt_reset_output(Channel channel);
 void rt_flush(Channel channel);
 
-// Screen window device (device 6 outside VESA modes).
-struct TextWindow {
-  uint8_t left, top, right, bottom;
-  uint8_t wrap_mode;       // 0 scroll, 1 wrap to top, 2 clip
-  uint8_t cursor_by_data;  // non-zero: cursor written into the BIOS data area
-};
 // modes: wrap mode in the low byte, cursor_by_data in the high byte.
 void rt_define_window(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t modes, bool clear);
 const TextWindow& rt_text_window();
@@ -181,16 +148,7 @@ int32_t rt_dos_alloc(int32_t paragraphs);  // real-mode segment
 void rt_dos_free(int32_t segment);
 
 // A procedure gives back what it took from the procedure stack on return.
-class RtFrame {
- public:
-  RtFrame() : saved_(rt_get_top()) {}
-  ~RtFrame() { rt_set_top(saved_); }
-  RtFrame(const RtFrame&) = delete;
-  RtFrame& operator=(const RtFrame&) = delete;
-
- private:
-  Address saved_;
-};
+using RtFrame = rtio::ProcedureFrame<Address, rt_get_top, rt_set_top>;
 
 // Program access to the emulated memory that arrays live in.
 pc::Memory& rt_memory();

@@ -22,6 +22,7 @@
 
 #include "platform/machine.h"
 #include "rtlib/core_internal.h"
+#include "rtlib/io_internal.h"
 #include "rtlib/rt.h"
 #include "rtlib/rt_internal.h"
 
@@ -369,4 +370,13 @@ int32_t rt_mod(int32_t dividend, int32_t divisor) {
     return 0;
   }
   return dividend % divisor;
+}
+
+// Starting another program (the emulated DOS refuses: carry, error code).
+void rt_start_program(RtText name) {
+  using namespace rt_internal;
+  RegisterBlock& regs = *rt_register_block();
+  const uint16_t error = channels().files().start_program(name, kPspSegment);
+  regs.carry = error != 0 ? -1 : 0;
+  if (error != 0) regs.error_code = error;
 }

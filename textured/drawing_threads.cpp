@@ -3,20 +3,32 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <vector>
 
 namespace torus {
 namespace {
 
-// How long a waiting thread spins before it sleeps: longer than the gaps
-// between the parts of a frame and between frames, so that a running
-// viewer never waits for a thread to wake.
-constexpr auto kSpinTime = std::chrono::microseconds(500);
+// The default count, chosen by measured CPU time as well as wall time
+// (torus_bench, best of four runs on a 15-core machine shared with other
+// work, load 9 to 19):
+//   threads  default view wall / CPU us   63 x 63 wall / CPU us
+//   1        173 / 173                    799 /  799
+//   2        139 / 245                    538 /  936
+//   4        152 / 434                    502 / 1400
+// A second thread costs 1.2 to 1.4 times the CPU time of one for a fifth to
+// a third less wall time; sharing the wall's rows alone saves nothing: one
+// thread draws unless more are asked for.
+constexpr int kDefaultThreads = 1;
+
+// How long a waiting thread spins before it sleeps: the parts of one call
+// follow each other within microseconds; between calls a helper sleeps.
+constexpr auto kSpinTime = std::chrono::microseconds(5);
 
 void pause_briefly() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -24,13 +36,13 @@ void pause_briefly() {
 #endif
 }
 
-// Waits until ready() holds: spinning first, then sleeping on word while
+// Waits until ready() holds: spinning briefly, then sleeping on word while
 // it keeps the value it had.
 template <typename Ready>
 void wait_for(const std::atomic<uint32_t>& word, Ready&& ready) {
   const auto start = std::chrono::steady_clock::now();
   for (uint32_t spins = 0; !ready(); ++spins) {
-    if ((spins & 63) == 63 && std::chrono::steady_clock::now() - start > kSpinTime) {
+    if ((spins & 15) == 15 && std::chrono::steady_clock::now() - start > kSpinTime) {
       for (;;) {
         const uint32_t seen = word.load(std::memory_order_acquire);
         if (ready()) return;
@@ -56,24 +68,21 @@ int threads_from_environment() {
   return static_cast<int>(std::min<long>(n, kMaxDrawingThreads));
 }
 
-// One piece of work for all helpers: helper k draws part k - offset.
+// One piece of work for all helpers: helper k draws part k.
 struct Job {
   DrawingTask task = nullptr;
   const void* context = nullptr;
   int count = 0;
-  int offset = 0;
 };
 
-// The helpers, taking the work in the order it was handed out. Every
-// helper goes through every job (those without a part only count it done),
-// so a job's slot is free once all are done.
+// The helpers. Every helper goes through every job (those without a part
+// only count it done).
 class Helpers {
  public:
   explicit Helpers(int threads) {
     for (int k = 1; k < threads; ++k) threads_.emplace_back([this, k] { serve(k); });
   }
   ~Helpers() {
-    wait_all();
     stopping_.store(true, std::memory_order_relaxed);
     posted_.fetch_add(1, std::memory_order_release);
     posted_.notify_all();
@@ -82,41 +91,27 @@ class Helpers {
   Helpers(const Helpers&) = delete;
   Helpers& operator=(const Helpers&) = delete;
 
-  uint32_t post(const Job& job) {
-    if (unwaited_ == kSlots) wait_all();
-    const uint32_t ticket = posted_.load(std::memory_order_relaxed);
-    jobs_[ticket % kSlots] = job;
-    ++unwaited_;
-    posted_.store(ticket + 1, std::memory_order_release);
+  int threads() const { return static_cast<int>(threads_.size()) + 1; }
+
+  // Parts 1..count - 1 on the helpers, part 0 here; returns when all are done.
+  void run(const Job& job) {
+    job_ = job;
+    const uint32_t ticket = posted_.load(std::memory_order_relaxed) + 1;
+    posted_.store(ticket, std::memory_order_release);
     posted_.notify_all();
-    return ticket;
-  }
-
-  void wait_all() {
-    if (unwaited_ == 0) return;
-    const uint32_t target = posted_.load(std::memory_order_relaxed) * static_cast<uint32_t>(threads_.size());
+    job.task(job.context, 0);
+    const uint32_t target = ticket * static_cast<uint32_t>(threads_.size());
     wait_for(finished_, [&] { return finished_.load(std::memory_order_acquire) == target; });
-    unwaited_ = 0;
-    waited_through_ = posted_.load(std::memory_order_relaxed);
-  }
-
-  bool finished(uint32_t ticket) const {
-    return unwaited_ == 0 || static_cast<int32_t>(waited_through_ - ticket) > 0;
   }
 
  private:
-  // Jobs handed out without a wait: at most this many.
-  static constexpr uint32_t kSlots = 8;
-
   void serve(int helper) {
-    uint32_t next = 0;
+    uint32_t seen = 0;
     for (;;) {
-      wait_for(posted_, [&] { return posted_.load(std::memory_order_acquire) != next; });
+      wait_for(posted_, [&] { return posted_.load(std::memory_order_acquire) != seen; });
       if (stopping_.load(std::memory_order_relaxed)) return;
-      const Job& job = jobs_[next % kSlots];
-      const int part = helper - job.offset;
-      if (part >= 0 && part < job.count) job.task(job.context, part);
-      ++next;
+      seen = posted_.load(std::memory_order_acquire);
+      if (helper < job_.count) job_.task(job_.context, helper);
       finished_.fetch_add(1, std::memory_order_acq_rel);
       finished_.notify_all();
     }
@@ -126,61 +121,39 @@ class Helpers {
   std::atomic<uint32_t> posted_{0};    // jobs handed out
   std::atomic<uint32_t> finished_{0};  // jobs done, counted once per helper
   std::atomic<bool> stopping_{false};
-  // Written only by the thread that hands out work; a slot only while no
-  // helper can still read it.
-  std::array<Job, kSlots> jobs_{};
-  uint32_t unwaited_ = 0;        // jobs handed out since the last wait
-  uint32_t waited_through_ = 0;  // jobs handed out before the last wait
+  // Written only while no helper reads it: before posted_ moves on, after
+  // every helper counted the last job done.
+  Job job_{};
 };
 
-// The helpers once started (by the first work handed out).
-Helpers* started = nullptr;
-
-Helpers& helpers() {
-  static Helpers h(drawing_threads());
-  started = &h;
-  return h;
-}
+int g_threads = 0;  // 0: not chosen yet
+std::unique_ptr<Helpers> g_helpers;
 
 }  // namespace
 
+int default_drawing_threads() {
+  const int chosen = threads_from_environment();
+  return chosen != 0 ? chosen : std::min(processors(), kDefaultThreads);
+}
+
 int drawing_threads() {
-  static const int threads = [] {
-    const int chosen = threads_from_environment();
-    return chosen != 0 ? chosen : std::min(processors(), kMaxDrawingThreads);
-  }();
-  return threads;
+  if (g_threads == 0) g_threads = default_drawing_threads();
+  return g_threads;
+}
+
+void set_drawing_threads(int count) {
+  g_threads = count == 0 ? default_drawing_threads() : std::clamp(count, 1, kMaxDrawingThreads);
+  if (g_helpers && g_helpers->threads() != g_threads) g_helpers.reset();
 }
 
 void run_drawing_parts(int count, DrawingTask task, const void* context) {
   count = std::clamp(count, 1, drawing_threads());
   if (count == 1) {
-    wait_for_drawing();
     task(context, 0);
     return;
   }
-  Helpers& h = helpers();
-  h.wait_all();  // the caller's part may share rows with work handed out before
-  h.post(Job{task, context, count, 0});
-  task(context, 0);
-  h.wait_all();
-}
-
-uint32_t post_drawing_parts(int count, DrawingTask task, const void* context) {
-  count = std::clamp(count, 1, std::max(drawing_threads() - 1, 1));
-  if (drawing_threads() == 1) {
-    task(context, 0);
-    return 0;
-  }
-  return helpers().post(Job{task, context, count, 1});
-}
-
-bool drawing_finished(uint32_t ticket) {
-  return started == nullptr || started->finished(ticket);
-}
-
-void wait_for_drawing() {
-  if (started != nullptr) started->wait_all();
+  if (!g_helpers) g_helpers = std::make_unique<Helpers>(drawing_threads());
+  g_helpers->run(Job{task, context, count});
 }
 
 }  // namespace torus

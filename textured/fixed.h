@@ -1,6 +1,8 @@
 // 16.16 fixed point of the polygon fillers: a value a is held as a * 65536.
 // The scale is that of the 32-bit program; the values are held in 64 bits so
 // that corners far off the picture, and their differences, stay exact.
+// Fast path: steps divided through reciprocals (step_divide, StepDivisor);
+// reference: the truncating division a / d (fixed_test.cpp holds them equal).
 #pragma once
 
 #include <array>

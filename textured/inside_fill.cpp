@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
-#include "textured/crossing_lists.h"
+#include "textured/edge_walk.h"
 #include "textured/inside_walk.h"
 #include "textured/spans.h"
-#include "viewer/globals.h"
 
 namespace torus {
 namespace {
@@ -45,10 +43,17 @@ struct ShadedSpans {
     }
   }
 
-  void draw(const uint8_t* texture, uint8_t* const* rows) const {
+  // The spans as kind K draws them: shade, u and v carried (kShaded); u
+  // and v under the one shade row of shades[0] (kOneShade, whose shade
+  // slot then holds that row unchanged).
+  template <SpanKind K>
+  void draw(const uint8_t* texture, const uint8_t* const* rows, const Polygon& p) const {
     for (int k = 0; k < count; ++k) {
       const ShadedSpan& span = spans[static_cast<size_t>(k)];
-      shade_span(span.dst, span.count, span.shade, span.shade_step, span.uv, span.uv_step, texture, rows);
+      if constexpr (K == SpanKind::kShaded)
+        shade_span(span.dst, span.count, span.shade, span.shade_step, span.uv, span.uv_step, texture, rows);
+      else
+        one_shade_span(span.dst, span.count, span.uv, span.uv_step, texture, rows[p.shades[0]]);
     }
   }
 };
@@ -85,9 +90,41 @@ struct ShadedSpans {
   second.value = {packed_u(xsb), packed_u(uvb), packed_v(uvb)};
 }
 
-// Rows from..to - 1 of a band of shadow marks between two edges.
-[[gnu::always_inline]] inline void mark_band(int32_t from, int32_t to, InsideEdge<0>& first, InsideEdge<0>& second,
-                                             uint8_t* picture) {
+// One colour span from (xl, cl) to (xr, cr), colours in 16.16: the step is
+// their difference over the width, truncated (none for one pixel).
+[[gnu::always_inline]] inline void colour_pair(uint8_t* row, int32_t xl, int32_t cl, int32_t xr, int32_t cr) {
+  const int32_t w = xr - xl;
+  const int64_t step = w != 0 ? reciprocal_divide(cr - cl, kReciprocals[static_cast<size_t>(w)]) : 0;
+  colour_span(row + xl, w + 1, static_cast<uint32_t>(cl), static_cast<uint32_t>(step));
+}
+
+// Rows from..to - 1 of a colour band of two edges, each edge's x and
+// colour packed as uv are, so that one addition steps both.
+[[gnu::always_inline]] inline void colour_band(int32_t from, int32_t to, InsideEdge<1>& first, InsideEdge<1>& second,
+                                               uint8_t* picture) {
+  uint64_t xca = pack_uv(first.value[0], first.x), xcb = pack_uv(second.value[0], second.x);
+  const uint64_t xca_step = pack_uv(first.step[0], first.x_step), xcb_step = pack_uv(second.step[0], second.x_step);
+  uint8_t* row = picture + from * kPictureSize;
+  for (int32_t y = from; y < to; ++y, row += kPictureSize) {
+    const auto ca = static_cast<int32_t>(xca >> (32 + kFixedShift));
+    const auto cb = static_cast<int32_t>(xcb >> (32 + kFixedShift));
+    // On an equal x the earlier edge comes first.
+    if (cb < ca)
+      colour_pair(row, cb, packed_u(xcb), ca, packed_u(xca));
+    else
+      colour_pair(row, ca, packed_u(xca), cb, packed_u(xcb));
+    xca += xca_step;
+    xcb += xcb_step;
+  }
+  first.x = packed_v(xca);
+  first.value = {packed_u(xca)};
+  second.x = packed_v(xcb);
+  second.value = {packed_u(xcb)};
+}
+
+// Rows from..to - 1 of a band of one colour between two edges.
+[[gnu::always_inline]] inline void flat_band(int32_t from, int32_t to, InsideEdge<0>& first, InsideEdge<0>& second,
+                                             uint8_t* picture, uint8_t colour) {
   int32_t xa = first.x, xb = second.x;
   const int32_t xa_step = first.x_step, xb_step = second.x_step;
   uint8_t* row = picture + from * kPictureSize;
@@ -95,7 +132,7 @@ struct ShadedSpans {
     const auto ca = static_cast<int32_t>(static_cast<uint32_t>(xa) >> kFixedShift);
     const auto cb = static_cast<int32_t>(static_cast<uint32_t>(xb) >> kFixedShift);
     const int32_t xl = cb < ca ? cb : ca, xr = cb < ca ? ca : cb;
-    fill_marks(row, xl, xr - xl + 1);
+    fill_flat(row, xl, xr - xl + 1, colour);
     xa += xa_step;
     xb += xb_step;
   }
@@ -103,13 +140,21 @@ struct ShadedSpans {
   second.x = xb;
 }
 
+// What the inside walk carries for kind K: nothing (kFlat), the colour
+// (kColour), or three values in the slots of shade, u and v: kShaded's
+// own, or kOneShade's row (the same at every corner, so it never changes)
+// with u and v.
+template <SpanKind K>
+constexpr int kInsideCarried = K == SpanKind::kFlat ? 0 : K == SpanKind::kColour ? 1 : 3;
+
 // The polygon as the inside walk takes it, or false when a corner or a
 // carried value lies outside the picture or its table. With offsets within
 // half the general filler's clamps, a corner inside the picture is one
 // that no clamp touches, so both fillers see the same corners.
-template <int NC, int N>
-bool inside_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
-                    const TexCoordList* texcoords, InsidePolygon<NC, N>& out) {
+template <SpanKind K, int NC, int N = kInsideCarried<K>>
+bool inside_polygon(const Polygon& p, InsidePolygon<NC, N>& out) {
+  const int64_t x_offset = p.x_offset, y_offset = p.y_offset;
+  const PointList& points = p.points;
   constexpr int64_t kOffsetLimit = kCoordinateLimit / 2;
   if (x_offset < -kOffsetLimit || x_offset > kOffsetLimit || y_offset < -kOffsetLimit || y_offset > kOffsetLimit)
     return false;
@@ -120,10 +165,15 @@ bool inside_polygon(int64_t x_offset, int64_t y_offset, const PointList& points,
     if (x >= kPictureSize || y >= kPictureSize) return false;
     out.x[static_cast<size_t>(k)] = static_cast<int32_t>(x);
     out.y[static_cast<size_t>(k)] = static_cast<int32_t>(y);
+    if constexpr (N == 1) {
+      const int32_t colour = p.shades[static_cast<size_t>(k)];
+      if (static_cast<uint32_t>(colour) >= kColours) return false;
+      out.value[static_cast<size_t>(k)] = {colour};
+    }
     if constexpr (N == 3) {
-      const int32_t shade = shades[static_cast<size_t>(k)];
-      const int32_t u = texcoords != nullptr ? (*texcoords)[static_cast<size_t>(2 * k + 1)] : 0;
-      const int32_t v = texcoords != nullptr ? (*texcoords)[static_cast<size_t>(2 * k + 2)] : 0;
+      const int32_t shade = p.shades[K == SpanKind::kOneShade ? 0 : static_cast<size_t>(k)];
+      const int32_t u = p.texcoords[static_cast<size_t>(2 * k + 1)];
+      const int32_t v = p.texcoords[static_cast<size_t>(2 * k + 2)];
       if (static_cast<uint32_t>(shade) >= kShadeRows || static_cast<uint32_t>(u) >= kTextureWidth ||
           static_cast<uint32_t>(v) >= kTextureRows)
         return false;
@@ -133,35 +183,31 @@ bool inside_polygon(int64_t x_offset, int64_t y_offset, const PointList& points,
   return true;
 }
 
-// Marks or the interpolated mode over a polygon of NC corners inside the
-// picture and the tables; false when it is not such a polygon.
-template <bool kMarks, int NC>
-bool fill_inside(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
-                 const TexCoordList* texcoords, RowRange walked, bool take_storage) {
-  constexpr int N = kMarks ? 0 : 3;
-  InsidePolygon<NC, N> polygon;
-  if (!inside_polygon<NC, N>(x_offset, y_offset, points, shades, texcoords, polygon)) return false;
-  std::optional<WorkingStorage> storage;
-  if (take_storage) {
-    int32_t ymin = polygon.y[0], ymax = polygon.y[0];
-    for (int k = 1; k < NC; ++k) {
-      ymin = std::min(ymin, polygon.y[static_cast<size_t>(k)]);
-      ymax = std::max(ymax, polygon.y[static_cast<size_t>(k)]);
-    }
-    if (!storage.emplace(ymin, ymax, kPoolBytes).usable()) return true;
-  }
-  Globals& g = globals();
-  uint8_t* const picture = g.render_buffer;
-  const uint8_t* texture = g.texture;
-  uint8_t* const* rows = g.shade_table.rows.data();
+// The rows of such a polygon.
+template <SpanKind K, int NC>
+void draw_inside(const Canvas& canvas, const Polygon& p, const InsidePolygon<NC, kInsideCarried<K>>& polygon,
+                 RowRange walked) {
+  constexpr bool kFlat = K == SpanKind::kFlat;
+  constexpr int N = kInsideCarried<K>;
+  uint8_t* const picture = canvas.picture;
+  const uint8_t* texture = canvas.texture;
+  const uint8_t* const* rows = canvas.shade_rows;
   using Edge = InsideEdge<N>;
-  if constexpr (kMarks) {
+  if constexpr (kFlat) {
+    const auto colour = static_cast<uint8_t>(p.shades[0]);
     auto pair = [&](int32_t y, const Edge& left, const Edge& right) [[gnu::always_inline]] {
       const int32_t xl = left.column();
-      fill_marks(picture + y * kPictureSize, xl, right.column() - xl + 1);
+      fill_flat(picture + y * kPictureSize, xl, right.column() - xl + 1, colour);
     };
     auto band = [&](int32_t from, int32_t to, Edge& first, Edge& second)
-                    [[gnu::always_inline]] { mark_band(from, to, first, second, picture); };
+                    [[gnu::always_inline]] { flat_band(from, to, first, second, picture, colour); };
+    walk_inside_polygon<NC, N>(polygon, walked, pair, band);
+  } else if constexpr (K == SpanKind::kColour) {
+    auto pair = [&](int32_t y, const Edge& left, const Edge& right) [[gnu::always_inline]] {
+      colour_pair(picture + y * kPictureSize, left.column(), left.value[0], right.column(), right.value[0]);
+    };
+    auto band = [&](int32_t from, int32_t to, Edge& first, Edge& second)
+                    [[gnu::always_inline]] { colour_band(from, to, first, second, picture); };
     walk_inside_polygon<NC, N>(polygon, walked, pair, band);
   } else {
     ShadedSpans spans;
@@ -173,20 +219,52 @@ bool fill_inside(int64_t x_offset, int64_t y_offset, const PointList& points, co
     auto band = [&](int32_t from, int32_t to, Edge& first, Edge& second)
                     [[gnu::always_inline]] { shaded_band(from, to, first, second, picture, spans); };
     walk_inside_polygon<NC, N>(polygon, walked, pair, band);
-    spans.draw(texture, rows);
+    spans.draw<K>(texture, rows, p);
   }
+}
+
+// A polygon of kind K and NC corners inside the picture and the tables;
+// false when it is not such a polygon.
+template <SpanKind K, int NC>
+bool fill_inside(const Canvas& canvas, const Polygon& p, RowRange walked, bool take_storage) {
+  InsidePolygon<NC, kInsideCarried<K>> polygon;
+  if (!inside_polygon<K, NC>(p, polygon)) return false;
+  if (!take_storage) {
+    draw_inside<K, NC>(canvas, p, polygon, walked);
+    return true;
+  }
+  int32_t ymin = polygon.y[0], ymax = polygon.y[0];
+  for (int k = 1; k < NC; ++k) {
+    ymin = std::min(ymin, polygon.y[static_cast<size_t>(k)]);
+    ymax = std::max(ymax, polygon.y[static_cast<size_t>(k)]);
+  }
+  const WorkingStorage storage(ymin, ymax, p.pool_bytes);
+  if (storage.usable()) draw_inside<K, NC>(canvas, p, polygon, walked);
   return true;
 }
+
+template <SpanKind K>
+bool fill_inside_kind(const Canvas& canvas, const Polygon& p, RowRange walked, bool take_storage) {
+  if (p.points[0] == 4) return fill_inside<K, 4>(canvas, p, walked, take_storage);
+  if (p.points[0] == 3) return fill_inside<K, 3>(canvas, p, walked, take_storage);
+  return false;
+}
+
 }  // namespace
 
-bool fill_inside_picture(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
-                         const TexCoordList* texcoords, bool marks, RowRange walked, bool take_storage) {
-  if (points[0] == 4)
-    return marks ? fill_inside<true, 4>(x_offset, y_offset, points, shades, nullptr, walked, take_storage)
-                 : fill_inside<false, 4>(x_offset, y_offset, points, shades, texcoords, walked, take_storage);
-  if (points[0] == 3)
-    return marks ? fill_inside<true, 3>(x_offset, y_offset, points, shades, nullptr, walked, take_storage)
-                 : fill_inside<false, 3>(x_offset, y_offset, points, shades, texcoords, walked, take_storage);
+bool fill_inside_picture(const Canvas& canvas, const Polygon& p, RowRange walked, bool take_storage) {
+  switch (p.kind) {
+    case SpanKind::kShaded:
+      return fill_inside_kind<SpanKind::kShaded>(canvas, p, walked, take_storage);
+    case SpanKind::kOneShade:
+      return fill_inside_kind<SpanKind::kOneShade>(canvas, p, walked, take_storage);
+    case SpanKind::kColour:
+      return fill_inside_kind<SpanKind::kColour>(canvas, p, walked, take_storage);
+    case SpanKind::kFlat:
+      return fill_inside_kind<SpanKind::kFlat>(canvas, p, walked, take_storage);
+    case SpanKind::kTwoLevel:
+      return false;
+  }
   return false;
 }
 

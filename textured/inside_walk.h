@@ -1,4 +1,5 @@
-// The rows of a polygon that lies wholly inside the picture, with every
+// The inside walk (fast path; reference: reference_fill.cpp): the rows of a
+// polygon that lies wholly inside the picture, with every
 // carried value inside its table: the common case of every torus face and
 // most shadow faces. There nothing is clipped and every 16.16 value, step
 // and difference fits 32 bits, so the walk is the stated one without the
@@ -14,7 +15,6 @@
 
 #include "textured/fixed.h"
 #include "textured/polygon.h"
-#include "viewer/globals.h"
 
 namespace torus {
 

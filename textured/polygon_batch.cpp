@@ -1,22 +1,34 @@
 #include "textured/polygon_batch.h"
 
 #include <algorithm>
+#include <chrono>
 
-#include "textured/crossing_lists.h"
+#include "textured/edge_walk.h"
+#include "textured/fill_polygon.h"
+#include "textured/fill_rows.h"
+#include "textured/wall.h"
 
 namespace torus {
 namespace {
 
 // Rough costs, in one unit: a polygon's set-up, each row it fills, and a
-// pixel of a span (texture and shade lookups; a shadow mark's row is
-// stored in blocks, nearly whatever its length). What a unit takes in each
-// part of the picture is measured as it is drawn.
-constexpr int32_t kSetUpWork = 200, kRowWork = 20, kShadedPixelWork = 2, kMarkBlockPixels = 16;
+// pixel of a span (texture and shade lookups; a flat row is stored in
+// blocks, nearly whatever its length). What a unit takes in each part of
+// the picture is measured as it is drawn.
+constexpr int32_t kSetUpWork = 200, kRowWork = 20, kShadedPixelWork = 2, kFlatBlockPixels = 16;
+// A wall row drawn from prepared texels: 480 pixels selected in blocks.
+constexpr int64_t kWallRowWork = kRowWork + kPictureSize / 4;
 // Less work than this (a few tens of microseconds) is drawn on the calling
 // thread: sharing it would cost more than it saves.
 constexpr int64_t kWorkWorthSharing = 60000;
 
+int g_last_parts = 1;
+
 }  // namespace
+
+int last_batch_parts() {
+  return g_last_parts;
+}
 
 bool PolygonPlan::start(int32_t count) {
   rows_.resize(static_cast<size_t>(std::max(count, 0)));
@@ -24,7 +36,17 @@ bool PolygonPlan::start(int32_t count) {
   return storage_surely_fits(kPictureSize);
 }
 
-void PolygonPlan::note_rows(int32_t index, const PolygonLists& p, Tally& tally) {
+void PolygonPlan::find_rows(const PolygonSource& polygons, int32_t first, int32_t end, int part) {
+  Tally& tally = tallies_[static_cast<size_t>(part)];
+  tally.clear();
+  Polygon p;
+  for (int32_t i = first; i < end; ++i) {
+    polygons.make(polygons.context, i, p);
+    note_rows(i, p, tally);
+  }
+}
+
+void PolygonPlan::note_rows(int32_t index, const Polygon& p, Tally& tally) {
   Rows& r = rows_[static_cast<size_t>(index)];
   const PolygonRows rows = polygon_rows(p.y_offset, p.points);
   if (rows.empty()) {
@@ -41,17 +63,17 @@ void PolygonPlan::note_rows(int32_t index, const PolygonLists& p, Tally& tally) 
   }
   // A polygon's spans are about half its width on average.
   const auto pixels = static_cast<int32_t>(std::max<int64_t>(right - left, 0) / 2);
-  const bool marks = fill_mode(p.shades) == FillMode::kMark;
-  const int32_t per_row = kRowWork + (marks ? pixels / kMarkBlockPixels : pixels * kShadedPixelWork);
+  const bool flat = p.kind == SpanKind::kFlat;
+  const int32_t per_row = kRowWork + (flat ? pixels / kFlatBlockPixels : pixels * kShadedPixelWork);
   tally.once[static_cast<size_t>(r.first)] += kSetUpWork;
   tally.per_row_change[static_cast<size_t>(r.first)] += per_row;
   tally.per_row_change[static_cast<size_t>(r.last) + 1] -= per_row;
 }
 
-void PolygonPlan::sum_tallies(int finders) {
+void PolygonPlan::sum_tallies(int finders, int64_t extra_per_row) {
   int64_t per_row = 0;
   for (size_t y = 0; y < kPictureSize; ++y) {
-    int64_t work = 0;
+    int64_t work = extra_per_row;
     for (size_t k = 0; k < static_cast<size_t>(finders); ++k) {
       per_row += tallies_[k].per_row_change[y];
       work += tallies_[k].once[y];
@@ -105,9 +127,94 @@ void PolygonPlan::make_split(int parts) {
   parts_ = parts;
 }
 
-BatchSplit& last_batch_split() {
-  static BatchSplit split;
-  return split;
+namespace {
+
+// One batch drawn by rows: its polygons, then (when given) the wall.
+struct Drawing {
+  const Canvas* canvas;
+  PolygonPlan* plan;
+  const PolygonSource* polygons;
+  const WallTiles* wall = nullptr;  // drawn row by row after the polygons
+  const TwoLevelTexels* prepared = nullptr;
+  int finders = 1;
+
+  void draw_rows(RowRange rows) const {
+    Polygon p;
+    for (int32_t i = 0; i < polygons->count; ++i) {
+      if (!plan->crosses(i, rows)) continue;
+      polygons->make(polygons->context, i, p);
+      draw_polygon_rows(*canvas, p, rows);
+    }
+    if (wall != nullptr) draw_wall_rows(*canvas, *wall, prepared, rows);
+  }
+  static void find_part(const void* context, int part) {
+    const Drawing& d = *static_cast<const Drawing*>(context);
+    const int32_t count = d.polygons->count;
+    const auto slice = [&](int k) { return static_cast<int32_t>(int64_t{count} * k / d.finders); };
+    d.plan->find_rows(*d.polygons, slice(part), slice(part + 1), part);
+  }
+  static void draw_part(const void* context, int part) {
+    const Drawing& d = *static_cast<const Drawing*>(context);
+    const auto start = std::chrono::steady_clock::now();
+    const auto& split = d.plan->split();
+    d.draw_rows(RowRange{split[static_cast<size_t>(part)], split[static_cast<size_t>(part) + 1]});
+    d.plan->record_time(part, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+};
+
+void fill_in_turn(const Canvas& canvas, const PolygonSource& polygons) {
+  Polygon p;
+  for (int32_t i = 0; i < polygons.count; ++i) {
+    polygons.make(polygons.context, i, p);
+    fill_polygon(canvas, p);
+  }
+}
+
+// Draws the batch with its rows shared among the threads, when that is
+// worth it and safe; false when nothing was drawn.
+bool draw_shared(Drawing& d, int64_t extra_per_row) {
+  g_last_parts = 1;
+  const int threads = drawing_threads();
+  if (threads == 1 || !d.plan->start(d.polygons->count)) return false;
+  d.finders = d.polygons->count >= kPolygonsWorthSharing ? threads : 1;
+  if (d.finders == 1)
+    d.plan->find_rows(*d.polygons, 0, d.polygons->count, 0);
+  else
+    run_drawing_parts(d.finders, &Drawing::find_part, &d);
+  d.plan->sum_tallies(d.finders, extra_per_row);
+  if (!d.plan->worth_sharing()) {
+    d.draw_rows(kAllRows);
+    return true;
+  }
+  d.plan->make_split(threads);
+  g_last_parts = threads;
+  run_drawing_parts(threads, &Drawing::draw_part, &d);
+  return true;
+}
+
+}  // namespace
+
+void fill_polygons(const Canvas& canvas, const PolygonSource& polygons) {
+  static PolygonPlan plan;
+  Drawing d{&canvas, &plan, &polygons};
+  if (!draw_shared(d, 0)) fill_in_turn(canvas, polygons);
+}
+
+void draw_wall_under_marks(const Canvas& canvas, const PolygonSource& marks, const WallTiles& wall) {
+  static PolygonPlan plan;
+  // The tile's texels in both shades, looked up once for all tiles and
+  // kept from frame to frame while the shades, texture and shade table stay.
+  static TwoLevelTexels tile;
+  const Polygon& t = wall.tile;
+  prepare_two_level_texels(canvas, tile, t.shades, t.texcoords[1], t.texcoords[2], wall.pitch, wall.pitch);
+  Drawing d{&canvas, &plan, &marks};
+  if (wall_drawn_by_rows(wall, &tile)) {
+    d.wall = &wall;
+    d.prepared = &tile;
+    if (draw_shared(d, kWallRowWork)) return;
+  }
+  fill_in_turn(canvas, marks);
+  draw_wall(canvas, wall, &tile);
 }
 
 }  // namespace torus

@@ -1,5 +1,6 @@
-// What the polygon fillers draw a span with: the lookups and their safety
-// nets, the shaded, two-level and mark spans, and the wall's rows.
+// The fast spans: what the fillers draw between two crossings of a row, one
+// drawer per span kind (polygon.h), with the lookups and their safety nets,
+// and the wall's rows. Reference: the pixel rule of reference_fill.cpp.
 //
 //   texel = texture[(v >> 16) * 640 + (u >> 16)]
 //
@@ -14,9 +15,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "textured/fill_polygon.h"
+#include "textured/canvas.h"
 #include "textured/fixed.h"
-#include "viewer/globals.h"
+#include "textured/polygon.h"
+#include "textured/wall.h"
 
 namespace torus::spans {
 
@@ -24,7 +26,7 @@ constexpr int kShade = 0, kU = 1, kV = 2;
 
 constexpr Fixed kShadeLimit = to_fixed(kShadeRows);
 constexpr Fixed kULimit = to_fixed(kTextureWidth);
-constexpr Fixed kVLimit = to_fixed(kTextureBytes / kTextureWidth);
+constexpr Fixed kVLimit = to_fixed(kTextureRows);
 
 // The safety net of every lookup: valid data never reaches these bounds.
 inline uint32_t clamped_index(Fixed value, uint32_t last) {
@@ -59,8 +61,6 @@ struct SpanStart {
   bool inside;  // every value of the span lies inside the tables
 };
 
-constexpr int32_t kTextureRows = kTextureBytes / kTextureWidth;
-
 // Each texture row's offset: one load in place of a multiplication.
 constexpr std::array<uint32_t, kTextureRows> make_row_offsets() {
   std::array<uint32_t, kTextureRows> offsets{};
@@ -87,7 +87,7 @@ inline int32_t packed_v(uint64_t uv) {
 // row is one load.
 [[gnu::always_inline]] inline void shade_span(uint8_t* dst, int64_t count, uint32_t shade, uint32_t shade_step,
                                               uint64_t uv, uint64_t uv_step, const uint8_t* texture,
-                                              uint8_t* const* rows) {
+                                              const uint8_t* const* rows) {
   uint8_t* const end = dst + count;
 #pragma GCC unroll 1
   for (; dst != end; ++dst) {
@@ -100,14 +100,14 @@ inline int32_t packed_v(uint64_t uv) {
 }
 
 [[gnu::always_inline]] inline void draw_shaded_span_inside(uint8_t* dst, int64_t count, const SpanStart& s,
-                                                           const uint8_t* texture, uint8_t* const* rows) {
+                                                           const uint8_t* texture, const uint8_t* const* rows) {
   shade_span(dst, count, static_cast<uint32_t>(s.shade), static_cast<uint32_t>(s.shade_step), pack_uv(s.u, s.v),
              pack_uv(s.u_step, s.v_step), texture, rows);
 }
 
 // Inlined into the span loop: the spans of small faces are a few pixels.
 [[gnu::always_inline]] inline void draw_shaded_span(uint8_t* dst, int64_t count, const SpanStart& s,
-                                                    const uint8_t* texture, uint8_t* const* rows) {
+                                                    const uint8_t* texture, const uint8_t* const* rows) {
   if (s.inside) return draw_shaded_span_inside(dst, count, s, texture, rows);
   Fixed shade = s.shade, u = s.u, v = s.v;
   for (int64_t i = 0; i < count; ++i) {
@@ -119,8 +119,8 @@ inline int32_t packed_v(uint64_t uv) {
   }
 }
 
-// Bytes 16 - n .. 31 - n of this table are n marks, then 16 - n zeros.
-alignas(16) constexpr std::array<uint8_t, 32> kMarkRamp{
+// Bytes 16 - n .. 31 - n of this table are n bytes of all ones, then 16 - n zeros.
+alignas(16) constexpr std::array<uint8_t, 32> kMaskRamp{
     255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
     0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0};
 
@@ -138,34 +138,86 @@ inline void store_block(uint8_t* p, Block16 b) {
   std::memcpy(p, &b, sizeof b);
 }
 
-// 16 bytes whose first n (clamped to 0..16) are marks.
-inline Block16 first_marks(int64_t n) {
-  const int64_t marks = std::clamp<int64_t>(n, 0, 16);
-  return load_block(kMarkRamp.data() + 16 - marks);
+// 16 bytes whose first n (clamped to 0..16) are all ones.
+inline Block16 first_n(int64_t n) {
+  const int64_t ones = std::clamp<int64_t>(n, 0, 16);
+  return load_block(kMaskRamp.data() + 16 - ones);
 }
 
-inline void or_marks(uint8_t* dst, Block16 marks) {
-  store_block(dst, load_block(dst) | marks);
+inline void blend_block(uint8_t* dst, Block16 mask, Block16 colour) {
+  store_block(dst, (load_block(dst) & ~mask) | (colour & mask));
 }
 
-// Shadow marks over count pixels from column x of a row. A mark is all
-// ones, so a span of up to 32 pixels that leaves room in its row is two
-// blocks of 16 or-ed with masks, without a branch on its length.
+// One colour over count pixels from column x of a row (shadow marks, flat
+// faces). A span of up to 32 pixels that leaves room in its row is two
+// blocks of 16 blended through masks, without a branch on its length.
 // Out of line: inlined into every row walk it slows the small polygons.
-[[gnu::noinline]] inline void fill_marks(uint8_t* row, int64_t x, int64_t count) {
+[[gnu::noinline]] inline void fill_flat(uint8_t* row, int64_t x, int64_t count, uint8_t colour) {
   uint8_t* dst = row + x;
+  const Block16 all = Block16{} + colour;
   if (count <= 32 && x + 32 <= kPictureSize) {
-    or_marks(dst, first_marks(count));
-    or_marks(dst + 16, first_marks(count - 16));
+    blend_block(dst, first_n(count), all);
+    blend_block(dst + 16, first_n(count - 16), all);
     return;
   }
   if (count < 16) {
-    for (int64_t i = 0; i < count; ++i) dst[i] = kMarkColour;
+    for (int64_t i = 0; i < count; ++i) dst[i] = colour;
     return;
   }
-  const Block16 marks = ~Block16{};
-  for (int64_t i = 0; i + 16 <= count; i += 16) store_block(dst + i, marks);
-  store_block(dst + count - 16, marks);
+  for (int64_t i = 0; i + 16 <= count; i += 16) store_block(dst + i, all);
+  store_block(dst + count - 16, all);
+}
+
+inline void fill_marks(uint8_t* row, int64_t x, int64_t count) {
+  fill_flat(row, x, count, kMarkColour);
+}
+
+// A texture span under one shade row (faces shaded per face).
+inline void draw_one_shade_span(uint8_t* dst, int64_t count, const SpanStart& s, const uint8_t* texture,
+                                const uint8_t* shade_row) {
+  if (s.inside) {
+    auto u = static_cast<uint32_t>(s.u), v = static_cast<uint32_t>(s.v);
+    const auto u_step = static_cast<uint32_t>(s.u_step), v_step = static_cast<uint32_t>(s.v_step);
+    for (int64_t i = 0; i < count; ++i) {
+      dst[i] = shade_row[texture[kRowOffsets[v >> kFixedShift] + (u >> kFixedShift)]];
+      u += u_step;
+      v += v_step;
+    }
+    return;
+  }
+  Fixed u = s.u, v = s.v;
+  for (int64_t i = 0; i < count; ++i) {
+    dst[i] = shade_row[texture[texel_index(u, v)]];
+    u += s.u_step;
+    v += s.v_step;
+  }
+}
+
+// count pixels of a one-shade span inside the tables: the texture span of
+// shade_span under one shade row.
+[[gnu::always_inline]] inline void one_shade_span(uint8_t* dst, int64_t count, uint64_t uv, uint64_t uv_step,
+                                                  const uint8_t* texture, const uint8_t* shade_row) {
+  uint8_t* const end = dst + count;
+#pragma GCC unroll 1
+  for (; dst != end; ++dst) {
+    *dst = shade_row[texture[kRowOffsets[uv >> (32 + kFixedShift)] + (static_cast<uint32_t>(uv) >> kFixedShift)]];
+    uv += uv_step;
+  }
+}
+
+// Palette indices from colour on by step: only bits 16..23 of each value
+// are drawn, and they depend only on the value modulo 2^32, so 32-bit
+// wrapping steps draw exactly what the 64-bit values would.
+[[gnu::always_inline]] inline void colour_span(uint8_t* dst, int64_t count, uint32_t colour, uint32_t step) {
+  for (int64_t i = 0; i < count; ++i) {
+    dst[i] = static_cast<uint8_t>(colour >> kFixedShift);
+    colour += step;
+  }
+}
+
+// Palette indices interpolated along the span (the shade slot carries them).
+inline void draw_colour_span(uint8_t* dst, int64_t count, const SpanStart& s) {
+  colour_span(dst, count, static_cast<uint32_t>(s.shade), static_cast<uint32_t>(s.shade_step));
 }
 
 // True when one of the 8 bytes is a shadow mark (255).

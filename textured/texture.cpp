@@ -16,8 +16,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "viewer/globals.h"
-#include "viewer/viewer.h"
 
 namespace torus {
 namespace {
@@ -43,8 +41,9 @@ void warn_if_unusual(const uint8_t (&header)[kHeaderBytes]) {
   const bool signature = header[0] == 'B' && header[1] == 'M';
   const uint32_t pixel_offset = little_endian(header + 10, 4);
   const uint32_t info_size = little_endian(header + 14, 4);
-  const auto width = static_cast<int32_t>(little_endian(header + 18, 4));
-  const auto height = static_cast<int32_t>(little_endian(header + 22, 4));
+  // As the loader reads them: the low 16 bits.
+  const uint32_t width = little_endian(header + 18, 2);
+  const uint32_t height = little_endian(header + 22, 2);
   const uint32_t bit_count = little_endian(header + 28, 2);
   const uint32_t compression = little_endian(header + 30, 4);
   if (signature && pixel_offset == 1078 && info_size == 40 && width == 640 && height >= 442 &&
@@ -52,18 +51,27 @@ void warn_if_unusual(const uint8_t (&header)[kHeaderBytes]) {
     return;
   std::fprintf(stderr,
                "warning: TEXTURE.BMP is not a 640 x 442..480 uncompressed 8-bit bitmap with its pixels at "
-               "1078 (width %d, height %d, bits %u, compression %u, offset %u, info %u); read as one\n",
+               "1078 (width %u, height %u, bits %u, compression %u, offset %u, info %u); read as one\n",
                width, height, bit_count, compression, pixel_offset, info_size);
 }
 
 }  // namespace
 
-void load_texture() {
+RtText texture_not_found_text() {
+  return "TEXTURE.BMP not found"_rt;
+}
+
+TextureFile open_texture_file() {
   rt_set_error_trap(0);
-  const int32_t handle = rt_open_file("TEXTURE.BMP"_rt, 0);
-  if (rt_take_error() != 0) show_error_and_exit("TEXTURE.BMP not found"_rt);
+  TextureFile file;
+  file.handle = rt_open_file("TEXTURE.BMP"_rt, 0);
+  file.found = rt_take_error() == 0;
+  return file;
+}
+
+void read_texture(const TextureFile& file, uint8_t* texture, uint8_t* palette) {
   rt_set_error_trap(-1);
-  rt_set_open_mode('I', handle);
+  rt_set_open_mode('I', file.handle);
   rt_reset_input(kFileChannel);
 
   uint8_t header[kHeaderBytes];
@@ -72,7 +80,6 @@ void load_texture() {
   const uint32_t height = header[22] + 256u * header[23];
   warn_if_unusual(header);
 
-  Globals& g = globals();
   rt_port_out(0, kDacWriteIndex, 0);
   for (int i = 0; i < kColours; ++i) {
     const auto blue = static_cast<uint8_t>(next_byte() >> 2);
@@ -82,57 +89,60 @@ void load_texture() {
     rt_port_out(0, kDacData, red);
     rt_port_out(0, kDacData, green);
     rt_port_out(0, kDacData, blue);
-    g.palette[3 * i] = red;
-    g.palette[3 * i + 1] = green;
-    g.palette[3 * i + 2] = blue;
+    palette[3 * i] = red;
+    palette[3 * i + 1] = green;
+    palette[3 * i + 2] = blue;
   }
 
   // Texels past a short or narrow image stay defined; bytes that would land
   // outside the array are read (so a short file still ends in error 3) but
   // not stored.
-  std::memset(g.texture, 0, kTextureBytes);
+  std::memset(texture, 0, kTextureBytes);
   for (int64_t r = static_cast<int64_t>(height) - 1; r >= 0; --r) {
     for (uint32_t c = 0; c < width; ++c) {
       const auto byte = static_cast<uint8_t>(next_byte());
       const int64_t index = r * width + c;
-      if (index < kTextureBytes) g.texture[index] = byte;
+      if (index < kTextureBytes) texture[index] = byte;
     }
   }
-  rt_close_file(handle);
+  rt_close_file(file.handle);
 }
 
-int32_t nearest_colour(int32_t red, int32_t green, int32_t blue) {
-  const uint8_t* palette = globals().palette;
+int32_t nearest_colour(const uint8_t* palette, int32_t red, int32_t green, int32_t blue, ColourDistance distance) {
   int32_t best = 2147483647;
   int32_t best_index = 0;
   for (int32_t i = 0; i < kColours; ++i) {
     const int32_t dr = palette[3 * i] - red;
     const int32_t dg = palette[3 * i + 1] - green;
     const int32_t db = palette[3 * i + 2] - blue;
-    const int32_t distance = (dr < 0 ? -dr : dr) + (dg < 0 ? -dg : dg) + (db < 0 ? -db : db);
-    if (distance < best) {
-      best = distance;
+    const int32_t d = distance == ColourDistance::kSquared
+                          ? dr * dr + dg * dg + db * db
+                          : (dr < 0 ? -dr : dr) + (dg < 0 ? -dg : dg) + (db < 0 ? -db : db);
+    if (d < best) {
+      best = d;
       best_index = i;
     }
   }
   return best_index;
 }
 
-void build_shade_table() {
-  Globals& g = globals();
+void build_shade_table(const uint8_t* palette, const ShadeTable& shade_table, ColourDistance distance) {
+  const auto nearest = [&](int32_t r, int32_t g, int32_t b) {
+    return static_cast<uint8_t>(nearest_colour(palette, r, g, b, distance));
+  };
   for (int32_t c = 0; c < kColours; ++c) {
-    const int32_t red = g.palette[3 * c];
-    const int32_t green = g.palette[3 * c + 1];
-    const int32_t blue = g.palette[3 * c + 2];
+    const int32_t red = palette[3 * c];
+    const int32_t green = palette[3 * c + 1];
+    const int32_t blue = palette[3 * c + 2];
     int32_t tg = 0;
     int32_t tb = 0;
     for (int32_t l = 0; l < 64; ++l) {
       const int32_t tr = red * l / 64;
-      g.shade_table.rows[3 * l][c] = static_cast<uint8_t>(nearest_colour(tr, tg, tb));
+      shade_table.rows[static_cast<size_t>(3 * l)][c] = nearest(tr, tg, tb);
       tg = green * l / 64;
-      g.shade_table.rows[3 * l + 1][c] = static_cast<uint8_t>(nearest_colour(tr, tg, tb));
+      shade_table.rows[static_cast<size_t>(3 * l + 1)][c] = nearest(tr, tg, tb);
       tb = blue * l / 64;
-      g.shade_table.rows[3 * l + 2][c] = static_cast<uint8_t>(nearest_colour(tr, tg, tb));
+      shade_table.rows[static_cast<size_t>(3 * l + 2)][c] = nearest(tr, tg, tb);
     }
   }
 }

@@ -1,23 +1,20 @@
-// The wall: tiles drawn row by row across the picture, and the blocks of
-// prepared two-level texels they select from.
+#include "textured/wall.h"
+
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
-#include "textured/crossing_lists.h"
-#include "textured/fill_polygon.h"
-#include "textured/polygon_batch.h"
+#include "textured/edge_walk.h"
+#include "textured/fill_rows.h"
 #include "textured/spans.h"
-#include "viewer/globals.h"
 
 namespace torus {
 namespace {
 
 using namespace spans;
 
-// The tiles of fill_tiled at once, where each is an upright rectangle that
-// maps its prepared texels one to one, tiles touch without overlapping, and
-// the storage each fill takes surely fits: every row of the picture is then
+// The tiles at once, where each is an upright rectangle that maps its
+// prepared texels one to one, tiles touch without overlapping, and the
+// storage each fill takes surely fits: every row of the picture is then
 // the tile's rows side by side.
 struct TileRows {
   int64_t x0, y0, right, bottom, pitch;
@@ -28,28 +25,28 @@ struct TileRows {
 };
 
 // The tiling as TileRows, or false when it cannot be drawn at once.
-bool tiles_at_once(int32_t columns, int32_t rows, int32_t pitch, const PointList& p, const CornerShades& shades,
-                   const TexCoordList* t, const TwoLevelTexels* prepared, TileRows& out) {
-  if (shades[2] >= 0 || t == nullptr || prepared == nullptr || prepared->width == 0 ||
-      prepared->lit_shade != shades[0] || prepared->shadowed_shade != shades[1] || p[0] != 4)
-    return false;
-  const TexCoordList& tc = *t;
+bool tiles_at_once(const WallTiles& wall, const TwoLevelTexels* prepared, TileRows& out) {
+  const Polygon& tile = wall.tile;
+  const PointList& p = tile.points;
+  const TexCoordList& tc = tile.texcoords;
+  const int32_t pitch = wall.pitch;
+  if (!prepared_for(prepared, tile) || p[0] != 4 || tile.x_offset != 0 || tile.y_offset != 0) return false;
   const int64_t x0 = p[1], y0 = p[2], x1 = p[3], y1 = p[6];
   const int64_t u0 = tc[1], v0 = tc[2];
   const bool upright = p[4] == y0 && p[5] == x1 && p[7] == x0 && p[8] == y1 && x0 >= 0 && y0 >= 0 && x1 > x0 &&
                        y1 > y0 && x1 - x0 + 1 == pitch && y1 - y0 == pitch;
   const bool one_to_one = tc[3] == u0 + (x1 - x0) && tc[4] == v0 && tc[5] == tc[3] && tc[6] == v0 + (y1 - y0) &&
                           tc[7] == u0 && tc[8] == tc[6];
-  if (!upright || !one_to_one || columns <= 0 || rows <= 0) return false;
+  if (!upright || !one_to_one || wall.columns <= 0 || wall.rows <= 0) return false;
   if (u0 < prepared->u0 || v0 < prepared->v0 || u0 + pitch > prepared->u0 + prepared->width ||
       v0 + pitch > prepared->v0 + prepared->height)
     return false;
-  if (!storage_surely_fits(pitch)) return false;
+  if (!storage_surely_fits(pitch, tile.pool_bytes)) return false;
   out.x0 = x0;
   out.y0 = y0;
   out.pitch = pitch;
-  out.right = std::min<int64_t>(x0 + int64_t{columns} * pitch, kPictureSize);
-  out.bottom = std::min<int64_t>(y0 + int64_t{rows} * pitch, kPictureSize);
+  out.right = std::min<int64_t>(x0 + int64_t{wall.columns} * pitch, kPictureSize);
+  out.bottom = std::min<int64_t>(y0 + int64_t{wall.rows} * pitch, kPictureSize);
   out.lit = prepared->lit.data() + (v0 - prepared->v0) * prepared->width + (u0 - prepared->u0);
   out.to_shadowed = prepared->shadowed.data() - prepared->lit.data();
   out.prepared_width = prepared->width;
@@ -59,18 +56,9 @@ bool tiles_at_once(int32_t columns, int32_t rows, int32_t pitch, const PointList
   return true;
 }
 
-// The prepared block the last tiling drawn at once reads, and the ticket of
-// its drawing when it was handed to the helpers.
-struct BlockInUse {
-  const TwoLevelTexels* block = nullptr;
-  std::optional<uint32_t> ticket;
-};
-BlockInUse block_in_use;
-
 // The tiling's pixels in rows.
-void draw_tile_rows(const TileRows& t, RowRange rows) {
+void draw_tile_rows(uint8_t* picture, const TileRows& t, RowRange rows) {
   constexpr int64_t kBlockPitch = 64;
-  uint8_t* const picture = globals().render_buffer;
   const int64_t end = std::min<int64_t>(t.bottom, rows.end);
   for (int64_t y = std::max<int64_t>(t.y0, rows.first); y < end; ++y) {
     const uint8_t* lit_row = t.lit + ((y - t.y0) % t.pitch) * t.prepared_width;
@@ -91,16 +79,26 @@ void draw_tile_rows(const TileRows& t, RowRange rows) {
 
 }  // namespace
 
-void fill_tiled(int32_t columns, int32_t rows, int32_t pitch, const PointList& points, const CornerShades& shades,
-                const TexCoordList* texcoords, const TwoLevelTexels* prepared) {
+bool wall_drawn_by_rows(const WallTiles& wall, const TwoLevelTexels* prepared) {
   TileRows tiles;
-  if (tiles_at_once(columns, rows, pitch, points, shades, texcoords, prepared, tiles)) {
-    block_in_use = BlockInUse{prepared, draw_rows_like_last_batch([tiles](RowRange part) { draw_tile_rows(tiles, part); })};
-    return;
-  }
-  for (int32_t b = 0; b < rows; ++b) {
-    for (int32_t a = 0; a < columns; ++a)
-      fill_polygon(int64_t{a} * pitch, int64_t{b} * pitch, points, shades, texcoords, prepared);
+  return tiles_at_once(wall, prepared, tiles);
+}
+
+void draw_wall_rows(const Canvas& canvas, const WallTiles& wall, const TwoLevelTexels* prepared, RowRange rows) {
+  TileRows tiles;
+  if (tiles_at_once(wall, prepared, tiles)) draw_tile_rows(canvas.picture, tiles, rows);
+}
+
+void draw_wall(const Canvas& canvas, const WallTiles& wall, const TwoLevelTexels* prepared) {
+  TileRows tiles;
+  if (tiles_at_once(wall, prepared, tiles)) return draw_tile_rows(canvas.picture, tiles, kAllRows);
+  Polygon tile = wall.tile;
+  for (int32_t b = 0; b < wall.rows; ++b) {
+    for (int32_t a = 0; a < wall.columns; ++a) {
+      tile.x_offset = wall.tile.x_offset + int64_t{a} * wall.pitch;
+      tile.y_offset = wall.tile.y_offset + int64_t{b} * wall.pitch;
+      fill_polygon_prepared(canvas, tile, prepared);
+    }
   }
 }
 
@@ -108,17 +106,16 @@ namespace {
 
 // True when out was made for this block and these shades from the texels
 // and shade rows that are there now.
-bool still_prepared(const TwoLevelTexels& out, const CornerShades& shades, int32_t u0, int32_t v0, int32_t width,
-                    int32_t height, const uint8_t* lit, const uint8_t* shadowed) {
+bool still_prepared(const Canvas& canvas, const TwoLevelTexels& out, const CornerShades& shades, int32_t u0,
+                    int32_t v0, int32_t width, int32_t height, const uint8_t* lit, const uint8_t* shadowed) {
   if (out.width != width || out.height != height || out.u0 != u0 || out.v0 != v0 || out.lit_shade != shades[0] ||
       out.shadowed_shade != shades[1])
     return false;
   if (std::memcmp(out.lit_row.data(), lit, kColours) != 0 ||
       std::memcmp(out.shadowed_row.data(), shadowed, kColours) != 0)
     return false;
-  const uint8_t* texture = globals().texture;
   for (int32_t r = 0; r < height; ++r) {
-    if (std::memcmp(out.texels.data() + r * width, texture + (v0 + r) * kTextureWidth + u0,
+    if (std::memcmp(out.texels.data() + r * width, canvas.texture + (v0 + r) * kTextureWidth + u0,
                     static_cast<size_t>(width)) != 0)
       return false;
   }
@@ -127,20 +124,17 @@ bool still_prepared(const TwoLevelTexels& out, const CornerShades& shades, int32
 
 }  // namespace
 
-void prepare_two_level_texels(TwoLevelTexels& out, const CornerShades& shades, int32_t u0, int32_t v0,
-                              int32_t width, int32_t height) {
-  // A wall drawn in the background may still read the block.
-  if (block_in_use.block == &out && block_in_use.ticket && !drawing_finished(*block_in_use.ticket)) wait_for_drawing();
+void prepare_two_level_texels(const Canvas& canvas, TwoLevelTexels& out, const CornerShades& shades, int32_t u0,
+                              int32_t v0, int32_t width, int32_t height) {
   if (width <= 0 || height <= 0 || width > TwoLevelTexels::kMaxSide || height > TwoLevelTexels::kMaxSide ||
       u0 < 0 || v0 < 0 || u0 > kTextureWidth - width || v0 > kTextureRows - height) {
     out.width = 0;
     out.height = 0;
     return;
   }
-  const Globals& g = globals();
-  const uint8_t* lit = g.shade_table.rows[static_cast<size_t>(clamped_row(shades[0]))];
-  const uint8_t* shadowed = g.shade_table.rows[static_cast<size_t>(clamped_row(shades[1]))];
-  if (still_prepared(out, shades, u0, v0, width, height, lit, shadowed)) return;
+  const uint8_t* lit = canvas.shade_rows[static_cast<size_t>(clamped_row(shades[0]))];
+  const uint8_t* shadowed = canvas.shade_rows[static_cast<size_t>(clamped_row(shades[1]))];
+  if (still_prepared(canvas, out, shades, u0, v0, width, height, lit, shadowed)) return;
   out.lit_shade = shades[0];
   out.shadowed_shade = shades[1];
   out.u0 = u0;
@@ -148,7 +142,7 @@ void prepare_two_level_texels(TwoLevelTexels& out, const CornerShades& shades, i
   std::memcpy(out.lit_row.data(), lit, kColours);
   std::memcpy(out.shadowed_row.data(), shadowed, kColours);
   for (int32_t r = 0; r < height; ++r) {
-    const uint8_t* texels = g.texture + (v0 + r) * kTextureWidth + u0;
+    const uint8_t* texels = canvas.texture + (v0 + r) * kTextureWidth + u0;
     std::memcpy(out.texels.data() + r * width, texels, static_cast<size_t>(width));
     uint8_t* to_lit = out.lit.data() + r * width;
     uint8_t* to_shadowed = out.shadowed.data() + r * width;
@@ -160,4 +154,5 @@ void prepare_two_level_texels(TwoLevelTexels& out, const CornerShades& shades, i
   out.width = width;
   out.height = height;
 }
+
 }  // namespace torus

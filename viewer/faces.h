@@ -1,36 +1,37 @@
-// Painter's order: every face listed with its depth key, sorted far to near
-// by a Shell sort, then the faces turned towards the viewer filled with
-// per-corner shades and texture coordinates.
+// The textured torus: the faces in drawing order (face_order.h), each filled
+// with per-corner shades and texture coordinates.
 #pragma once
 
 #include <array>
 
+#include "textured/canvas.h"
+#include "viewer/face_order.h"
 #include "viewer/viewer_state.h"
 
 namespace torus {
 
-// Corner k of face (i, j) is (i + kCornerDi[k], j + kCornerDj[k]).
-constexpr std::array<int32_t, 4> kCornerDi{0, 1, 1, 0};
-constexpr std::array<int32_t, 4> kCornerDj{0, 0, 1, 1};
-// The same corners as offsets from cell (i, j) in tables of kGridSize x
-// kGridSize cells, cell (i, j) at i * kGridSize + j.
-constexpr std::array<int32_t, 4> kCornerCell{kCornerDi[0] * kGridSize + kCornerDj[0], kCornerDi[1] * kGridSize + kCornerDj[1],
-                                             kCornerDi[2] * kGridSize + kCornerDj[2], kCornerDi[3] * kGridSize + kCornerDj[3]};
+// Each vertex's shade row by the lighting rule, for the vertices the faces
+// of order use, converted in drawing order: the conversions are those of
+// the first corner that uses the vertex.
+void vertex_shades(const ViewerState& s, const FaceOrder& order, std::array<int32_t, kGridSize * kGridSize>& shade);
 
-// The view points of the vertices in host memory, vertex (i, j) at
-// i * kGridSize + j, read once row by row.
-struct VertexPoints {
-  std::array<int32_t, kGridSize * kGridSize> x, y, z;
+// Texture columns of the grid lines i = 0..sectors and rows of j = 0..sections.
+struct GridTexcoords {
+  std::array<int32_t, kGridSize> u, v;
 };
-void read_points(const ViewerState& s, VertexPoints& p);
+void grid_texcoords(const ViewerState& s, GridTexcoords& out);
 
-// Sorts the first n entries by key, largest first, moving ids along: the gap
-// sequence n div 2, n div 4, ..., 1; equal keys are never exchanged.
-void sort_faces(IntCells<int64_t>& keys, IntCells<int32_t>& ids, int32_t n);
+// Each face's shade row by the lighting rule on its view normal, for the
+// faces of order (shade[f] for face f), converted in drawing order.
+void face_shades(const ViewerState& s, const FaceOrder& order, std::array<int32_t, kMaxFaces>& shade);
 
-// Lists all faces (i outer, j inner; id j * 256 + i), then sorts them.
-void build_face_list(ViewerState& s);
+// How the faces are shaded: the vertices' shades interpolated across each
+// face (torus_texture), or one shade row per face (torus_gouraud with
+// Gouraud shading off); the texture is mapped in both.
+enum class FaceShading { kPerCorner, kPerFace };
 
-void draw_torus(ViewerState& s);
+// Lists, sorts and culls the faces, then fills them into the canvas.
+void draw_torus(ViewerState& s, const Canvas& canvas, FaceShading shading);
+void draw_torus(ViewerState& s, const Canvas& canvas);  // per corner
 
 }  // namespace torus

@@ -7,19 +7,9 @@
 #include <cstdint>
 
 #include "rtlib/rt.h"
+#include "textured/canvas.h"
 
 namespace torus {
-
-constexpr int32_t kPictureSize = 480;                          // render_buffer is 480 x 480
-constexpr int32_t kTextureWidth = 640;                         // texel rows of 640
-constexpr int32_t kTextureBytes = 640 * 480;                   // 307200
-constexpr int32_t kShadeRows = 192;
-constexpr int32_t kColours = 256;
-
-struct ShadeTable {
-  Address address = 0;                    // outermost block of the 192 x 256 array
-  std::array<uint8_t*, kShadeRows> rows{};  // row s resolved once through its reference
-};
 
 struct Globals {
   Address render_buffer_address = 0;
@@ -29,6 +19,9 @@ struct Globals {
   Address palette_address = 0;
   uint8_t* palette = nullptr;        // 768 bytes: red, green, blue of entry i at 3i (0..63)
   ShadeTable shade_table;
+
+  // What the fillers draw into and read from.
+  Canvas canvas() const { return Canvas{render_buffer, texture, texture != nullptr ? shade_table.rows.data() : nullptr}; }
 };
 
 Globals& globals();

@@ -23,10 +23,10 @@ RtText texture_help_text() {
          "    Exit     [Esc]"_rt;
 }
 
-void show_help(RtText help_text) {
+void show_help(RtText help_text, const CounterRows& rows) {
   rt_locate(0, 0);
   rt_write_text(help_text, kScreenText);
-  rt_locate(kSectorsRow, 18);
+  rt_locate(rows.sectors, kArrowColumn);
   rt_write_char(0x1A, kScreenText);
 }
 
@@ -37,10 +37,10 @@ void print_counter(int32_t row, int32_t value) {
   rt_write_int(value, kScreenText);
 }
 
-void print_counters(const ViewerState& s) {
-  print_counter(kSectorsRow, s.sectors);
-  print_counter(kSectionsRow, s.sections);
-  print_counter(kAmbientRow, rt_real_to_int(s.ambient / 3.0));
+void print_counters(const ViewerState& s, const CounterRows& rows) {
+  print_counter(rows.sectors, s.sectors);
+  print_counter(rows.sections, s.sections);
+  print_counter(rows.ambient, rt_real_to_int(s.ambient / 3.0));
 }
 
 void count_frame(ViewerState& s, int32_t clock_second, int32_t row) {

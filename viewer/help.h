@@ -16,23 +16,31 @@
 namespace torus {
 
 constexpr Channel kScreenText = 6;
-constexpr int32_t kSectorsRow = 5, kSectionsRow = 7, kAmbientRow = 9, kFrameRateRow = 11;
+
+// The rows of the counters; the right arrow of the help goes at column 18
+// of the sectors row. The textured viewer's rows are the defaults (the
+// light-button viewer moves them up by two).
+struct CounterRows {
+  int32_t sectors = 5, sections = 7, ambient = 9, frame_rate = 11;
+};
+constexpr int32_t kArrowColumn = 18;
 
 // The help text of the textured viewer, lines separated by CR LF.
 RtText texture_help_text();
 
-// Writes the help text from row 0 and the right arrow at row 5, column 18.
-void show_help(RtText help_text);
+// Writes the help text from row 0 and the right arrow 1Ah at column 18 of
+// the sectors row.
+void show_help(RtText help_text, const CounterRows& rows = {});
 
 // value right-aligned in three columns at the start of row.
 void print_counter(int32_t row, int32_t value);
 
 // Sectors, sections and round(ambient / 3).
-void print_counters(const ViewerState& s);
+void print_counters(const ViewerState& s, const CounterRows& rows = {});
 
-// Counts frames within one clock second; prints the count when it changes.
-void frame_rate_step(ViewerState& s, int32_t row = kFrameRateRow);
+// Counts frames within one clock second; prints the count on row when it changes.
+void frame_rate_step(ViewerState& s, int32_t row = CounterRows{}.frame_rate);
 // The same decision for a given clock second, without the clock call.
-void count_frame(ViewerState& s, int32_t clock_second, int32_t row = kFrameRateRow);
+void count_frame(ViewerState& s, int32_t clock_second, int32_t row = CounterRows{}.frame_rate);
 
 }  // namespace torus

@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "textured/fill_batch.h"
 #include "textured/fill_polygon.h"
-#include "textured/polygon_batch.h"
-#include "viewer/faces.h"
+#include "viewer/face_order.h"
 #include "viewer/view.h"
 
 namespace torus {
@@ -15,72 +15,69 @@ int64_t shadow_coordinate(int32_t coordinate, int32_t depth, double slope) {
 
 namespace {
 
-// What the drawing threads read to make each shadow face's corners: kept
-// from frame to frame rather than on the stack, where the next steps' arrays would land
-// on lines that other cores hold copies of.
+// What the shadow faces' corners are made from: kept from frame to frame
+// rather than on the stack, where the next steps' arrays would land on
+// lines that other cores hold copies of.
 struct ShadowInputs {
-  std::array<int32_t, kGridSize * kGridSize> casting;  // grid cells of the faces that cast
+  FaceOrder casting;
   std::array<std::array<int64_t, 2>, kGridSize * kGridSize> shadow;  // each vertex's shadow
 };
 
-}  // namespace
-
-void draw_shadow(const ViewerState& s, bool behind) {
+// The faces that cast the shadow and their corners on the wall. The
+// conversions are made once per vertex, in the order of the first corner
+// that uses it.
+const ShadowInputs& shadow_inputs(const ViewerState& s) {
   static ShadowInputs in;
-  wait_for_drawing();  // the last shadow's drawing reads in
   // The program's own division: light.z = 0 is flagged for the next checked conversion.
   const double sx = rt_real_div(s.light.x, s.light.z);
   const double sy = rt_real_div(s.light.y, s.light.z);
-  const int32_t sectors = s.sectors, sections = s.sections;
-  const Vec3 light = s.light;
-  constexpr size_t kCells = kGridSize * kGridSize;
   VertexPoints points;
   read_points(s, points);
-  const std::array<int32_t, kCells>&x = points.x, &y = points.y, &z = points.z;
-  // The faces turned away from the light, in grid order.
-  std::array<int32_t, kCells>& casting = in.casting;
-  int32_t count = 0;
-  for (int32_t i = 0; i < sectors; ++i) {
-    const RowCells normals = s.face_normal_view.row(i);
-    for (int32_t j = 0; j < sections; ++j) {
-      casting[static_cast<size_t>(count)] = i * kGridSize + j;
-      count += vec_dot(read_vec3(normals[j]), light) < 0.0 ? 1 : 0;
-    }
-  }
-  // Each vertex's shadow once it is first needed: the same conversions, in
-  // the same order, as the first corner that uses it. The faces are filled
-  // together once all are converted.
-  std::array<std::array<int64_t, 2>, kCells>& shadow = in.shadow;
-  std::array<bool, kCells> known{};
-  for (int32_t f = 0; f < count; ++f) {
-    const int32_t face = casting[static_cast<size_t>(f)];
+  faces_casting_shadow(s, in.casting);
+  std::array<bool, kGridSize * kGridSize> known{};
+  for (int32_t f = 0; f < in.casting.count; ++f) {
+    const int32_t face = in.casting.cell[static_cast<size_t>(f)];
     for (size_t k = 0; k < 4; ++k) {
       const auto at = static_cast<size_t>(face + kCornerCell[k]);
       if (!known[at]) {
-        shadow[at][0] = shadow_coordinate(x[at], z[at], sx);
-        shadow[at][1] = shadow_coordinate(y[at], z[at], sy);
+        in.shadow[at][0] = shadow_coordinate(points.x[at], points.z[at], sx);
+        in.shadow[at][1] = shadow_coordinate(points.y[at], points.z[at], sy);
         known[at] = true;
       }
     }
   }
-  const auto corners = [inputs = &in](int32_t f, PolygonLists& p) {
-    const int32_t face = inputs->casting[static_cast<size_t>(f)];
-    p.x_offset = 240;
-    p.y_offset = 240;
-    p.mapped = false;
-    p.points[0] = 4;
-    p.shades = CornerShades{kShadowMark, kShadowMark, kShadowMark, kShadowMark};
-    for (size_t k = 0; k < 4; ++k) {
-      const auto at = static_cast<size_t>(face + kCornerCell[k]);
-      p.points[2 * k + 1] = inputs->shadow[at][0];
-      p.points[2 * k + 2] = inputs->shadow[at][1];
-    }
-  };
-  static PolygonPlan plan;
-  if (behind)
-    fill_polygons_in_background(plan, count, corners);
-  else
-    fill_polygons(plan, count, corners);
+  return in;
+}
+
+void make_mark(const ShadowInputs& in, int32_t f, Polygon& p) {
+  const int32_t face = in.casting.cell[static_cast<size_t>(f)];
+  p.kind = SpanKind::kFlat;
+  p.x_offset = 240;
+  p.y_offset = 240;
+  p.points[0] = 4;
+  p.shades = CornerShades{kShadowMark, kShadowMark, kShadowMark, kShadowMark};
+  for (size_t k = 0; k < 4; ++k) {
+    const auto at = static_cast<size_t>(face + kCornerCell[k]);
+    p.points[2 * k + 1] = in.shadow[at][0];
+    p.points[2 * k + 2] = in.shadow[at][1];
+  }
+}
+
+WallTiles wall_tiles(const ViewerState& s) {
+  WallTiles wall;
+  wall.columns = 8;
+  wall.rows = 8;
+  wall.pitch = 64;
+  wall.tile = textured_polygon(0, 0, kWallTilePoints, wall_shades(s), &kWallTileTexcoords);
+  return wall;
+}
+
+}  // namespace
+
+void draw_shadow(const ViewerState& s, const Canvas& canvas) {
+  const ShadowInputs& in = shadow_inputs(s);
+  const auto make = [&in](int32_t f, Polygon& p) { make_mark(in, f, p); };
+  fill_polygons(canvas, polygon_source(in.casting.count, make));
 }
 
 CornerShades wall_shades(const ViewerState& s) {
@@ -90,13 +87,16 @@ CornerShades wall_shades(const ViewerState& s) {
                       rt_real_to_int(s.ambient), -1, 0};
 }
 
-void draw_background(const ViewerState& s) {
-  const CornerShades shades = wall_shades(s);
-  // The tile's texels in both shades, looked up once for the 64 tiles and
-  // kept from frame to frame while the light, texture and shade table stay.
-  static TwoLevelTexels tile;
-  prepare_two_level_texels(tile, shades, kWallTileTexcoords[1], kWallTileTexcoords[2], 64, 64);
-  fill_tiled(8, 8, 64, kWallTilePoints, shades, &kWallTileTexcoords, &tile);
+void draw_background(const ViewerState& s, const Canvas& canvas) {
+  const WallTiles wall = wall_tiles(s);
+  draw_wall_under_marks(canvas, PolygonSource{}, wall);
+}
+
+void draw_wall(const ViewerState& s, const Canvas& canvas) {
+  const ShadowInputs& in = shadow_inputs(s);
+  const WallTiles wall = wall_tiles(s);  // after the shadow's conversions, as draw_background follows draw_shadow
+  const auto make = [&in](int32_t f, Polygon& p) { make_mark(in, f, p); };
+  draw_wall_under_marks(canvas, polygon_source(in.casting.count, make), wall);
 }
 
 }  // namespace torus

@@ -23,12 +23,14 @@ void create_vec3_grid(Vec3Grid& grid) {
 
 }  // namespace
 
-void create_viewer_arrays(ViewerState& s) {
+void create_viewer_arrays(ViewerState& s, bool vertex_normals) {
   create_vec3_grid(s.vertex);
   create_vec3_grid(s.face_normal);
   create_vec3_grid(s.face_normal_view);
-  create_vec3_grid(s.vertex_normal);
-  create_vec3_grid(s.vertex_normal_view);
+  if (vertex_normals) {
+    create_vec3_grid(s.vertex_normal);
+    create_vec3_grid(s.vertex_normal_view);
+  }
   const Address points = rt_alloc_array(4, {kGridSize, kGridSize, 3});
   resolve_grid(s.screen_point, points, 12, 4);
   const Address keys = rt_alloc_array(8, {kMaxFaces});

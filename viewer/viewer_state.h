@@ -144,6 +144,7 @@ struct ViewerState {
   int32_t sectors = 0;
   int32_t sections = 0;
   int32_t face_count = 0;
+  int32_t material = 0;  // the untextured viewers' material (0, 1 or 2)
   int32_t frame_count = 0;
   int32_t clock_second = 0;
   int32_t last_second = -1;  // matches no clock reading: the first frame prints
@@ -165,6 +166,7 @@ struct ViewerState {
 
 // Creates the grid arrays on the procedure stack, in field order, through
 // rt_alloc_array, and resolves the views. The caller's RtFrame releases them.
-void create_viewer_arrays(ViewerState& s);
+// Without vertex_normals the two vertex-normal arrays are not created.
+void create_viewer_arrays(ViewerState& s, bool vertex_normals = true);
 
 }  // namespace torus

@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
   {
     pc::PC pc(options.machine_config(), host);
     host.attach(pc);
-    session.start();
+    session.start(host.run_time_us());
     try {
       code = torus_texture(pc.machine());
     } catch (const pc::PowerOff& off) {
@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
     }
   }
   host.finish();
+  session.finish(host.run_time_us());
   std::printf("%s\n", session.bench_line().c_str());
   const auto& samples = host.samples();
   const SampledHost::Sample* warm = nullptr;

@@ -6,6 +6,9 @@ HeadlessHost::HeadlessHost(Session& session, FrameTime frame_time, std::FILE* co
     : session_(session), frame_time_(frame_time), console_(console) {}
 
 void HeadlessHost::frame(pc::Machine&, pc::FrameKind kind) {
+  // Events are applied at the end of a frame (or early, by a wait), so the
+  // time before this frame's share is when the script ran dry.
+  if (!script_done_us_ && session_.script_exhausted()) script_done_us_ = now_us_;
   StopSignals::check(session_.frames());
   // A present ends a frame of frame_time; retrace frames come from polling,
   // which has moved the time on already.
@@ -14,7 +17,9 @@ void HeadlessHost::frame(pc::Machine&, pc::FrameKind kind) {
     now_us_ += remainder_ / frame_time_.denominator;
     remainder_ %= frame_time_.denominator;
   }
-  session_.frame(kind);
+  session_.frame(kind, now_us_);
+  if (script_done_us_ && !session_.has_frame_limit() && now_us_ - *script_done_us_ >= kRunOnAfterScriptUs)
+    throw ScriptRanOut{};
 }
 
 void HeadlessHost::wait_for_input(pc::Machine&) {

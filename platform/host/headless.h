@@ -2,7 +2,9 @@
 //
 //   now_us          virtual time: 0 at power-on, + frame time per present,
 //                   + whatever busy polling adds (advance_us)
-//   frame           the session's frame (screenshot, stop, scripted input)
+//   frame           the session's frame (screenshot, stop, scripted input);
+//                   without a frame limit, a minute of virtual time after
+//                   the script's last event: throws ScriptRanOut
 //   wait_for_input  the events of the next scripted frame that has any;
 //                   none left: throws ScriptExhausted
 //   poll_input      nothing to do: input arrives only at frames
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "platform/host/console_mirror.h"
 #include "platform/host/session.h"
@@ -21,12 +24,16 @@
 
 namespace pchost {
 
+// Virtual time a run without a frame limit goes on once the script is done.
+constexpr uint64_t kRunOnAfterScriptUs = 60'000'000;
+
 class HeadlessHost : public RunnerHost {
  public:
   HeadlessHost(Session& session, FrameTime frame_time, std::FILE* console = stdout);
 
   void attach(pc::PC& pc) override { session_.attach(pc); }
   void finish() override { console_.finish(); }
+  uint64_t run_time_us() override { return now_us_; }
 
   uint64_t now_us() override { return now_us_; }
   void advance_us(uint64_t us) override { now_us_ += us; }
@@ -46,6 +53,7 @@ class HeadlessHost : public RunnerHost {
   FrameTime frame_time_;
   ConsoleMirror console_;
   uint64_t now_us_ = 0;
+  std::optional<uint64_t> script_done_us_;  // when the last scripted event was applied
   uint64_t remainder_ = 0;  // of frame time, in 1/denominator us
   uint64_t beeps_ = 0;
   uint64_t tones_ = 0;

@@ -25,6 +25,11 @@ bool ShotList::contains(uint64_t frame) const {
   return false;
 }
 
+void ShotList::add(const ShotList& more) {
+  all = all || more.all;
+  ranges.insert(ranges.end(), more.ranges.begin(), more.ranges.end());
+}
+
 std::optional<ShotList> parse_shot_list(std::string_view text) {
   ShotList list;
   if (text == "all") {
@@ -81,6 +86,7 @@ pc::MachineConfig RunOptions::machine_config() const {
   if (memory_bytes) config.extended_memory_bytes = *memory_bytes;
   config.mouse = !no_mouse;
   config.fpu = !no_fpu;
+  if (!texture_file.empty()) config.served_files.push_back({"TEXTURE.BMP", texture_file});
   return config;
 }
 

@@ -23,6 +23,7 @@ struct ShotList {
 
   bool contains(uint64_t frame) const;
   bool empty() const { return !all && ranges.empty(); }
+  void add(const ShotList& more);
 };
 
 // "1,5,10-20" or "all"; nullopt when malformed (frames count from 1).
@@ -39,6 +40,11 @@ struct FrameTime {
 // above an hour.
 std::optional<FrameTime> parse_frame_ms(std::string_view text);
 
+// How the window paces presents: each one waits for the display's next
+// refresh (vsync where the driver paces it, else a timer at the display's
+// rate), a fixed rate, or not at all.
+enum class Pacing { Display, Fixed, None };
+
 struct RunOptions {
   std::string title = "torus";  // window title: the program's name
   bool headless = false;
@@ -52,6 +58,13 @@ struct RunOptions {
   FrameTime frame_time;
   bool bench = false;
   bool integer_scaling = true;  // window: whole multiples of the screen size
+  Pacing pacing = Pacing::Display;
+  double pace_hz = 0.0;  // Pacing::Fixed
+  int scale = 0;         // window: starting scale, 0 = as large as fits
+  bool fullscreen = false;
+  std::string record_path;   // an animated GIF of the run; empty: none
+  std::string capture_dir;   // window captures; empty: capture/ in the current directory
+  std::string texture_file;  // serves TEXTURE.BMP of the current directory; empty: none
 
   pc::MachineConfig machine_config() const;
 };

@@ -9,6 +9,7 @@ namespace pchost {
 namespace {
 
 constexpr uint32_t kMaxRepeat = 65535;
+constexpr size_t kQuotedCharacters = 40;
 
 std::vector<std::string_view> split_words(std::string_view line) {
   std::vector<std::string_view> words;
@@ -51,7 +52,7 @@ void expect_arguments(const std::vector<std::string_view>& words, size_t count, 
 int64_t integer_argument(std::string_view word, int64_t min, int64_t max, int line, const char* what) {
   const auto value = parse_integer(word, min, max);
   if (!value)
-    throw ScriptError(line, std::string(what) + " '" + std::string(word) + "' is not a number in " +
+    throw ScriptError(line, std::string(what) + " " + quote_word(word) + " is not a number in " +
                                 std::to_string(min) + ".." + std::to_string(max));
   return *value;
 }
@@ -61,24 +62,24 @@ ScriptEvent parse_event(const std::vector<std::string_view>& words, int line) {
   event.line = line;
   const std::string_view at = words[0];
   if (at.size() < 2 || at[0] != '@')
-    throw ScriptError(line, "expected '@FRAME COMMAND ...', found '" + std::string(at) + "'");
+    throw ScriptError(line, "expected '@FRAME COMMAND ...', found " + quote_word(at));
   const auto frame = parse_integer(at.substr(1), 0, INT64_MAX);
   if (!frame || at[1] == '-' || at[1] == '+')
-    throw ScriptError(line, "bad frame number '" + std::string(at.substr(1)) + "'");
+    throw ScriptError(line, "bad frame number " + quote_word(at.substr(1)));
   event.frame = static_cast<uint64_t>(*frame);
-  if (words.size() < 2) throw ScriptError(line, "missing command after '" + std::string(at) + "'");
+  if (words.size() < 2) throw ScriptError(line, "missing command after " + quote_word(at));
 
   const std::string_view command = words[1];
   if (command == "key") {
     if (words.size() != 3 && words.size() != 4) throw ScriptError(line, "expected 'key NAME [xN]'");
     const auto key = keystroke_by_name(words[2]);
-    if (!key) throw ScriptError(line, "unknown key name '" + std::string(words[2]) + "'");
+    if (!key) throw ScriptError(line, "unknown key name " + quote_word(words[2]));
     event.type = ScriptEvent::Type::Key;
     event.key = *key;
     if (words.size() == 4) {
       const std::string_view repeat = words[3];
       if (repeat.size() < 2 || repeat[0] != 'x' || repeat[1] < '0' || repeat[1] > '9')
-        throw ScriptError(line, "expected a repeat count 'xN', found '" + std::string(repeat) + "'");
+        throw ScriptError(line, "expected a repeat count 'xN', found " + quote_word(repeat));
       event.repeat =
           static_cast<uint32_t>(integer_argument(repeat.substr(1), 1, kMaxRepeat, line, "repeat count"));
     }
@@ -97,12 +98,31 @@ ScriptEvent parse_event(const std::vector<std::string_view>& words, int line) {
     event.type = ScriptEvent::Type::Buttons;
     event.buttons = static_cast<uint32_t>(integer_argument(words[2], 0, 7, line, "button mask"));
   } else {
-    throw ScriptError(line, "unknown command '" + std::string(command) + "' (key, keycode, move, buttons)");
+    throw ScriptError(line, "unknown command " + quote_word(command) + " (key, keycode, move, buttons)");
   }
   return event;
 }
 
 }  // namespace
+
+std::string quote_word(std::string_view word) {
+  std::string quoted = "'";
+  const size_t shown = std::min(word.size(), kQuotedCharacters);
+  for (size_t i = 0; i < shown; ++i) {
+    const auto c = static_cast<unsigned char>(word[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      quoted += static_cast<char>(c);
+    } else {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      quoted += "\\x";
+      quoted += kHex[c >> 4];
+      quoted += kHex[c & 15];
+    }
+  }
+  quoted += '\'';
+  if (word.size() > shown) quoted += "...";
+  return quoted;
+}
 
 Script parse_script(std::string_view text) {
   Script script;

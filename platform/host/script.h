@@ -43,4 +43,9 @@ struct ScriptError : std::runtime_error {
 // Throws ScriptError naming the first bad line.
 Script parse_script(std::string_view text);
 
+// A word from a script or the command line as a message shows it: in single
+// quotes, at most 40 characters ("..." after them when there are more), NUL
+// and other control bytes and bytes above 7Eh written as \xNN.
+std::string quote_word(std::string_view word);
+
 }  // namespace pchost

@@ -1,8 +1,10 @@
 #include "platform/host/sdl_audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace pchost {
 
@@ -24,10 +26,28 @@ int16_t square(double& phase, double frequency_hz, int sample_rate) {
   return value;
 }
 
+// ALSA writes a paragraph to stderr for every device it cannot find, as SDL
+// probes them. Its error handler is set through the library SDL loads
+// itself (the same soname, so the same instance), when there is one.
+extern "C" void ignore_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+
+void quiet_alsa() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  static void* const library = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);  // kept open
+  if (library == nullptr) return;
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler")))
+    set(ignore_alsa_message);
+}
+
 }  // namespace
 
 SdlAudio::SdlAudio() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  quiet_alsa();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "no sound: %s\n", SDL_GetError());
+    return;
+  }
   SDL_AudioSpec want{};
   want.freq = 44100;
   want.format = AUDIO_S16SYS;
@@ -37,7 +57,10 @@ SdlAudio::SdlAudio() {
   want.userdata = this;
   SDL_AudioSpec have{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device_ == 0) return;
+  if (device_ == 0) {
+    std::fprintf(stderr, "no sound: %s\n", SDL_GetError());
+    return;
+  }
   sample_rate_ = have.freq > 0 ? have.freq : 44100;
   SDL_PauseAudioDevice(device_, 0);
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/host/console_mirror.h"
@@ -23,8 +24,17 @@ namespace {
 
 constexpr int kLogicalWidth = 640;
 constexpr int kLogicalHeight = 480;
-constexpr uint64_t kPresentEveryUs = 16000;
+constexpr uint64_t kPresentEveryUs = 16000;  // unpaced: the picture at host calls
+constexpr uint64_t kIdlePresentUs = 50000;   // paced: no frame for this long, tick presents
 constexpr uint64_t kPumpEveryUs = 1000;
+constexpr int kDefaultRefreshHz = 60;
+constexpr int kVsyncProbeFrames = 30;        // intervals timed before vsync is trusted to pace
+// A program that polls a status port (the retrace bit) between frames,
+// paced: after this many reads, a short sleep every so many, well inside
+// the 635 us a retrace lasts.
+constexpr uint64_t kPollsBeforeYield = 1000;
+constexpr uint64_t kPollsPerYield = 100;
+constexpr auto kPollYield = std::chrono::microseconds(100);
 constexpr uint64_t kCursorBlinkUs = 267000;  // about 16 of 60 refreshes on, 16 off
 
 volatile std::sig_atomic_t g_interrupted = 0;
@@ -148,6 +158,26 @@ constexpr std::array kScancodeKeys = {
     ScancodeKey{SDL_SCANCODE_DELETE, {0x53, true}},
 };
 
+// SDL falls back to its invisible drivers when no other works: a window
+// there would never be seen, and a program waiting for a key would wait for
+// ever. They are fine when asked for by name (tests do).
+bool shows_anything(const char* driver) {
+  if (driver == nullptr) return false;
+  const std::string name = driver;
+  if (name != "offscreen" && name != "dummy") return true;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return asked != nullptr && std::string(asked).find(name) != std::string::npos;
+}
+
+// An interval of one or more whole refreshes, give or take a millisecond.
+bool on_refresh_grid(std::chrono::steady_clock::duration interval, std::chrono::microseconds refresh) {
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(interval).count();
+  const auto period = refresh.count();
+  const auto whole = (us + period / 2) / period;
+  const auto off = us - whole * period;
+  return whole >= 1 && off > -1000 && off < 1000;
+}
+
 KeyState key_state(Uint16 mod) {
   KeyState state;
   if (mod & KMOD_ALT)
@@ -173,16 +203,19 @@ class SdlWindowHost final : public RunnerHost {
     session_.attach(pc);
   }
   void finish() override { console_.finish(); }
+  uint64_t run_time_us() override { return elapsed_us(); }
 
   uint64_t now_us() override {
     tick();
     return elapsed_us();
   }
-  void advance_us(uint64_t) override {}
+  void advance_us(uint64_t) override { yield_while_polling(); }
   void frame(pc::Machine&, pc::FrameKind kind) override {
+    polls_ = 0;
     open_window();
     tick();
-    session_.frame(kind);
+    if (options_.pacing != Pacing::None) present_paced(kind);
+    session_.frame(kind, elapsed_us());
   }
   void wait_for_input(pc::Machine&) override;
   void poll_input(pc::Machine&) override { tick(); }
@@ -213,7 +246,13 @@ class SdlWindowHost final : public RunnerHost {
   void set_paused(bool paused);
   void update_title();
   void present();
+  void present_paced(pc::FrameKind kind);
+  void yield_while_polling();
+  void wait_for_refresh();
+  bool screen_changed();
+  std::string capture_path(const char* extension) const;
   void save_capture();
+  void toggle_recording();
 
   Session& session_;
   const RunOptions& options_;
@@ -229,6 +268,21 @@ class SdlWindowHost final : public RunnerHost {
   std::vector<uint32_t> argb_;
   uint64_t last_present_us_ = 0;
   uint64_t last_pump_us_ = 0;
+  uint64_t last_frame_us_ = 0;  // paced: the last frame's time
+  uint64_t polls_ = 0;          // busy reads (advance_us) since the last frame
+  // Pacing: the time between refreshes, when the next one is due, and
+  // whether the renderer's present waits for it (probed on the first frames).
+  uint64_t refresh_us_ = 1000000 / kDefaultRefreshHz;
+  std::chrono::steady_clock::time_point next_refresh_{};
+  bool vsync_requested_ = false;
+  bool vsync_paces_ = false;
+  int probe_samples_ = 0;  // intervals between back-to-back presents
+  bool probe_chained_ = false;
+  int probe_hits_ = 0;  // of them, whole refreshes apart
+  std::chrono::steady_clock::time_point previous_present_end_{};
+  std::vector<uint8_t> shown_pixels_;  // what the window shows, to skip unchanged frames
+  std::array<pc::Rgb, 256> shown_palette_{};
+  std::filesystem::path capture_dir_;
   bool presented_once_ = false;
   bool quit_ = false;
   bool captured_ = false;
@@ -242,11 +296,26 @@ SdlWindowHost::SdlWindowHost(Session& session, const RunOptions& options)
     : session_(session), options_(options) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  vsync_requested_ = options.pacing == Pacing::Display;
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, vsync_requested_ ? "1" : "0");
+  std::error_code ec;
+  capture_dir_ = options.capture_dir.empty() ? std::filesystem::current_path(ec) / "capture"
+                                             : std::filesystem::absolute(options.capture_dir, ec);
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+  // Without a runtime directory there is no Wayland display to reach, and
+  // trying one only prints a line about the directory.
+  const char* runtime_dir = SDL_getenv("XDG_RUNTIME_DIR");
+  if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr &&
+      (runtime_dir == nullptr || *runtime_dir == '\0'))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen");
   if (SDL_Init(SDL_INIT_VIDEO) != 0)
     throw WindowUnavailable(std::string("cannot open a window: ") + SDL_GetError() +
                             " (no display? run headless: torus_run PROGRAM --headless)");
+  if (!shows_anything(SDL_GetCurrentVideoDriver())) {
+    SDL_Quit();
+    const std::string program = options.title.rfind("torus_", 0) == 0 ? options.title : "PROGRAM";
+    throw WindowUnavailable("no display: use --headless (torus_run " + program + " --headless)");
+  }
 
   audio_ = std::make_unique<SdlAudio>();
 
@@ -265,18 +334,24 @@ void SdlWindowHost::open_window() {
   // The largest whole multiple of 640 x 480 that fits the display with
   // room for the window frame.
   constexpr int kFrameRoom = 64;
-  int scale = 1;
+  int scale = options_.scale;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-    while (kLogicalWidth * (scale + 1) + kFrameRoom <= usable.w &&
-           kLogicalHeight * (scale + 1) + kFrameRoom <= usable.h)
-      ++scale;
-  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kLogicalWidth * scale, kLogicalHeight * scale,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (scale <= 0) {
+    scale = 1;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+      while (kLogicalWidth * (scale + 1) + kFrameRoom <= usable.w &&
+             kLogicalHeight * (scale + 1) + kFrameRoom <= usable.h)
+        ++scale;
+  }
+  fullscreen_ = options_.fullscreen;
+  window_ = SDL_CreateWindow(
+      options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalWidth * scale,
+      kLogicalHeight * scale,
+      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  const Uint32 vsync = vsync_requested_ ? SDL_RENDERER_PRESENTVSYNC : 0;
+  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, vsync);
   if (window_ != nullptr && renderer_ == nullptr)
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
   if (renderer_ == nullptr) {
     std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -286,6 +361,23 @@ void SdlWindowHost::open_window() {
   SDL_SetWindowMinimumSize(window_, kLogicalWidth / 2, kLogicalHeight / 2);
   update_title();
   presented_once_ = false;
+
+  int hz = kDefaultRefreshHz;
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
+  if (options_.pacing == Pacing::Fixed)
+    refresh_us_ = static_cast<uint64_t>(1e6 / options_.pace_hz);
+  else
+    refresh_us_ = static_cast<uint64_t>(1000000 / hz);
+  SDL_RendererInfo info;
+  vsync_paces_ = false;
+  if (!(vsync_requested_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+        (info.flags & SDL_RENDERER_PRESENTVSYNC)))
+    vsync_requested_ = false;  // no vsync to probe: the timer paces
+  probe_samples_ = 0;
+  probe_chained_ = false;
+  probe_hits_ = 0;
+  next_refresh_ = std::chrono::steady_clock::now();
 }
 
 SdlWindowHost::~SdlWindowHost() {
@@ -318,7 +410,76 @@ void SdlWindowHost::tick() {
     open_window();
   }
   now = elapsed_us();
-  if (!presented_once_ || now - last_present_us_ >= kPresentEveryUs) present();
+  // Paced, frames present themselves; between them (a key prompt, a program
+  // that stopped presenting) the picture still follows the screen.
+  const bool frames_present = options_.pacing != Pacing::None && now - last_frame_us_ < kIdlePresentUs;
+  if (!presented_once_ || (!frames_present && now - last_present_us_ >= kPresentEveryUs)) present();
+}
+
+// A paced frame: the picture goes to the window when it changed, then the
+// program waits for the display's next refresh. Retrace frames are paced by
+// the program itself (it waits for the emulated retrace in real time).
+void SdlWindowHost::present_paced(pc::FrameKind kind) {
+  if (window_ == nullptr) return;
+  last_frame_us_ = elapsed_us();
+  const bool changed = !presented_once_ || screen_changed();
+  if (changed) present();
+  if (kind == pc::FrameKind::Retrace) return;
+  using Clock = std::chrono::steady_clock;
+  const auto refresh = std::chrono::microseconds(refresh_us_);
+  const Clock::time_point now = Clock::now();
+  if (changed && vsync_requested_ && probe_samples_ < kVsyncProbeFrames) {
+    // Presents that wait for vsync end on the display's refreshes, so
+    // back-to-back ones end whole refreshes apart; a driver that does not
+    // pace (Xvfb, many remote displays) returns whenever the drawing is done.
+    if (probe_chained_) {
+      if (on_refresh_grid(now - previous_present_end_, refresh)) ++probe_hits_;
+      if (++probe_samples_ == kVsyncProbeFrames) vsync_paces_ = probe_hits_ * 5 >= kVsyncProbeFrames * 4;
+    }
+    probe_chained_ = true;
+    previous_present_end_ = next_refresh_ = now;
+    return;
+  }
+  probe_chained_ = false;
+  if (changed && vsync_paces_) {
+    // The present has waited for the refresh. The guard only holds back a
+    // driver that stopped pacing (the window moved to another display).
+    const Clock::time_point guard = previous_present_end_ + refresh * 9 / 10;
+    if (guard > now) std::this_thread::sleep_until(guard);
+    previous_present_end_ = next_refresh_ = Clock::now();
+    return;
+  }
+  wait_for_refresh();
+}
+
+// A program busy-polling the display's status (torus_wire waiting for the
+// retrace) would keep a core busy; paced, it is let to sleep in between.
+void SdlWindowHost::yield_while_polling() {
+  if (options_.pacing == Pacing::None) return;
+  if (++polls_ > kPollsBeforeYield && polls_ % kPollsPerYield == 0) std::this_thread::sleep_for(kPollYield);
+}
+
+// Sleeps until the next refresh is due; a program slower than the display
+// starts the count again rather than rushing to catch up.
+void SdlWindowHost::wait_for_refresh() {
+  const auto now = std::chrono::steady_clock::now();
+  next_refresh_ += std::chrono::microseconds(refresh_us_);
+  if (next_refresh_ <= now) {
+    next_refresh_ = now;
+    return;
+  }
+  std::this_thread::sleep_until(next_refresh_);
+}
+
+// True when the screen differs from what the window shows; leaves the
+// rendered screen in screen_ for present().
+bool SdlWindowHost::screen_changed() {
+  pc_->render(screen_, false);
+  bool same = screen_.pixels == shown_pixels_;
+  for (size_t i = 0; same && i < 256; ++i)
+    same = screen_.palette[i].r == shown_palette_[i].r && screen_.palette[i].g == shown_palette_[i].g &&
+           screen_.palette[i].b == shown_palette_[i].b;
+  return !same;
 }
 
 void SdlWindowHost::wait_for_input(pc::Machine&) {
@@ -391,6 +552,10 @@ bool SdlWindowHost::handle_host_key(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) save_capture();
     return true;
   }
+  if (ctrl && code == SDL_SCANCODE_F7) {
+    if (key.repeat == 0) toggle_recording();
+    return true;
+  }
   if (ctrl && code == SDL_SCANCODE_F10) {
     if (key.repeat == 0) set_captured(!captured_);
     return true;
@@ -459,6 +624,8 @@ void SdlWindowHost::present() {
   argb_.resize(screen_.pixels.size());
   for (size_t i = 0; i < argb_.size(); ++i) argb_[i] = colours[screen_.pixels[i]];
   SDL_UpdateTexture(texture_, nullptr, argb_.data(), w * 4);
+  shown_pixels_ = screen_.pixels;
+  shown_palette_ = screen_.palette;
 
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
@@ -470,19 +637,33 @@ void SdlWindowHost::present() {
   SDL_RenderPresent(renderer_);
 }
 
+// The first free capture/PROGRAM-NNNN.EXT, as an absolute path; empty when
+// the directory cannot be made or every number is taken.
+std::string SdlWindowHost::capture_path(const char* extension) const {
+  std::error_code ec;
+  std::filesystem::create_directories(capture_dir_, ec);
+  for (int n = 1; n < 100000; ++n) {
+    char name[96];
+    std::snprintf(name, sizeof name, "%s-%04d.%s", options_.title.c_str(), n, extension);
+    const std::filesystem::path path = capture_dir_ / name;
+    if (!std::filesystem::exists(path, ec)) return path.string();
+  }
+  std::fprintf(stderr, "capture: no free file name in %s\n", capture_dir_.c_str());
+  return {};
+}
+
+void SdlWindowHost::toggle_recording() {
+  if (session_.recording_by_hand()) {
+    session_.stop_recording(elapsed_us());
+    return;
+  }
+  const std::string path = capture_path("gif");
+  if (!path.empty()) session_.start_recording(path, elapsed_us());
+}
+
 void SdlWindowHost::save_capture() {
   if (pc_ == nullptr) return;
-  std::error_code ec;
-  std::filesystem::create_directories("capture", ec);
-  std::string path;
-  for (int n = 1; n < 100000; ++n) {
-    char name[64];
-    std::snprintf(name, sizeof name, "capture/%s-%04d.png", options_.title.c_str(), n);
-    if (!std::filesystem::exists(name, ec)) {
-      path = name;
-      break;
-    }
-  }
+  const std::string path = capture_path("png");
   if (path.empty()) return;
   pc::Screen screen;
   pc_->render(screen, false);

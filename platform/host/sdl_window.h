@@ -1,14 +1,18 @@
 // The window backend: the emulated PC in an SDL2 window for people.
 //
 //   picture     the current video mode through the DAC, integer-scaled with
-//               the aspect kept, letterboxed, nearest filtering, refreshed
-//               about every 16 ms at host calls (the program is never held
-//               back by the display)
+//               the aspect kept, letterboxed, nearest filtering
+//   pacing      by default each frame is shown and waits for the display's
+//               next refresh (vsync when the driver paces it, else a timer
+//               at the display's rate; an unchanged frame is not presented
+//               again); --pace HZ a fixed rate; --pace none: never held
+//               back, the picture refreshed about every 16 ms at host calls
 //   keyboard    host key positions -> PC scan codes and characters (keys.h),
 //               with key repeat, into the BIOS buffer
 //   mouse       motion (1 count per pixel, relative while captured) and the
 //               left/right buttons into the mouse driver
-//   host keys   Alt+Enter fullscreen, Ctrl+F5 screenshot into capture/,
+//   host keys   Alt+Enter fullscreen, Ctrl+F5 screenshot and Ctrl+F7 start/
+//               stop a GIF recording into capture/ (absolute paths printed),
 //               Ctrl+F10 capture/release the mouse (middle click releases),
 //               Ctrl+F9 quit, Alt+Pause pause; they never reach the PC
 //   sound       BEL beeps and the speaker tone
@@ -28,7 +32,8 @@
 
 namespace pchost {
 
-// SDL could not give us a window (no display, no video driver).
+// SDL could not give us a window (no display, no video driver, or only its
+// invisible fallback drivers not asked for by name).
 struct WindowUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };

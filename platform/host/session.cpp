@@ -10,18 +10,74 @@ namespace pchost {
 
 Session::Session(const RunOptions& options) : options_(options) {}
 
-void Session::start() {
+void Session::start(uint64_t) {
+  if (!options_.record_path.empty()) {
+    std::string error;
+    if (!recording_.open(options_.record_path, error)) {
+      std::fprintf(stderr, "recording: %s; the machine is not switched on\n", error.c_str());
+      throw pc::PowerOff{kExitOutputLost};
+    }
+  }
   apply_through(0);
 }
 
-void Session::frame(pc::FrameKind) {
+void Session::frame(pc::FrameKind, uint64_t time_us) {
   const auto now = std::chrono::steady_clock::now();
   if (!first_frame_) first_frame_ = now;
   last_frame_ = now;
   const uint64_t n = ++frame_count_;
-  if (options_.shots.contains(n)) write_shot(n);
+  const bool shot = options_.shots.contains(n);
+  if (pc_ != nullptr && (shot || recording_.is_open() || by_hand_.is_open())) {
+    pc_->render(screen_, false);
+    if (shot) write_shot(n, screen_);
+    if (recording_.is_open()) recording_.add(screen_, time_us);
+    if (by_hand_.is_open()) by_hand_.add(screen_, time_us);
+    if (by_hand_.failed()) close(by_hand_, time_us);  // the program goes on without it
+    if (recording_.failed()) {
+      // The run was asked for its recording: without it it ends.
+      close(recording_, time_us);
+      std::fprintf(stderr, "recording stopped at frame %llu; the machine is switched off\n",
+                   static_cast<unsigned long long>(n));
+      throw pc::PowerOff{kExitOutputLost};
+    }
+  }
   if (options_.frames && n >= *options_.frames) throw pc::PowerOff{0};
   apply_through(n);
+}
+
+bool Session::finish(uint64_t time_us) {
+  close(by_hand_, time_us);
+  return close(recording_, time_us);
+}
+
+void Session::start_recording(const std::string& path, uint64_t time_us) {
+  if (by_hand_.is_open()) return;
+  std::string error;
+  if (!by_hand_.open(path, error)) {
+    std::fprintf(stderr, "recording: %s\n", error.c_str());
+    return;
+  }
+  std::fprintf(stderr, "recording into %s (Ctrl+F7 stops)\n", path.c_str());
+  if (pc_ != nullptr && pc_->mode_was_set()) {  // the picture as it is now is the first frame
+    pc_->render(screen_, false);
+    by_hand_.add(screen_, time_us);
+  }
+}
+
+void Session::stop_recording(uint64_t time_us) {
+  close(by_hand_, time_us);
+}
+
+bool Session::close(GifRecording& recording, uint64_t time_us) {
+  if (!recording.is_open()) return true;
+  std::string error;
+  if (!recording.finish(time_us, error)) {
+    std::fprintf(stderr, "recording: %s\n", error.c_str());
+    return false;
+  }
+  std::fprintf(stderr, "recording: %s (%llu frames)\n", recording.path().c_str(),
+               static_cast<unsigned long long>(recording.frames_written()));
+  return true;
 }
 
 bool Session::apply_next_group() {
@@ -56,15 +112,12 @@ void Session::apply(const ScriptEvent& event) {
   }
 }
 
-void Session::write_shot(uint64_t frame) {
-  if (pc_ == nullptr) return;
+void Session::write_shot(uint64_t frame, const pc::Screen& screen) {
   if (!out_dir_ready_) {
     std::error_code ec;
     std::filesystem::create_directories(options_.out_dir, ec);
     out_dir_ready_ = true;
   }
-  pc::Screen screen;
-  pc_->render(screen, false);
   std::string error;
   if (!write_indexed_png(shot_path(options_.out_dir, frame), screen, error)) {
     // The run was asked for its pictures: without them it ends.

@@ -1,12 +1,17 @@
 // One run's frame bookkeeping, shared by both backends: counts frames,
-// writes the listed screenshots, applies scripted input after each frame and
-// switches the machine off after the last one.
+// writes the listed screenshots and the recording, applies scripted input
+// after each frame and switches the machine off after the last one.
 //
-//   start()        @0 events, before the program starts
-//   frame(kind)    frame N: screenshot N (if listed), stop if N is the
-//                  last frame (throws pc::PowerOff{0}), else the @N events;
-//                  a screenshot that cannot be written stops the machine
-//                  (pc::PowerOff{74}, with a message)
+//   start(t)       @0 events, before the program starts; --record opens
+//                  (pc::PowerOff{74}, with a message, when it cannot)
+//   frame(kind, t) frame N at time t (virtual or real, us): screenshot N
+//                  (if listed), into the recordings, stop if N is the last
+//                  frame (throws pc::PowerOff{0}), else the @N events
+//   finish(t)      the run has ended at t: recordings are closed; false
+//                  when --record's file could not be written whole
+//                  a screenshot or --record's frame that cannot be written
+//                  stops the machine (pc::PowerOff{74}, with a message); the
+//                  recording's file is removed then
 //   apply_next_group()  the events of the next frame that has any, early
 //                  (a headless program waits for input)
 #pragma once
@@ -17,6 +22,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/host/gif_recording.h"
 #include "platform/host/run_options.h"
 #include "platform/pc.h"
 
@@ -27,10 +33,18 @@ class Session {
   explicit Session(const RunOptions& options);
 
   void attach(pc::PC& pc) { pc_ = &pc; }
-  void start();
-  void frame(pc::FrameKind kind);
+  void start(uint64_t time_us);
+  void frame(pc::FrameKind kind, uint64_t time_us);
+  bool finish(uint64_t time_us);
+
+  // A recording started and stopped by hand (the window's Ctrl+F7), into
+  // `path`; the messages on stderr give the file's absolute path.
+  bool recording_by_hand() const { return by_hand_.is_open(); }
+  void start_recording(const std::string& path, uint64_t time_us);
+  void stop_recording(uint64_t time_us);
   bool apply_next_group();
   bool script_exhausted() const { return next_ >= options_.script.size(); }
+  bool has_frame_limit() const { return options_.frames.has_value(); }
 
   uint64_t frames() const { return frame_count_; }
   // "frames=N seconds=S fps=F", host monotonic clock, first to last frame.
@@ -39,7 +53,8 @@ class Session {
  private:
   void apply_through(uint64_t frame);
   void apply(const ScriptEvent& event);
-  void write_shot(uint64_t frame);
+  void write_shot(uint64_t frame, const pc::Screen& screen);
+  static bool close(GifRecording& recording, uint64_t time_us);
 
   const RunOptions& options_;
   pc::PC* pc_ = nullptr;
@@ -47,17 +62,27 @@ class Session {
   uint64_t frame_count_ = 0;
   std::optional<std::chrono::steady_clock::time_point> first_frame_, last_frame_;
   bool out_dir_ready_ = false;
+  pc::Screen screen_;
+  GifRecording recording_;  // --record
+  GifRecording by_hand_;
 };
 
 // Thrown by the headless backend when the program waits for input that the
 // script no longer holds; the runner reports it and exits 124.
 struct ScriptExhausted {};
 
+// Thrown by the headless backend without a frame limit once the script has
+// held nothing for a minute of virtual time: a viewer polls the keyboard and
+// would run for ever. The runner reports it and exits 124.
+struct ScriptRanOut {};
+
 // A backend as the runner drives it.
 class RunnerHost : public pc::Host {
  public:
   virtual void attach(pc::PC& pc) = 0;
   virtual void finish() = 0;  // the run has ended: end the terminal line
+  // The time frames are stamped with: virtual headless, real in a window.
+  virtual uint64_t run_time_us() = 0;
 };
 
 }  // namespace pchost

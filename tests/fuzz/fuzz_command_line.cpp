@@ -24,7 +24,7 @@ int torus_run_main(int argc, char** argv);
 namespace {
 
 constexpr int kRan = 77;
-constexpr int kUsageCodes[] = {2, 64};  // the usage code, before and after it became sysexits' EX_USAGE
+constexpr int kUsage = 64;  // sysexits' EX_USAGE
 const char* const kScriptFile = "s.txt";  // the dictionary names it
 
 [[noreturn]] void fail(const char* what) {
@@ -103,9 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   argv.push_back(nullptr);
   handed_over = false;
   const int code = torus_run_main(static_cast<int>(args.size()), argv.data());
-  bool usage = false;
-  for (int c : kUsageCodes) usage = usage || code == c;
-  if (handed_over ? code != kRan : !(code == 0 || usage)) fail("an exit code that is neither usage, help nor the run's");
+  if (handed_over ? code != kRan : !(code == 0 || code == kUsage)) fail("an exit code that is neither usage, help nor the run's");
 
   // What --out created goes again, so that every input starts alike.
   std::error_code ec;

@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool loaded = false;
   torus::testing::TexturedPc pc(torus::fuzzing::small_machine());
   const int code = pc.run([&] {
-    torus::load_texture();
+    torus::read_texture(torus::open_texture_file(), torus::globals().texture, torus::globals().palette);
     loaded = true;
     if (size >= kPixelsAt) check_loaded(data, size, e);
   });

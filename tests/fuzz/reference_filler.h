@@ -9,6 +9,7 @@
 
 #include "tests/textured/literal_filler.h"
 #include "textured/fill_polygon.h"
+#include "tests/textured/textured_pc.h"
 
 namespace torus::fuzzing {
 
@@ -61,7 +62,7 @@ inline bool reference_fill(ReferencePicture& ref, int64_t x_offset, int64_t y_of
 
 inline void product_fill(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
                          const TexCoordList* texcoords) {
-  fill_polygon(x_offset, y_offset, points, shades, texcoords);
+  fill_polygon(testing::canvas(), x_offset, y_offset, points, shades, texcoords);
 }
 
 }  // namespace torus::fuzzing

@@ -14,6 +14,7 @@
 #include "platform/host/runner.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
+#include "gif_read.h"
 #include "png_read.h"
 
 namespace {
@@ -122,6 +123,50 @@ TEST(HeadlessTime, RunsRepeatExactly) {
   EXPECT_EQ(first, run());
 }
 
+// A program that paces itself by the retrace (as torus_wire does) is
+// recorded at retraces: a picture drawn every second retrace is shown for
+// two of them (1/30 s), in the virtual time the polling takes.
+TEST(Recording, RetraceFramesAreRecordedInTheirVirtualTime) {
+  const fs::path dir = fresh_dir("record_retrace");
+  fs::create_directories(dir);
+  auto options = headless();
+  options.frames = 40;
+  options.record_path = (dir / "retrace.gif").string();
+  pchost::run_program(
+      [](pc::Machine& m) {
+        pc::Regs r;
+        r.ax = 0x0013;
+        m.interrupt(0x10, r);
+        for (uint8_t picture = 1;; ++picture) {
+          m.memory().write8(0xA0000 + picture, picture);
+          for (int retraces = 0; retraces < 2; ++retraces) {
+            while (m.in8(0x3DA) & 0x08) {
+            }
+            while (!(m.in8(0x3DA) & 0x08)) {
+            }
+          }
+        }
+        return 0;
+      },
+      options);
+  testgif::Animation gif;
+  std::string error;
+  ASSERT_TRUE(testgif::read_gif(options.record_path, gif, error)) << error;
+  ASSERT_GE(gif.frames.size(), 19u);
+  ASSERT_LE(gif.frames.size(), 21u);
+  // The first picture is up from the retrace at power-on, a third one.
+  EXPECT_EQ(gif.frames[0].delay_cs, 5);
+  int total_cs = 0;
+  for (size_t i = 1; i + 1 < gif.frames.size(); ++i) {
+    EXPECT_TRUE(gif.frames[i].delay_cs == 3 || gif.frames[i].delay_cs == 4) << i << ": " << gif.frames[i].delay_cs;
+    total_cs += gif.frames[i].delay_cs;
+  }
+  EXPECT_NEAR(total_cs, static_cast<double>(gif.frames.size() - 2) * 100 / 30, 1.0);
+  EXPECT_EQ(gif.frames[5].pixels[6], 6);
+  EXPECT_EQ(gif.frames[5].pixels[7], 0);
+  fs::remove_all(dir);
+}
+
 TEST(ScriptedInput, KeyAtFrameNIsSeenRightAfterFrameN) {
   std::vector<int> frames_with_key;
   pchost::run_program(
@@ -225,6 +270,57 @@ TEST(RunEnd, WaitingWithAnExhaustedScriptExits124WithTheMessage) {
   EXPECT_EQ(code, 124);
   EXPECT_FALSE(returned);
   EXPECT_NE(err.find("input script exhausted while the program waits for a key"), std::string::npos) << err;
+}
+
+// A viewer polls the keyboard: once the script is done it runs a minute of
+// virtual time more (3600 frames of 1000/60 ms) and is switched off.
+TEST(RunEnd, WithoutAFrameLimitAMinuteAfterTheScriptEndsIt) {
+  struct Case {
+    const char* script;
+    const char* frame_ms;
+    uint64_t last_frame;
+  };
+  const Case cases[] = {
+      {"", "1000/60", 3600},
+      {"@0 key a\n", "1000/60", 3600},
+      {"@1 key a\n@25 move 1 0\n", "1000/60", 3625},
+      {"", "100", 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    auto options = headless(c.script);
+    options.frame_time = *pchost::parse_frame_ms(c.frame_ms);
+    uint64_t presented = 0;
+    testing::internal::CaptureStderr();
+    const int code = pchost::run_program(
+        [&](pc::Machine& m) {
+          for (;;) {
+            ++presented;
+            m.frame_presented();
+            key_waiting(m);
+          }
+          return 0;
+        },
+        options);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 124);
+    EXPECT_EQ(presented, c.last_frame);
+    EXPECT_EQ(err, "input script exhausted\n");
+  }
+  auto limited = headless();
+  limited.frames = 5000;
+  uint64_t presented = 0;
+  EXPECT_EQ(pchost::run_program(
+                [&](pc::Machine& m) {
+                  for (;;) {
+                    ++presented;
+                    m.frame_presented();
+                  }
+                  return 3;
+                },
+                limited),
+            0);
+  EXPECT_EQ(presented, 5000u);  // a frame limit goes past the minute
 }
 
 TEST(RunEnd, FramesStopsAfterFrameNWithExit0) {

@@ -260,6 +260,25 @@ TEST_F(HostFaults, FullDiskUnderAScreenshotStopsWithAMessageAndLeavesNoPartialFi
   EXPECT_EQ("kept", slurp("shots/keep.txt"));
 }
 
+TEST_F(HostFaults, FullDiskUnderARecordingStopsWithAMessageAndLeavesNoFile) {
+  std::ofstream("keep.txt") << "kept";
+  {
+    std::ofstream turn("turn.script");  // every frame another picture
+    for (int frame = 1; frame <= 2000; ++frame) turn << "@" << frame << " move 40 -25\n";
+  }
+  const int out = null_output();
+  // 16 blocks (8 or 16 KB): filled by the recording's first few dozen frames.
+  const Ended r = torus_run({"texture", "--headless", "--frames", "2000", "--script", "turn.script", "--record",
+                             "rec.gif"}, out, nullptr, "16");
+  ::close(out);
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(kOutputLost, r.code) << r.err;
+  EXPECT_NE(std::string::npos, r.err.find("recording: cannot write rec.gif")) << r.err;
+  EXPECT_NE(std::string::npos, r.err.find("recording stopped at frame")) << r.err;
+  EXPECT_FALSE(fs::exists("rec.gif"));
+  EXPECT_EQ("kept", slurp("keep.txt"));
+}
+
 TEST_F(HostFaults, StandardOutputThatCannotBeWrittenStopsTheRunWithExitCode74) {
   // "A mouse is required" on the console, or the --bench line at the end.
   const std::vector<std::string> console = {"texture", "--headless", "--no-mouse"};

@@ -152,6 +152,19 @@ TEST(Script, ABadLineIsReportedWithItsNumber) {
   }
 }
 
+TEST(Script, WordsInMessagesAreShortAndShowControlBytes) {
+  EXPECT_EQ(pchost::quote_word("Escape"), "'Escape'");
+  EXPECT_EQ(pchost::quote_word(std::string_view("a\0b\x1b\xff", 5)), "'a\\x00b\\x1B\\xFF'");
+  EXPECT_EQ(pchost::quote_word(std::string(41, 'x')), "'" + std::string(40, 'x') + "'...");
+  EXPECT_EQ(pchost::quote_word(std::string(40, 'x')), "'" + std::string(40, 'x') + "'");
+  try {
+    pchost::parse_script("@1 keycode " + std::string(1 << 20, '9') + " 0\n");
+    ADD_FAILURE() << "no error";
+  } catch (const pchost::ScriptError& e) {
+    EXPECT_LT(std::string(e.what()).size(), 120u) << e.what();
+  }
+}
+
 TEST(ShotList, ParsesNumbersRangesAndAll) {
   const auto list = pchost::parse_shot_list("1,5,10-20");
   ASSERT_TRUE(list.has_value());

@@ -1,5 +1,5 @@
 // The torus_run command line: every bad argument names its option (or the
-// script line) and exits 2; a good headless run writes its screenshots.
+// script line) and exits 64; a good headless run writes its screenshots.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -28,9 +28,12 @@ class TorusRun : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Result run(const std::string& args) {
+  Result run(const std::string& args, const std::string& environment = "SDL_VIDEODRIVER=dummy") {
+    return run_command("'" TORUS_RUN "' " + args, environment);
+  }
+  Result run_command(const std::string& args, const std::string& environment) {
     const std::string command =
-        "cd '" + dir_.string() + "' && SDL_VIDEODRIVER=dummy '" TORUS_RUN "' " + args + " >out.txt 2>err.txt";
+        "cd '" + dir_.string() + "' && " + environment + " " + args + " >out.txt 2>err.txt";
     Result r;
     const int status = std::system(command.c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -59,7 +62,7 @@ const CatalogEntry* built_program() {
 
 }  // namespace
 
-TEST_F(TorusRun, BadArgumentsNameTheOptionAndExit2) {
+TEST_F(TorusRun, BadArgumentsNameTheOptionAndExit64) {
   const CatalogEntry* program = built_program();
   if (program == nullptr) GTEST_SKIP() << "no program is built yet";
   const std::string p(program->short_name);
@@ -75,6 +78,7 @@ TEST_F(TorusRun, BadArgumentsNameTheOptionAndExit2) {
       {p + " --frames", "--frames"},
       {p + " --frames 0", "--frames"},
       {p + " --frames 12x", "--frames"},
+      {p + " --frames abc", "--frames: expected a frame number of 1 or more, got 'abc'"},
       {p + " --shots 5-3", "--shots"},
       {p + " --shots=", "--shots"},
       {p + " --frame-ms -1", "--frame-ms"},
@@ -85,21 +89,47 @@ TEST_F(TorusRun, BadArgumentsNameTheOptionAndExit2) {
       {p + " --no-such-option", "--no-such-option"},
       {p + " --script missing.script", "--script"},
       {p + " --script bad.script", "line 2"},
+      {p + " --script .", "--script: cannot read '.': Is a directory"},
+      {p + " --script /proc/self/mem", "--script: cannot read '/proc/self/mem'"},  // a read that fails
       {p + " --out /proc/no/such/dir", "--out"},
+      {p + " --pace fast", "--pace"},
+      {p + " --pace 0", "--pace"},
+      {p + " --scale 0", "--scale"},
+      {p + " --record run.png", "--record"},
+      {p + " --record /proc/no/such/dir/run.gif", "--record: cannot create"},
+      {p + " --texture missing.bmp", "--texture: cannot read 'missing.bmp'"},
+      {p + " --texture .", "--texture: cannot read '.': Is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     const Result r = run(c.args);
-    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.code, 64);
     EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
   }
+}
+
+TEST_F(TorusRun, BadWordsAreQuotedShortAndEscaped) {
+  const CatalogEntry* program = built_program();
+  if (program == nullptr) GTEST_SKIP() << "no program is built yet";
+  std::string huge(100000, '7');
+  write("huge.script", "@1 move " + huge + " 0\n");
+  const std::string nul("@1 key a\0b\n", 11);
+  write("nul.script", nul);
+  const Result big = run(std::string(program->name) + " --script huge.script");
+  EXPECT_EQ(big.code, 64);
+  EXPECT_NE(big.err.find("motion '" + std::string(40, '7') + "'... is not a number"), std::string::npos)
+      << big.err;
+  EXPECT_LT(big.err.size(), 300u);
+  const Result zero = run(std::string(program->name) + " --script nul.script");
+  EXPECT_EQ(zero.code, 64);
+  EXPECT_NE(zero.err.find("unknown key name 'a\\x00b'"), std::string::npos) << zero.err;
 }
 
 TEST_F(TorusRun, AListedProgramNotYetBuiltSaysSo) {
   for (const CatalogEntry& e : program_catalog()) {
     if (e.entry != nullptr) continue;
     const Result r = run(std::string(e.name) + " --headless");
-    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.code, 64);
     EXPECT_NE(r.err.find("not built yet"), std::string::npos) << r.err;
     return;
   }
@@ -112,8 +142,9 @@ TEST_F(TorusRun, HeadlessRunStopsAtTheFrameLimitWithItsScreenshots) {
   if (fs::exists(TORUS_BIN_DIR "/TEXTURE.BMP"))
     fs::copy_file(TORUS_BIN_DIR "/TEXTURE.BMP", dir_ / "TEXTURE.BMP");
   write("input.script", "# nothing the program needs\n@1 move 0 0\n");
-  const Result r = run(std::string(program->name) +
-                       " --headless --script input.script --frames 3 --shots 2-3 --out shots --bench");
+  const Result r =
+      run(std::string(program->name) +
+          " --headless --script input.script --frames 3 --shots 2 --shots 3 --out shots --bench");
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(fs::exists(dir_ / "shots" / "shot-00002.png"));
   EXPECT_TRUE(fs::exists(dir_ / "shots" / "shot-00003.png"));
@@ -121,10 +152,59 @@ TEST_F(TorusRun, HeadlessRunStopsAtTheFrameLimitWithItsScreenshots) {
   EXPECT_NE(r.out.find("frames=3 seconds="), std::string::npos) << r.out;
 }
 
+TEST_F(TorusRun, AViewerRunHeadlessWithNothingElseEndsAfterAMinute) {
+  const CatalogEntry* program = find_program("torus_texture");
+  if (program == nullptr || program->entry == nullptr) GTEST_SKIP() << "torus_texture is not built yet";
+  fs::copy_file(TORUS_BIN_DIR "/TEXTURE.BMP", dir_ / "TEXTURE.BMP");
+  const Result r = run("torus_texture --headless --shots 3600-3601 --bench");
+  EXPECT_EQ(r.code, 124);
+  EXPECT_NE(r.err.find("input script exhausted\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("frames=3600 "), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(dir_ / "shot-03600.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "shot-03601.png"));
+}
+
+// A machine with no display: no DISPLAY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR
+// or SDL_VIDEODRIVER. SDL would fall back to its invisible driver.
+TEST_F(TorusRun, WithoutADisplayTheWindowRunsSaySoAndExit255) {
+  const CatalogEntry* program = built_program();
+  if (program == nullptr) GTEST_SKIP() << "no program is built yet";
+  fs::copy_file(TORUS_BIN_DIR "/TEXTURE.BMP", dir_ / "TEXTURE.BMP");
+  const std::string no_display = "env -i PATH=/usr/bin:/bin HOME='" + dir_.string() + "' timeout 30";
+  const std::string commands[] = {"'" TORUS_RUN "' " + std::string(program->name),
+                                  "'" TORUS_BIN_DIR "/" + std::string(program->name) + "'"};
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    const Result r = run_command(command, no_display);
+    EXPECT_EQ(r.code, 255);
+    EXPECT_NE(r.err.find("no display: use --headless"), std::string::npos) << r.err;
+  }
+}
+
+// Started plainly, a program takes --help and nothing else.
+TEST_F(TorusRun, ProgramExecutablesAnswerHelpAndRefuseOtherArguments) {
+  int checked = 0;
+  for (const CatalogEntry& e : program_catalog()) {
+    if (e.entry == nullptr) continue;
+    const std::string exe = "'" TORUS_BIN_DIR "/" + std::string(e.name) + "'";
+    SCOPED_TRACE(e.name);
+    const Result help = run_command(exe + " --help", "SDL_VIDEODRIVER=dummy");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("usage: " + std::string(e.name) + " [--help]"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find(std::string(e.summary)), std::string::npos) << help.out;
+    const Result other = run_command(exe + " --headless", "SDL_VIDEODRIVER=dummy");
+    EXPECT_EQ(other.code, 64);
+    EXPECT_NE(other.err.find("takes no arguments but --help"), std::string::npos) << other.err;
+    ++checked;
+  }
+  if (checked == 0) GTEST_SKIP() << "no program is built yet";
+}
+
 TEST_F(TorusRun, HelpListsTheOptions) {
   const Result r = run("--help");
   EXPECT_EQ(r.code, 0);
-  for (const char* option : {"--headless", "--script", "--frames", "--shots", "--out", "--no-mouse",
-                             "--no-fpu", "--memory", "--frame-ms", "--bench"})
+  for (const char* option :
+       {"--headless", "--script", "--frames", "--shots", "--out", "--no-mouse", "--no-fpu", "--memory",
+        "--frame-ms", "--bench", "--fit", "--scale", "--fullscreen", "--pace", "--record", "--texture"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }

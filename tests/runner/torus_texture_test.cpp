@@ -10,82 +10,26 @@
 #include <optional>
 #include <string>
 
-#include "platform/host/runner.h"
-#include "platform/machine.h"
-#include "png_read.h"
-#include "programs/catalog.h"
+#include "gif_read.h"
+#include "viewer_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int code = -1;
-  std::string console;  // the DOS console as mirrored to stdout
-  int final_mode = -1;  // video mode when the program has ended
-};
+using viewer_session::Outcome;
 
 class TorusTexture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("torus_texture_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::copy_file(fs::path(TORUS_BIN_DIR) / "TEXTURE.BMP", dir_ / "TEXTURE.BMP");
-    previous_dir_ = fs::current_path();
-    fs::current_path(dir_);  // the program looks for TEXTURE.BMP here
-  }
-  void TearDown() override {
-    fs::current_path(previous_dir_);
-    if (!HasFailure()) fs::remove_all(dir_);  // a failure keeps its screenshots
-  }
-
   Outcome run(const std::string& script, std::optional<uint64_t> frames = std::nullopt,
               const std::string& shots = "", pchost::RunOptions options = {}) {
-    options.title = "torus_texture";
-    options.headless = true;
-    options.script = pchost::parse_script(script);
-    options.frames = frames;
-    if (!shots.empty()) options.shots = *pchost::parse_shot_list(shots);
-    options.out_dir = (dir_ / "shots").string();
-    Outcome r;
-    std::fflush(stdout);
-    ::testing::internal::CaptureStdout();
-    r.code = pchost::run_program(
-        [&](pc::Machine& m) {
-          const int code = torus_texture(m);
-          r.final_mode = m.memory().read8(0x449);  // BIOS data area: current video mode
-          return code;
-        },
-        options);
-    std::fflush(stdout);
-    r.console = ::testing::internal::GetCapturedStdout();
-    return r;
+    return session_.run(script, frames, shots, options);
   }
+  fs::path shot(uint64_t frame) const { return session_.shot(frame); }
+  std::optional<uint64_t> screen_hash(uint64_t frame) const { return session_.screen_hash(frame); }
 
-  fs::path shot(uint64_t frame) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "shot-%05llu.png", static_cast<unsigned long long>(frame));
-    return dir_ / "shots" / name;
-  }
-
-  // FNV-1a over the indexed pixels and the 256 palette colours.
-  std::optional<uint64_t> screen_hash(uint64_t frame) const {
-    testpng::Indexed png;
-    if (!testpng::read_indexed(shot(frame).string(), png)) return std::nullopt;
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&](uint8_t b) { h = (h ^ b) * 1099511628211ull; };
-    for (uint8_t p : png.pixels) mix(p);
-    for (const pc::Rgb& c : png.palette) {
-      mix(c.r);
-      mix(c.g);
-      mix(c.b);
-    }
-    return h;
-  }
-
-  fs::path dir_, previous_dir_;
+  viewer_session::Session session_{"torus_texture", torus_texture};
+  const fs::path& dir_ = session_.dir();
 };
 
 bool contains(const std::string& text, const std::string& part) {
@@ -115,12 +59,73 @@ TEST_F(TorusTexture, MissingTextureWaitsForAKeyInTextMode) {
   EXPECT_EQ(r.console, "TEXTURE.BMP not found\nPress any key to continue...\n");
 }
 
-TEST_F(TorusTexture, TruncatedTextureIsAnIoError) {
+TEST_F(TorusTexture, TruncatedTextureIsAnIoErrorAndTheRunnerNamesTheFile) {
+  const uintmax_t whole = fs::file_size(dir_ / "TEXTURE.BMP");
   fs::resize_file(dir_ / "TEXTURE.BMP", 50000);
   const Outcome r = run("", 1);
   EXPECT_EQ(r.code, 3);
   EXPECT_TRUE(contains(r.console, "RUN-TIME ERROR")) << r.console;
   EXPECT_TRUE(contains(r.console, ": I/O")) << r.console;
+  EXPECT_EQ(r.errors, "TEXTURE.BMP: the file ends after 50000 of " + std::to_string(whole) + " bytes\n");
+
+  // Served from elsewhere (--texture), the line names that file.
+  fs::rename(dir_ / "TEXTURE.BMP", dir_ / "short.bmp");
+  pchost::RunOptions options;
+  options.texture_file = (dir_ / "short.bmp").string();
+  const Outcome served = run("", 1, "", options);
+  EXPECT_EQ(served.code, 3);
+  EXPECT_TRUE(contains(served.errors, (dir_ / "short.bmp").string() + ": the file ends after 50000 of"))
+      << served.errors;
+}
+
+TEST_F(TorusTexture, TextureServedFromAnotherFileDrawsTheSameFrames) {
+  const Outcome here = run("@1 move 40 0", 3, "3");
+  ASSERT_EQ(here.code, 0);
+  const auto expected = screen_hash(3);
+  fs::rename(dir_ / "TEXTURE.BMP", dir_ / "mine.bmp");
+  fs::remove(shot(3));
+  pchost::RunOptions options;
+  options.texture_file = (dir_ / "mine.bmp").string();
+  const Outcome served = run("@1 move 40 0", 3, "3", options);
+  ASSERT_EQ(served.code, 0);
+  EXPECT_EQ(screen_hash(3), expected);
+}
+
+// The recording holds each frame exactly as its screenshot, shown for the
+// virtual time between presents (1000/60 ms, as 1/100 s that add up).
+TEST_F(TorusTexture, RecordedFramesAreTheScreenshots) {
+  std::string script;
+  constexpr int kFrames = 24;
+  for (int f = 0; f < kFrames; ++f) {
+    script += '@';
+    script += std::to_string(f);
+    script += " move 9 4\n";
+  }
+  pchost::RunOptions options;
+  options.record_path = (dir_ / "run.gif").string();
+  const Outcome r = run(script, kFrames, "all", options);
+  ASSERT_EQ(r.code, 0) << r.errors;
+  testgif::Animation gif;
+  std::string error;
+  ASSERT_TRUE(testgif::read_gif(options.record_path, gif, error)) << error;
+  ASSERT_EQ(gif.frames.size(), static_cast<size_t>(kFrames));
+  int total_cs = 0;
+  for (int f = 1; f <= kFrames; ++f) {
+    SCOPED_TRACE(f);
+    testpng::Indexed png;
+    ASSERT_TRUE(testpng::read_indexed(shot(static_cast<uint64_t>(f)).string(), png));
+    const testgif::Frame& frame = gif.frames[static_cast<size_t>(f - 1)];
+    ASSERT_EQ(gif.width, png.width);
+    ASSERT_EQ(gif.height, png.height);
+    EXPECT_TRUE(frame.pixels == png.pixels);
+    for (size_t c = 0; c < 256; ++c)
+      ASSERT_TRUE(frame.palette[c].r == png.palette[c].r && frame.palette[c].g == png.palette[c].g &&
+                  frame.palette[c].b == png.palette[c].b)
+          << c;
+    EXPECT_TRUE(frame.delay_cs == 1 || frame.delay_cs == 2) << frame.delay_cs;
+    total_cs += frame.delay_cs;
+  }
+  EXPECT_NEAR(total_cs, kFrames * 100 / 60, 2);
 }
 
 TEST_F(TorusTexture, TooLittleMemoryIsOutOfMemory) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gif_read.h"
 #include "pattern_program.h"
 #include "platform/host/runner.h"
 #include "platform/host/sdl_window.h"
@@ -201,6 +202,12 @@ TEST(WindowInput, PausedKeysAreDroppedAndCtrlF5SavesAnIndexedCapture) {
   fs::remove_all(dir);
 }
 
+// xvfb-run picking its display from a number of its own, so that tests run
+// side by side (ctest -j) do not race for the same free one.
+std::string xvfb_run() {
+  return "xvfb-run -a -n " + std::to_string(100 + ::getpid() % 800) + " -s '-screen 0 1024x768x24' ";
+}
+
 bool any_window() {
   for (Uint32 id = 1; id < 64; ++id)
     if (SDL_GetWindowFromID(id) != nullptr) return true;
@@ -246,8 +253,50 @@ TEST(WindowInput, NoWindowIsExit255WithAPlainMessage) {
   EXPECT_NE(err.find("cannot open a window"), std::string::npos) << err;
 }
 
-// The pattern program in a real X window (Xvfb when there is xvfb-run),
-// grabbed from outside with ImageMagick and compared with what it drew.
+// The pattern program in a real X window (Xvfb when there is xvfb-run):
+// started in `dir`, waited for until it is shown, then the shell lines of
+// `actions` run (the window is $id), then Ctrl+C ends it and its exit code
+// goes to dir/app.exit. Returns the shell's status: 0 once the window
+// appeared.
+int with_pattern_window(const fs::path& dir, bool have_xvfb, const std::string& actions) {
+  {
+    std::ofstream script(dir / "window.sh");
+    script << "#!/bin/sh\n"
+              "cd \"$1\" || exit 90\n"
+              "# The X and GL libraries leave allocations behind at exit; not ours.\n"
+              "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \"$2\" >app.log 2>&1 &\n"
+              "pid=$!\n"
+              "id=''\n"
+              "i=0\n"
+              "while [ $i -lt 600 ] && [ -z \"$id\" ]; do\n"
+              "  kill -0 $pid 2>/dev/null || exit 92\n"
+              "  id=$(xwininfo -root -tree 2>/dev/null | grep '\"pattern' | awk '{print $1}' | head -n 1)\n"
+              "  [ -n \"$id\" ] && ! xwininfo -id \"$id\" 2>/dev/null | grep -q IsViewable && id=''\n"
+              "  [ -z \"$id\" ] && sleep 0.1\n"
+              "  i=$((i + 1))\n"
+              "done\n"
+              "[ -n \"$id\" ] || { kill -INT $pid; wait $pid; exit 91; }\n"
+           << actions
+           << "kill -INT $pid\n"
+              "wait $pid\n"
+              "echo $? >app.exit\n";
+  }
+  std::string command =
+      "sh '" + (dir / "window.sh").string() + "' '" + dir.string() + "' '" PATTERN_WINDOW "'";
+  if (have_xvfb) command = xvfb_run() + command;
+  // 92: the program ended at once, as when the X server it was given went
+  // away while starting (xvfb-run processes of other test runs on the
+  // machine can race for a display); once more on a fresh server.
+  int code = -1;
+  for (int attempt = 0; attempt < 2 && (code == -1 || code == 92); ++attempt) {
+    const int status = std::system(command.c_str());
+    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  return code;
+}
+
+// The pattern program's window grabbed from outside with ImageMagick and
+// compared with what it drew.
 TEST(RealWindow, ShowsThePatternProgramsPicture) {
   const bool have_xvfb = std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
   const bool have_display = std::getenv("DISPLAY") != nullptr && *std::getenv("DISPLAY") != '\0';
@@ -258,33 +307,12 @@ TEST(RealWindow, ShowsThePatternProgramsPicture) {
   const fs::path dir = fs::temp_directory_path() / ("runner_window_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  {
-    std::ofstream script(dir / "grab.sh");
-    script << "#!/bin/sh\n"
-              "cd \"$1\" || exit 90\n"
-              "# The X and GL libraries leave allocations behind at exit; not ours.\n"
-              "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \"$2\" >app.log 2>&1 &\n"
-              "pid=$!\n"
-              "id=''\n"
-              "i=0\n"
-              "while [ $i -lt 600 ] && [ -z \"$id\" ]; do\n"
-              "  id=$(xwininfo -root -tree 2>/dev/null | grep '\"pattern' | awk '{print $1}' | head -n 1)\n"
-              "  [ -n \"$id\" ] && ! xwininfo -id \"$id\" 2>/dev/null | grep -q IsViewable && id=''\n"
-              "  [ -z \"$id\" ] && sleep 0.1\n"
-              "  i=$((i + 1))\n"
-              "done\n"
-              "[ -n \"$id\" ] || { kill -INT $pid; wait $pid; exit 91; }\n"
-              "sleep 1\n"
-              "for n in 1 2 3 4 5; do import -window \"$id\" grab-$n.png 2>>grab.log; sleep 1; done\n"
-              "kill -INT $pid\n"
-              "wait $pid\n"
-              "echo $? >app.exit\n";
-  }
-  std::string command = "sh '" + (dir / "grab.sh").string() + "' '" + dir.string() + "' '" PATTERN_WINDOW "'";
-  if (have_xvfb) command = "xvfb-run -a -s '-screen 0 1024x768x24' " + command;
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status)) << command;
-  ASSERT_EQ(WEXITSTATUS(status), 0) << "no window appeared: " << command;
+  ASSERT_EQ(with_pattern_window(
+                dir, have_xvfb,
+                "sleep 1\n"
+                "for n in 1 2 3 4 5; do import -window \"$id\" grab-$n.png 2>>grab.log; sleep 1; done\n"),
+            0)
+      << "no window appeared (files in " << dir << ")";
 
   std::ifstream exit_file(dir / "app.exit");
   int app_exit = -1;
@@ -336,4 +364,47 @@ TEST(RealWindow, ShowsThePatternProgramsPicture) {
   }
   EXPECT_TRUE(shown) << last_problem << " (files in " << dir << ")";
   if (shown) fs::remove_all(dir);
+}
+
+// Ctrl+F7 pressed twice in the window (through the X test extension)
+// records the picture into capture/ as a GIF that giflib reads back.
+TEST(RealWindow, CtrlF7TwiceRecordsADecodableGif) {
+  const bool have_xvfb = std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+  const bool have_display = std::getenv("DISPLAY") != nullptr && *std::getenv("DISPLAY") != '\0';
+  if (!have_xvfb && !have_display) GTEST_SKIP() << "no X display and no xvfb-run";
+  if (std::system("command -v xdotool >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xdotool or xwininfo is missing";
+
+  const fs::path dir = fs::temp_directory_path() / ("runner_record_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ASSERT_EQ(with_pattern_window(dir, have_xvfb,
+                                "sleep 0.5\n"
+                                "xdotool windowfocus --sync \"$id\" 2>>xdo.log\n"
+                                "xdotool key --clearmodifiers ctrl+F7 2>>xdo.log\n"
+                                "sleep 1\n"
+                                "xdotool key --clearmodifiers ctrl+F7 2>>xdo.log\n"
+                                "sleep 0.5\n"),
+            0)
+      << "no window appeared (files in " << dir << ")";
+
+  const fs::path gif_path = dir / "capture" / "pattern-0001.gif";
+  testgif::Animation gif;
+  std::string error;
+  ASSERT_TRUE(testgif::read_gif(gif_path.string(), gif, error)) << error << " (files in " << dir << ")";
+  ASSERT_GE(gif.frames.size(), 1u);
+  ASSERT_EQ(gif.width, pattern::kWidth);
+  ASSERT_EQ(gif.height, pattern::kHeight);
+  const testgif::Frame& frame = gif.frames[0];
+  for (int y = 20; y < pattern::kHeight; y += 23)
+    for (int x = 3; x < pattern::kWidth; x += 37) {
+      const uint8_t index = frame.pixels[static_cast<size_t>(y) * pattern::kWidth + static_cast<size_t>(x)];
+      ASSERT_EQ(index, pattern::pixel(x, y)) << x << "," << y;
+      const pc::Rgb want = pattern::dac(index);
+      ASSERT_EQ(frame.palette[index].g, pc::dac_to_8bit(want.g)) << x << "," << y;
+    }
+  std::ifstream log(dir / "app.log");
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("recording into " + gif_path.string()), std::string::npos) << text;
+  fs::remove_all(dir);
 }

@@ -1,5 +1,6 @@
-// The texture-mapped polygon filler: coverage, clipping, modes, storage and
-// absurd coordinates, and pixel equality with the literal algorithm.
+// The polygon fillers: coverage, clipping, modes, storage and absurd
+// coordinates; the reference filler equal to the literal algorithm, and the
+// fast paths equal to the reference.
 #include "textured/fill_polygon.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "tests/textured/literal_filler.h"
 #include "tests/textured/textured_pc.h"
+#include "textured/reference_fill.h"
 
 namespace torus::testing {
 namespace {
@@ -367,13 +369,19 @@ void expect_literal_pixels(int count, uint32_t seed, Make make) {
     ref.texture.assign(globals().texture, globals().texture + kTextureBytes);
     for (int s = 0; s < kShadeRows; ++s)
       ref.shade.emplace_back(globals().shade_table.rows[s], globals().shade_table.rows[s] + 256);
+    // The reference filler draws into a picture of its own.
+    std::vector<uint8_t> reference_pixels(kPictureSize * kPictureSize, 0);
+    Canvas reference = canvas();
+    reference.picture = reference_pixels.data();
     std::mt19937 rng(seed);
     for (int i = 0; i < count; ++i) {
       const RandomPolygon p = make(rng);
       const TexCoordList* t = p.with_texcoords ? &p.tex : nullptr;
       fill_polygon(p.x_offset, p.y_offset, p.points, p.shades, t);
       literal_fill(ref, p.x_offset, p.y_offset, p.points, p.shades, t);
+      reference_fill(reference, textured_polygon(p.x_offset, p.y_offset, p.points, p.shades, t));
       ASSERT_FALSE(ref.lookup_outside) << "polygon " << i;
+      ASSERT_TRUE(reference_pixels == ref.pixels) << "reference, polygon " << i;
       const std::vector<uint8_t> got = picture_copy();
       const auto diff = std::mismatch(got.begin(), got.end(), ref.pixels.begin());
       ASSERT_TRUE(diff.first == got.end())
@@ -480,7 +488,7 @@ TEST(FillPolygon, PolygonsInsideThePictureDrawTheSamePixelsAsTheLiteralAlgorithm
 namespace torus::testing {
 namespace {
 
-// Tiles drawn at once give the pixels of one fill per tile: the wall, tiles
+// Tiles drawn at once give the pixels of one reference fill per tile: the wall, tiles
 // at another origin and pitch, tiles past the picture's edges, and tilings
 // that are not drawn at once (gaps, slanted texels, other shades).
 TEST(FillTiled, DrawsThePixelsOfOneFillPerTile) {
@@ -520,10 +528,62 @@ TEST(FillTiled, DrawsThePixelsOfOneFillPerTile) {
         } else {
           for (int32_t b = 0; b < c.rows; ++b)
             for (int32_t a = 0; a < c.columns; ++a)
-              fill_polygon(a * c.pitch, b * c.pitch, c.points, c.shades, &c.tex, nullptr);
+              reference_fill(canvas(), textured_polygon(a * c.pitch, b * c.pitch, c.points, c.shades, &c.tex));
           one_by_one = picture_copy();
         }
       }
+    }
+  });
+}
+
+}  // namespace
+}  // namespace torus::testing
+
+namespace torus::testing {
+namespace {
+
+// Every span kind through the one door against the reference filler: small
+// and large polygons, clipped on every side, crossed, with values outside
+// their tables and corners far outside any 32-bit range, over shadow marks.
+TEST(FillPolygon, EverySpanKindDrawsTheReferencePixels) {
+  TexturedPc pc;
+  pc.run([] {
+    fill_pattern_texture();
+    fill_shade_table(pattern_shade);
+    clear_picture();
+    for (int y = 0; y < kPictureSize; y += 3) std::fill_n(globals().render_buffer + y * kPictureSize + y / 2, 90, 255);
+    std::vector<uint8_t> reference_pixels = picture_copy();
+    Canvas reference = canvas();
+    reference.picture = reference_pixels.data();
+    std::mt19937 rng(2024);
+    constexpr SpanKind kKinds[] = {SpanKind::kShaded, SpanKind::kTwoLevel, SpanKind::kOneShade, SpanKind::kColour,
+                                   SpanKind::kFlat};
+    for (int i = 0; i < 6000; ++i) {
+      Polygon p;
+      p.kind = kKinds[i % 5];
+      p.points[0] = pick(rng, 0, 6) == 0 ? 3 : 4;
+      const int size = pick(rng, 0, 3);
+      const int reach = size == 0 ? 6 : size == 1 ? 60 : size == 2 ? 400 : 3000;
+      const int cx = pick(rng, -300, 780), cy = pick(rng, -300, 780);
+      for (int k = 1; k <= 7; k += 2) {
+        p.points[static_cast<size_t>(k)] = cx + pick(rng, -reach, reach);
+        p.points[static_cast<size_t>(k) + 1] = cy + pick(rng, -reach, reach);
+        const bool wild = pick(rng, 0, 30) == 0;
+        p.texcoords[static_cast<size_t>(k)] = wild ? pick(rng, -100000, 100000) : pick(rng, 0, 639);
+        p.texcoords[static_cast<size_t>(k) + 1] = wild ? pick(rng, -100000, 100000) : pick(rng, 0, 479);
+      }
+      if (pick(rng, 0, 40) == 0) p.points[static_cast<size_t>(pick(rng, 1, 8))] = int64_t{1} << pick(rng, 33, 62);
+      for (int32_t& s : p.shades) s = pick(rng, 0, 40) == 0 ? pick(rng, -1000, 1000) : pick(rng, 0, 191);
+      if (p.kind == SpanKind::kColour) for (int32_t& s : p.shades) s = pick(rng, 1, 253);
+      p.x_offset = pick(rng, 0, 3) == 0 ? pick(rng, -200, 700) : 240;
+      p.y_offset = pick(rng, 0, 3) == 0 ? pick(rng, -200, 700) : 240;
+      fill_polygon(canvas(), p);
+      reference_fill(reference, p);
+      const std::vector<uint8_t> got = picture_copy();
+      const auto diff = std::mismatch(got.begin(), got.end(), reference_pixels.begin());
+      ASSERT_TRUE(diff.first == got.end())
+          << "polygon " << i << " (kind " << static_cast<int>(p.kind) << ") differs first at pixel ("
+          << (diff.first - got.begin()) % kPictureSize << ", " << (diff.first - got.begin()) / kPictureSize << ")";
     }
   });
 }

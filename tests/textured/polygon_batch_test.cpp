@@ -1,6 +1,7 @@
 // Polygons filled together with the rows shared among threads: the picture
-// of one fill after another, however the rows are split; the split follows
-// the measured time; a stack near its limit still ends in error 2.
+// of one reference fill after another, however the rows are split and
+// however many threads draw; the split follows the measured time; a stack
+// near its limit still ends in error 2.
 #include "textured/polygon_batch.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <random>
 
 #include "tests/textured/textured_pc.h"
+#include "textured/reference_fill.h"
 
 namespace torus::testing {
 namespace {
@@ -19,10 +21,10 @@ int pick(std::mt19937& rng, int lo, int hi) {
 
 // Polygons of every mode and size: torus-face sized ones, large ones partly
 // off every side, crossed ones, and a few far out of any 32-bit range.
-std::vector<PolygonLists> random_polygons(int count, uint32_t seed) {
+std::vector<Polygon> random_polygons(int count, uint32_t seed) {
   std::mt19937 rng(seed);
-  std::vector<PolygonLists> out(static_cast<size_t>(count));
-  for (PolygonLists& p : out) {
+  std::vector<Polygon> out(static_cast<size_t>(count));
+  for (Polygon& p : out) {
     p.x_offset = 240;
     p.y_offset = 240;
     p.points[0] = pick(rng, 0, 5) == 0 ? 3 : 4;
@@ -36,7 +38,7 @@ std::vector<PolygonLists> random_polygons(int count, uint32_t seed) {
       p.texcoords[static_cast<size_t>(k) + 1] = pick(rng, 0, 479);
     }
     if (kind == 9) p.points[2] = int64_t{1} << pick(rng, 33, 62);
-    switch (pick(rng, 0, 3)) {
+    switch (pick(rng, 0, 5)) {
       case 0:
         p.shades = {255, 255, 255, 255};
         break;
@@ -46,17 +48,22 @@ std::vector<PolygonLists> random_polygons(int count, uint32_t seed) {
       default:
         p.shades = {pick(rng, 0, 189), pick(rng, 0, 189), pick(rng, 0, 189), pick(rng, 0, 189)};
     }
-    p.mapped = pick(rng, 0, 7) != 0;
+    const bool mapped = pick(rng, 0, 7) != 0;
+    p = textured_polygon(p.x_offset, p.y_offset, p.points, p.shades, mapped ? &p.texcoords : nullptr);
+    if (pick(rng, 0, 5) == 0) p.kind = pick(rng, 0, 1) == 0 ? SpanKind::kOneShade : SpanKind::kColour;
   }
   return out;
 }
 
-// The picture of fill_polygon for each polygon in turn, over shadow marks.
-std::vector<uint8_t> one_after_another(const std::vector<PolygonLists>& polygons) {
+void clear_with_marks() {
   clear_picture();
   std::fill_n(globals().render_buffer + 100 * kPictureSize, 200 * kPictureSize, uint8_t{255});
-  for (const PolygonLists& p : polygons)
-    fill_polygon(p.x_offset, p.y_offset, p.points, p.shades, p.mapped ? &p.texcoords : nullptr);
+}
+
+// The picture of reference_fill for each polygon in turn, over shadow marks.
+std::vector<uint8_t> one_after_another(const std::vector<Polygon>& polygons) {
+  clear_with_marks();
+  for (const Polygon& p : polygons) reference_fill(canvas(), p);
   return picture_copy();
 }
 
@@ -73,7 +80,7 @@ TEST(PolygonBatch, RowRangesDrawTheRowsOfTheWholeFills) {
     prepare_tables();
     std::mt19937 rng(99);
     for (int round = 0; round < 30; ++round) {
-      const std::vector<PolygonLists> polygons = random_polygons(60, static_cast<uint32_t>(round));
+      const std::vector<Polygon> polygons = random_polygons(60, static_cast<uint32_t>(round));
       const std::vector<uint8_t> expected = one_after_another(polygons);
       std::vector<int32_t> cuts{0, kPictureSize};
       for (int k = pick(rng, 0, 6); k > 0; --k) cuts.push_back(pick(rng, 0, kPictureSize));
@@ -81,11 +88,9 @@ TEST(PolygonBatch, RowRangesDrawTheRowsOfTheWholeFills) {
       std::vector<RowRange> ranges;
       for (size_t k = 0; k + 1 < cuts.size(); ++k) ranges.push_back(RowRange{cuts[k], cuts[k + 1]});
       std::shuffle(ranges.begin(), ranges.end(), rng);
-      one_after_another({});
+      clear_with_marks();
       for (const RowRange& rows : ranges)
-        for (const PolygonLists& p : polygons)
-          draw_polygon_rows(p.x_offset, p.y_offset, p.points, p.shades, p.mapped ? &p.texcoords : nullptr, nullptr,
-                            rows);
+        for (const Polygon& p : polygons) draw_polygon_rows(canvas(), p, rows);
       const std::vector<uint8_t> got = picture_copy();
       const auto diff = std::mismatch(got.begin(), got.end(), expected.begin());
       ASSERT_TRUE(diff.first == got.end()) << "round " << round << ": pixel ("
@@ -96,9 +101,9 @@ TEST(PolygonBatch, RowRangesDrawTheRowsOfTheWholeFills) {
 }
 
 // Batches large enough to be shared among the threads, several in a row so
-// that the split moves as it learns, drawn with the caller's help or behind
-// its back: the picture of one fill after another. The wall drawn after
-// each, in the rows as the batch shared them, is that of one fill per tile.
+// that the split moves as it learns, with every count of threads: the
+// picture of one fill after another. The wall under marks is that of the
+// marks, then one fill per tile.
 TEST(PolygonBatch, FillsThePictureOfOneFillAfterAnother) {
   TexturedPc pc;
   pc.run([] {
@@ -106,35 +111,34 @@ TEST(PolygonBatch, FillsThePictureOfOneFillAfterAnother) {
     const CornerShades wall{150, 40, -1, 0};
     const PointList tile{4, 0, 0, 63, 0, 63, 64, 0, 64};
     const TexCoordList tile_texels{0, 0, 378, 63, 378, 63, 442, 0, 442};
-    TwoLevelTexels block;
-    PolygonPlan plan, background_plan;
+    const WallTiles tiles = wall_tiles(8, 8, 64, tile, wall, &tile_texels);
     for (int round = 0; round < 8; ++round) {
-      const bool behind = round % 2 != 0;
-      const std::vector<PolygonLists> polygons = random_polygons(3000, 1000 + static_cast<uint32_t>(round));
+      set_drawing_threads(1 + round % kMaxDrawingThreads);
+      std::vector<Polygon> polygons = random_polygons(3000, 1000 + static_cast<uint32_t>(round));
       const std::vector<uint8_t> expected = one_after_another(polygons);
-      for (int32_t b = 0; b < 8; ++b)
-        for (int32_t a = 0; a < 8; ++a) fill_polygon(a * 64, b * 64, tile, wall, &tile_texels, nullptr);
-      const std::vector<uint8_t> expected_wall = picture_copy();
-      one_after_another({});
-      const auto make = [&polygons](int32_t i, PolygonLists& p) { p = polygons[static_cast<size_t>(i)]; };
+      const auto make = [&polygons](int32_t i, Polygon& p) { p = polygons[static_cast<size_t>(i)]; };
       const auto count = static_cast<int32_t>(polygons.size());
-      if (behind)
-        fill_polygons_in_background(background_plan, count, make);
-      else
-        fill_polygons(plan, count, make);
-      if (round % 4 != 3) {  // else the wall follows the batch at once
-        wait_for_drawing();
-        ASSERT_TRUE(picture_copy() == expected) << "round " << round << ", " << drawing_threads() << " threads";
-      }
-      const int threads = drawing_threads();
-      EXPECT_EQ(behind && threads >= 3 ? threads - 1 : threads, last_batch_split().parts);
-      // The block is made while the batch may still be drawn; the wall
-      // follows it on the same threads.
-      prepare_two_level_texels(block, wall, 0, 378, 64, 64);
-      fill_tiled(8, 8, 64, tile, wall, &tile_texels, &block);
-      wait_for_drawing();
-      ASSERT_TRUE(picture_copy() == expected_wall) << "round " << round << (behind ? ", behind" : "");
+      clear_with_marks();
+      fill_polygons(canvas(), polygon_source(count, make));
+      ASSERT_TRUE(picture_copy() == expected) << "round " << round << ", " << drawing_threads() << " threads";
+      EXPECT_EQ(drawing_threads(), last_batch_parts());
+      // The marks of the batch, then the wall over them.
+      for (Polygon& p : polygons)
+        if (p.kind != SpanKind::kFlat) p = textured_polygon(p.x_offset, p.y_offset, p.points, {255, 255, 255, 255}, nullptr);
+      one_after_another(polygons);
+      for (int32_t b = 0; b < 8; ++b)
+        for (int32_t a = 0; a < 8; ++a) {
+          Polygon t = tiles.tile;
+          t.x_offset = a * 64;
+          t.y_offset = b * 64;
+          reference_fill(canvas(), t);
+        }
+      const std::vector<uint8_t> expected_wall = picture_copy();
+      clear_with_marks();
+      draw_wall_under_marks(canvas(), polygon_source(count, make), tiles);
+      ASSERT_TRUE(picture_copy() == expected_wall) << "round " << round << ", " << drawing_threads() << " threads";
     }
+    set_drawing_threads(0);
   });
 }
 
@@ -143,16 +147,17 @@ TEST(PolygonPlan, SplitFollowsTheMeasuredTime) {
   TexturedPc pc;
   pc.run([] {
     // One equal polygon starting on every row: the work is even.
-    std::vector<PolygonLists> polygons(kPictureSize);
+    std::vector<Polygon> polygons(kPictureSize);
     for (int32_t y = 0; y < kPictureSize; ++y) {
-      PolygonLists& p = polygons[static_cast<size_t>(y)];
+      Polygon& p = polygons[static_cast<size_t>(y)];
       p.points = {4, 10, y, 20, y, 20, y, 10, y};
       p.shades = {5, 5, 5, 5};
     }
     PolygonPlan plan;
     auto split = [&](int parts) {
       ASSERT_TRUE(plan.start(kPictureSize));
-      plan.find_rows(0, kPictureSize, 0, [&](int32_t i, PolygonLists& p) { p = polygons[static_cast<size_t>(i)]; });
+      const auto make = [&](int32_t i, Polygon& p) { p = polygons[static_cast<size_t>(i)]; };
+      plan.find_rows(polygon_source(kPictureSize, make), 0, kPictureSize, 0);
       plan.sum_tallies(1);
       plan.make_split(parts);
     };
@@ -184,14 +189,15 @@ TEST(PolygonBatch, StorageRefusedEndsInErrorTwoAfterThePolygonsBefore) {
   int filled = -1;
   const int code = pc.run([&] {
     clear_picture();
-    PolygonPlan plan;
     rt_alloc_bytes(rt_free_space() - 200500);  // a polygon of 21 rows still fits, one of 201 does not
-    fill_polygons(plan, 3, [&](int32_t i, PolygonLists& p) {
+    const auto make = [&](int32_t i, Polygon& p) {
+      p.kind = SpanKind::kFlat;
       p.shades = {255, 255, 255, 255};
       const int64_t bottom = i == 0 ? 20 : 200;
       p.points = {4, 10 * i, 0, 10 * i + 5, 0, 10 * i + 5, bottom, 10 * i, bottom};
       filled = i;
-    });
+    };
+    fill_polygons(canvas(), polygon_source(3, make));
     ADD_FAILURE() << "a polygon drew without its working storage";
   });
   EXPECT_EQ(2, code);

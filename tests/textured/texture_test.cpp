@@ -130,7 +130,7 @@ TEST(LoadTexture, OversizedOrTopDownHeaderWritesOnlyInsideTheArray) {
     TexturedPc pc;
     const LoadResult result = load(pc);
     EXPECT_EQ(3, result.exit_code);
-    EXPECT_NE("", result.warning);
+    EXPECT_NE(std::string::npos, result.warning.find("width 640, height 65056,")) << result.warning;
     for (int i = 0; i < kTextureBytes; ++i) ASSERT_EQ(0, globals().texture[i]) << i;
   }
 }
@@ -150,17 +150,33 @@ TEST(LoadTexture, ShortFileGivesOne1AhByteThenErrorThree) {
   EXPECT_EQ(0, t[478 * 640 + 361]);
 }
 
-TEST(LoadTexture, MissingFileEndsThroughTheErrorScreen) {
+// A missing file is the caller's to report; reading on through it is a
+// run-time error 3, not a crash.
+TEST(LoadTexture, MissingFileIsReportedAndReadingOnIsErrorThree) {
   ScratchDirectory dir("texture-missing");
   TexturedPc pc;
-  bool returned = false;
+  bool found = true, read = false;
   const int code = pc.run([&] {
-    load_texture();
-    returned = true;
+    const TextureFile file = open_texture_file();
+    found = file.found;
+    read_texture(file, globals().texture, globals().palette);
+    read = true;
   });
-  EXPECT_FALSE(returned);
-  EXPECT_EQ(0, code);
-  EXPECT_NE(std::string::npos, pc.host().console.find("TEXTURE.BMP not found"));
+  EXPECT_FALSE(found);
+  EXPECT_FALSE(read);
+  EXPECT_EQ(3, code);
+  EXPECT_EQ(std::string::npos, pc.host().console.find("TEXTURE.BMP not found"));
+}
+
+TEST(NearestColour, SquaredDistanceChoosesOtherwise) {
+  TexturedPc pc;
+  pc.run([] {
+    // Only (4, 0, 0) and (2, 2, 2) to choose from for black.
+    for (int i = 0; i < 256; ++i)
+      for (int k = 0; k < 3; ++k) globals().palette[3 * i + k] = i == 0 ? (k == 0 ? 4 : 0) : 2;
+    EXPECT_EQ(0, nearest_colour(0, 0, 0));
+    EXPECT_EQ(1, nearest_colour(0, 0, 0, ColourDistance::kSquared));
+  });
 }
 
 void set_palette(const std::vector<std::array<uint8_t, 3>>& entries, std::array<uint8_t, 3> rest) {

@@ -14,6 +14,10 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "rtlib/rt.h"
+#include "textured/fill_polygon.h"
+#include "textured/fill_rows.h"
+#include "textured/texture.h"
+#include "textured/wall.h"
 #include "viewer/globals.h"
 
 namespace torus::testing {
@@ -59,6 +63,39 @@ class TexturedPc {
   QuietHost host_;
   pc::PC pc_;
 };
+
+// The fillers and the loader on the globals, as a viewer calls them.
+inline Canvas canvas() {
+  return globals().canvas();
+}
+inline void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
+                         const TexCoordList* texcoords, const TwoLevelTexels* prepared = nullptr) {
+  fill_polygon_prepared(canvas(), textured_polygon(x_offset, y_offset, points, shades, texcoords), prepared);
+}
+inline void prepare_two_level_texels(TwoLevelTexels& block, const CornerShades& shades, int32_t u0, int32_t v0,
+                                     int32_t width, int32_t height) {
+  torus::prepare_two_level_texels(canvas(), block, shades, u0, v0, width, height);
+}
+// The tiles one fill per tile would draw (at once where they can be).
+inline WallTiles wall_tiles(int32_t columns, int32_t rows, int32_t pitch, const PointList& points,
+                            const CornerShades& shades, const TexCoordList* texcoords) {
+  return WallTiles{columns, rows, pitch, textured_polygon(0, 0, points, shades, texcoords)};
+}
+inline void fill_tiled(int32_t columns, int32_t rows, int32_t pitch, const PointList& points,
+                       const CornerShades& shades, const TexCoordList* texcoords, const TwoLevelTexels* prepared) {
+  draw_wall(canvas(), wall_tiles(columns, rows, pitch, points, shades, texcoords), prepared);
+}
+// Opens and reads TEXTURE.BMP into the globals, whether it was found or not.
+inline void load_texture() {
+  read_texture(open_texture_file(), globals().texture, globals().palette);
+}
+inline int32_t nearest_colour(int32_t red, int32_t green, int32_t blue,
+                              ColourDistance distance = ColourDistance::kAbsolute) {
+  return torus::nearest_colour(globals().palette, red, green, blue, distance);
+}
+inline void build_shade_table(ColourDistance distance = ColourDistance::kAbsolute) {
+  torus::build_shade_table(globals().palette, globals().shade_table, distance);
+}
 
 // The textured arrays as host copies, for comparing pictures.
 inline std::vector<uint8_t> picture_copy() {

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Extremes, MeshSizes,
 
 TEST(Lighting, DefaultLightOnAViewerFacingNormalGives187) {
   HostState h;
-  texture::reset_view(h.s);
+  reset_texture_view(h.s);
   EXPECT_EQ(h.s.ambient, 123.0);
   EXPECT_EQ(shade(h.s, Vec3{0, 0, -1}), 187);
   EXPECT_EQ(shade(h.s, Vec3{0, 0, 1}), 123);  // turned away: ambient only
@@ -122,7 +122,7 @@ TEST(Lighting, DefaultLightOnAViewerFacingNormalGives187) {
 class ViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    texture::reset_view(s);
+    reset_texture_view(s);
     apply_mouse(s, 0, MouseMotion{0, 0});
     transform_mesh(s);
   }

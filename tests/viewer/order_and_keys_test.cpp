@@ -120,7 +120,7 @@ TEST(SignExtend16, LowSixteenBitsSigned) {
 
 class KeyTable : public ::testing::Test {
  protected:
-  void SetUp() override { texture::reset_view(s); }
+  void SetUp() override { reset_texture_view(s); }
   HostState h;
   ViewerState& s = h.s;
 };
@@ -177,7 +177,7 @@ TEST_F(KeyTable, ResetRestoresEveryDefault) {
   s.axis_x = Vec3{0, 0, 1};
   s.light = Vec3{1, 0, 0};
   s.last_second = 0x42;
-  texture::reset_view(s);
+  reset_texture_view(s);
   EXPECT_EQ(s.sectors, 13);
   EXPECT_EQ(s.sections, 13);
   EXPECT_EQ(s.zoom, 1.0);

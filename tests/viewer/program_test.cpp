@@ -51,7 +51,7 @@ TEST(FrameRate, PrintsTheCountWhenTheSecondChanges) {
     // last_second starts at -1: the first frame prints at once.
     for (int32_t second : {0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x02}) {
       count_frame(s, second);
-      shown.push_back(p.text_row(kFrameRateRow, 3));
+      shown.push_back(p.text_row(CounterRows{}.frame_rate, 3));
     }
   }),
             0);
@@ -77,6 +77,25 @@ TEST(HelpText, RowsAndTheSeparateRightArrow) {
   EXPECT_EQ(p.text_row(4, 20), std::string(20, ' '));
 }
 
+// The light-button viewer's rows: two up, the arrow with them.
+TEST(HelpText, CountersAndArrowOnTheRowsGiven) {
+  ProgramRun p;
+  HostState h;
+  h.s.sectors = 4;
+  h.s.sections = 63;
+  h.s.ambient = 39.0;
+  ASSERT_EQ(p.run([&] {
+    rt_set_video_mode(3);
+    show_help("a\r\nb\r\nc\r\n    Sectors  [\x1B] [ ]"_rt, CounterRows{3, 5, 7, 9});
+    print_counters(h.s, CounterRows{3, 5, 7, 9});
+  }),
+            0);
+  EXPECT_EQ(p.text_row(3, 20), "  4 Sectors  [\x1B] [\x1A]");
+  EXPECT_EQ(p.text_row(5, 3), " 63");
+  EXPECT_EQ(p.text_row(7, 3), " 13");
+  EXPECT_EQ(p.text_row(9, 3), "   ");
+}
+
 TEST(Beep, RingsTheConsoleBellOnce) {
   ProgramRun p;
   ASSERT_EQ(p.run([] { beep(); }), 0);
@@ -86,7 +105,7 @@ TEST(Beep, RingsTheConsoleBellOnce) {
 class Drawing : public ::testing::Test {
  protected:
   void SetUp() override {
-    texture::reset_view(s);
+    reset_texture_view(s);
     apply_mouse(s, 0, MouseMotion{});
     transform_mesh(s);
   }
@@ -98,7 +117,7 @@ class Drawing : public ::testing::Test {
 };
 
 TEST_F(Drawing, TorusShowsItsNearSideWithTheHoleClear) {
-  ASSERT_EQ(run([&] { draw_torus(s); }), 0);
+  ASSERT_EQ(run([&] { draw_torus(s, globals().canvas()); }), 0);
   EXPECT_EQ(picture.at(240, 240), 0);  // the hole
   // The tube top faces the viewer: close to the 187 of a normal (0, 0, -1).
   EXPECT_GE(picture.at(240 + 100, 240), 183);
@@ -115,22 +134,22 @@ TEST_F(Drawing, EdgeOnFacesAreNotDrawn) {
         s.face_normal_view.set(i, j, n);
       }
     }
-    ASSERT_EQ(run([&] { draw_torus(s); }), 0);
+    ASSERT_EQ(run([&] { draw_torus(s, globals().canvas()); }), 0);
     for (uint8_t v : picture.pixels()) ASSERT_EQ(v, 0) << z;
   }
   Vec3 n = s.face_normal_view.get(0, 0);
   n.z = -1e-300;
   s.face_normal_view.set(0, 0, n);
-  ASSERT_EQ(run([&] { draw_torus(s); }), 0);
+  ASSERT_EQ(run([&] { draw_torus(s, globals().canvas()); }), 0);
   EXPECT_NE(std::count(picture.pixels().begin(), picture.pixels().end(), 0), kPictureSize * kPictureSize);
 }
 
 TEST_F(Drawing, ShadowMarksFallAlongTheLightAndTheWallUsesThem) {
-  ASSERT_EQ(run([&] { draw_shadow(s); }), 0);
+  ASSERT_EQ(run([&] { draw_shadow(s, globals().canvas()); }), 0);
   EXPECT_EQ(picture.at(240 + 100 + 24, 240 + 40), kShadowMark);  // shadow of the tube centre (100, 0, -200)
   EXPECT_EQ(picture.at(240 + 24, 240 + 40), 0);                  // shadow of the hole
   EXPECT_EQ(picture.at(5, 5), 0);
-  ASSERT_EQ(run([&] { draw_background(s); }), 0);
+  ASSERT_EQ(run([&] { draw_background(s, globals().canvas()); }), 0);
   EXPECT_EQ(picture.at(240 + 100 + 24, 240 + 40), 123);  // in shadow: ambient only
   EXPECT_EQ(picture.at(240 + 24, 240 + 40), 187);        // lit wall
   for (uint8_t v : picture.pixels()) ASSERT_TRUE(v == 123 || v == 187);
@@ -138,7 +157,7 @@ TEST_F(Drawing, ShadowMarksFallAlongTheLightAndTheWallUsesThem) {
 
 TEST_F(Drawing, AStale255CountsAsShadow) {
   picture.at(3, 470) = kShadowMark;  // left from an earlier frame
-  ASSERT_EQ(run([&] { draw_background(s); }), 0);
+  ASSERT_EQ(run([&] { draw_background(s, globals().canvas()); }), 0);
   EXPECT_EQ(picture.at(3, 470), 123);
   EXPECT_EQ(picture.at(4, 470), 187);
 }
@@ -150,9 +169,9 @@ TEST_F(Drawing, ExtremeZoomOnACoarseMeshDrawsWithoutHarm) {
   s.zoom = 100.0;
   transform_mesh(s);
   ASSERT_EQ(run([&] {
-              draw_shadow(s);
-              draw_background(s);
-              draw_torus(s);
+              draw_shadow(s, globals().canvas());
+              draw_background(s, globals().canvas());
+              draw_torus(s, globals().canvas());
             }),
             0);
 }
@@ -161,7 +180,7 @@ TEST_F(Drawing, LightInTheWallPlaneIsAFixOverflow) {
   s.light = Vec3{-0.5, -0.5, 0.0};
   vec_normalize(s.light);
   transform_mesh(s);
-  EXPECT_EQ(run([&] { draw_shadow(s); }), 9);
+  EXPECT_EQ(run([&] { draw_shadow(s, globals().canvas()); }), 9);
   EXPECT_NE(program.host.console.find("FIX OVERFLOW"), std::string::npos);
 }
 

@@ -15,7 +15,7 @@ using testing::HostState;
 TEST(Shadow, CentrePlaneFalls24RightAnd40BelowAtAnyZoom) {
   HostState h;
   ViewerState& s = h.s;
-  texture::reset_view(s);
+  reset_texture_view(s);
   const double sx = s.light.x / s.light.z, sy = s.light.y / s.light.z;
   for (double zoom : {0.25, 1.0, 3.0}) {
     s.zoom = zoom;
@@ -36,7 +36,7 @@ TEST(Shadow, CornersFarOffThePictureStayExact) {
 TEST(Wall, LitByItsNormalOrAmbientBehindTheLight) {
   HostState h;
   ViewerState& s = h.s;
-  texture::reset_view(s);
+  reset_texture_view(s);
   EXPECT_EQ(wall_shades(s), (CornerShades{187, 123, -1, 0}));
   s.light.z = -s.light.z;  // the light behind the wall
   EXPECT_EQ(wall_shades(s), (CornerShades{123, 123, -1, 0}));

@@ -1,7 +1,8 @@
-// The face sort against the Shell sort's exchanges done one by one, on
-// lists where the order of equal keys tells them apart: many ties, spans
-// on both sides of what packs into 32-bit words, every length up to the
-// full list.
+// The face sort (packed fast path where the keys fit) against the plain
+// Shell sort it names as its reference, and both against the exchanges
+// done one by one, on lists where the order of equal keys tells them
+// apart: many ties, spans on both sides of what packs into 32-bit words,
+// every length up to the full list.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "host_state.h"
-#include "viewer/faces.h"
+#include "viewer/face_order.h"
 
 namespace torus {
 namespace {
@@ -32,6 +33,15 @@ std::vector<Entry> exchanges_one_by_one(std::vector<Entry> e) {
     }
   }
   return e;
+}
+
+std::vector<Entry> sorted_by_reference(const std::vector<Entry>& in) {
+  std::vector<SortEntry> e;
+  for (const Entry& x : in) e.push_back(SortEntry{x.key, x.id});
+  shell_sort_entries(e.data(), static_cast<int32_t>(e.size()));
+  std::vector<Entry> out;
+  for (const SortEntry& x : e) out.push_back(Entry{x.key, x.id});
+  return out;
 }
 
 std::vector<Entry> sorted_by_sort_faces(const std::vector<Entry>& in) {
@@ -83,7 +93,8 @@ TEST(FaceSort, SameExchangesAsOneByOne) {
         const int64_t k = i == 0 ? shape.low : (i == 1 ? shape.high : key(random));
         in.push_back(Entry{k, static_cast<int32_t>(random() & 0x7FFFFFFF)});
       }
-      expect_same(sorted_by_sort_faces(in), exchanges_one_by_one(in), shape.what, n);
+      expect_same(sorted_by_reference(in), exchanges_one_by_one(in), shape.what, n);
+      expect_same(sorted_by_sort_faces(in), sorted_by_reference(in), shape.what, n);
     }
   }
 }

@@ -1,6 +1,7 @@
-// Per-row crossings of the polygon fillers: the working storage that one
-// fill takes from the procedure stack, and the edge walk that yields each
-// row's crossings sorted by x.
+// The fillers' edge walk: the working storage that one fill takes from the
+// procedure stack, and the walk that yields each row's crossings sorted by
+// x. Every filler walks its edges here; what differs is the span drawn
+// between two crossings (spans.h). Reference: reference_fill.cpp.
 //
 //   row heads   4 bytes per row the polygon can fill (its rows clipped to
 //               0..479)
@@ -27,7 +28,6 @@
 #include "rtlib/rt.h"
 #include "textured/fixed.h"
 #include "textured/polygon.h"
-#include "viewer/globals.h"
 
 namespace torus {
 
@@ -45,9 +45,6 @@ constexpr int64_t clamp_coordinate(int64_t v) {
 constexpr int64_t offset_coordinate(int64_t point, int64_t offset) {
   return clamp_coordinate(clamp_coordinate(point) + clamp_coordinate(offset));
 }
-
-// The pool of one fill: the program's 10000 records of next, x, shade, u, v.
-constexpr int32_t kPoolBytes = 200000;
 
 // True when the procedure stack surely has room for the row heads of rows
 // rows and the pool: taking them would leave no trace once given back.

@@ -1,0 +1,170 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "program16_fixture.h"
+#include "rtlib16/rt16.h"
+
+namespace rt16_test {
+namespace {
+
+using namespace rt16;
+using Startup16Test = Program16Test;
+
+TEST_F(Startup16Test, NormalEndIsSilentWithExitCodeZero) {
+  bool ran = false;
+  EXPECT_EQ(run([&] { ran = true; }), 0);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(host_.console, "");
+}
+
+TEST_F(Startup16Test, EveryErrorIsFatalByDefaultWithThe16BitTexts) {
+  const std::vector<std::string> texts = {
+      ": DIV BY 0",   ": OUT OF MEMORY", ": I/O ERROR", ": BAD OPCODE",     ": BAD INTRINSIC",
+      ": DIV BY 0.0", ": OVERFLOW",      ": UNDERFLOW", ": FIX OVERFLOW",   ": SQRT < 0",
+      ": LOG <= 0",   ": EXP OVERFLOW",  ": OVERFLOW",  ": ATAN2(0.0,0.0)", ": ?"};
+  for (int n = 1; n <= 15; ++n) {
+    host_.console.clear();
+    bool continued = false;
+    EXPECT_EQ(run([&] {
+                rt_raise_error(static_cast<Int>(n));
+                continued = true;
+              }),
+              n);
+    EXPECT_FALSE(continued) << n;
+    EXPECT_EQ(host_.console, report16(n, texts[static_cast<size_t>(n - 1)])) << n;
+  }
+}
+
+TEST_F(Startup16Test, ReportIsWrittenInGraphicsModeWhichStays) {
+  bool continued = false;
+  EXPECT_EQ(run([&] {
+              rt_set_video_mode(0x12);
+              rt_raise_error(9);
+              continued = true;
+            }),
+            9);
+  EXPECT_FALSE(continued);
+  EXPECT_EQ(host_.console, report16(9, ": FIX OVERFLOW"));
+  EXPECT_EQ(memory().read8(0x449), 0x12);  // no switch to text mode
+  const pc::Screen s = screen();
+  ASSERT_EQ(s.width, 640);
+  ASSERT_EQ(s.height, 480);
+  // The report's characters were drawn over the picture by the BIOS.
+  int lit = 0;
+  for (uint8_t p : s.pixels) lit += p != 0;
+  EXPECT_GT(lit, 100);
+  // The exit code is the low byte of the word at stack_base too.
+  EXPECT_EQ(memory().read8(0x10000 + kStackBase), 9);
+}
+
+TEST_F(Startup16Test, TrappedErrorsWaitForTakeAndUntakenOnesAreReported) {
+  EXPECT_EQ(run([] {
+              rt_set_error_trap(0);
+              rt_raise_error(3);
+              EXPECT_EQ(rt_take_error(), 3);
+              EXPECT_EQ(rt_take_error(), 0);
+              rt_raise_error(10);
+            }),
+            10);
+  EXPECT_EQ(host_.console, report16(10, ": SQRT < 0"));
+}
+
+TEST_F(Startup16Test, MaskBitSelectsFatalErrorsAndOutOfTableNumbersAlwaysEnd) {
+  std::vector<int> returned;
+  EXPECT_EQ(run([&] {
+              rt_set_error_trap(0x0004);  // only error 3 fatal
+              for (Int n : {1, 2, 15, 3, 4}) {
+                rt_raise_error(n);
+                returned.push_back(n);
+              }
+            }),
+            3);
+  EXPECT_EQ(returned, (std::vector<int>{1, 2, 15}));
+  EXPECT_EQ(run([] {
+              rt_set_error_trap(0);
+              rt_raise_error(16);
+              ADD_FAILURE() << "error 16 returned";
+            }),
+            16);
+}
+
+TEST_F(Startup16Test, DivisionTruncatesAndKeepsTheRemainder) {
+  run([] {
+    EXPECT_EQ(rt_div(-7, 2), -3);
+    EXPECT_EQ(rt_take_remainder(), -1);
+    EXPECT_EQ(rt_div(7, -2), -3);
+    EXPECT_EQ(rt_take_remainder(), 1);
+    EXPECT_EQ(rt_div(16000, 130), 123);
+    EXPECT_EQ(rt_div(-123, 80), -1);
+    EXPECT_EQ(rt_div(-32768, 1), -32768);
+  });
+}
+
+TEST_F(Startup16Test, DivisionFaultsRaiseErrorOne) {
+  struct Case {
+    Int dividend, divisor;
+  };
+  for (const Case c : {Case{7, 0}, Case{-32768, -1}}) {
+    host_.console.clear();
+    EXPECT_EQ(run([&] {
+                rt_div(c.dividend, c.divisor);
+                ADD_FAILURE() << "returned";
+              }),
+              1);
+    EXPECT_EQ(host_.console, report16(1, ": DIV BY 0"));
+    EXPECT_EQ(run([&] {
+                rt_set_error_trap(0);
+                rt_div(5, 3);  // remainder 2 before
+                EXPECT_EQ(rt_div(c.dividend, c.divisor), 32767);
+                EXPECT_EQ(rt_take_remainder(), 0);
+                EXPECT_EQ(rt_take_error(), 1);
+                EXPECT_EQ(rt_take_error(), 0);
+              }),
+              0);
+  }
+}
+
+TEST_F(Startup16Test, DivideVectorIsHookedWhileRunningAndRestoredAfter) {
+  const uint32_t old = memory().read32(0);
+  run([&] { EXPECT_NE(memory().read32(0), old); });
+  EXPECT_EQ(memory().read32(0), old);
+}
+
+TEST_F(Startup16Test, BreakVectorsAreRestoredByTheExitSequence) {
+  const uint32_t old_23 = memory().read32(0x23 * 4), old_1b = memory().read32(0x1B * 4);
+  EXPECT_EQ(run([&] {
+              rt_set_break_handling(true);
+              EXPECT_NE(memory().read32(0x23 * 4), old_23);
+              EXPECT_NE(memory().read32(0x1B * 4), old_1b);
+              EXPECT_EQ(rt_take_break(), 0);
+              rt_raise_error(4);
+            }),
+            4);
+  EXPECT_EQ(memory().read32(0x23 * 4), old_23);
+  EXPECT_EQ(memory().read32(0x1B * 4), old_1b);
+}
+
+TEST_F(Startup16Test, RegisterBlockHoldsTheStartRegisters) {
+  run([] {
+    RegisterBlock* r = rt_register_block();
+    EXPECT_EQ(r->ds, 0x0800);  // the program prefix
+    EXPECT_EQ(r->es, 0x0800);
+    EXPECT_EQ(r->data_segment, 0x1000);
+    EXPECT_EQ(r->carry, 0);
+  });
+}
+
+TEST_F(Startup16Test, StopEndsAndRestartRunsTheMainBlockAgain) {
+  int runs = 0;
+  EXPECT_EQ(run([&] {
+              ++runs;
+              if (rt_restarted() == 0) rt_restart();
+              rt_stop();
+            }),
+            0);
+  EXPECT_EQ(runs, 2);
+}
+
+}  // namespace
+}  // namespace rt16_test

@@ -1,0 +1,43 @@
+// Many polygons of one picture in one call, and the wall under the shadow
+// marks. Each call is synchronous: when it returns every pixel is drawn and
+// nothing of it runs on, so any writer of the picture may write at once.
+// The pictures are those of one reference_fill after another in the given
+// order; inside, the rows of the picture may be shared out (fast path:
+// polygon_batch.h).
+#pragma once
+
+#include <cstdint>
+
+#include "textured/canvas.h"
+#include "textured/polygon.h"
+
+namespace torus {
+
+// Polygon index of a batch, made on demand: make(context, index, out) may
+// be called several times for one index, at any moment of the call, and
+// must give the same polygon each time. It raises no run-time error and
+// reads only what stays unchanged during the call.
+struct PolygonSource {
+  int32_t count = 0;
+  void (*make)(const void* context, int32_t index, Polygon& out) = nullptr;
+  const void* context = nullptr;
+};
+
+// A source from a callable make(index, out) that outlives the call.
+template <typename Make>
+PolygonSource polygon_source(int32_t count, const Make& make) {
+  return PolygonSource{count,
+                       [](const void* context, int32_t index, Polygon& out) {
+                         (*static_cast<const Make*>(context))(index, out);
+                       },
+                       &make};
+}
+
+// fill_polygon for polygons 0..count - 1 in turn.
+void fill_polygons(const Canvas& canvas, const PolygonSource& polygons);
+
+// fill_polygons of the marks, then the wall's tiles one by one (each
+// pixel holding the mark colour takes the tile's shadowed shade).
+void draw_wall_under_marks(const Canvas& canvas, const PolygonSource& marks, const WallTiles& wall);
+
+}  // namespace torus
