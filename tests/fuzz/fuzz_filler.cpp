@@ -1,13 +1,15 @@
 // The polygon filler with polygons the fuzzer makes: ordinary, degenerate
 // and absurd ones (corners and offsets up to the ends of the 64-bit range,
 // corner counts past the list, texture coordinates anywhere), in every mode,
-// drawn one after another into one picture. Wherever the reference filler
-// can draw a polygon, the picture must be the reference's, pixel for pixel.
+// drawn one after another into one picture. After every polygon the picture
+// must be the product's reference filler's, pixel for pixel; and wherever
+// the literal algorithm can draw the polygon, its picture too.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "tests/fuzz/reference_filler.h"
 #include "tests/fuzz/fuzz_pc.h"
@@ -64,8 +66,8 @@ struct FuzzedPolygon {
   bool with_texcoords;
 };
 
-[[noreturn]] void fail(int index, const FuzzedPolygon& p, size_t pixel) {
-  std::fprintf(stderr, "fuzz_filler: polygon %d differs from the reference first at pixel (%zu, %zu)\n", index,
+[[noreturn]] void fail(const char* reference, int index, const FuzzedPolygon& p, size_t pixel) {
+  std::fprintf(stderr, "fuzz_filler: polygon %d differs from the %s first at pixel (%zu, %zu)\n", index, reference,
                pixel % kPictureSize, pixel / kPictureSize);
   std::fprintf(stderr, "  offsets %lld %lld, corners %lld:", static_cast<long long>(p.x_offset),
                static_cast<long long>(p.y_offset), static_cast<long long>(p.points[0]));
@@ -123,13 +125,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 32 && !in.done(); ++i) {
       const FuzzedPolygon p = polygon_from(in);
       const TexCoordList* t = p.with_texcoords ? &p.texcoords : nullptr;
+      std::vector<uint8_t> reference(picture, picture + kPictureSize * kPictureSize);
       fuzzing::product_fill(p.x_offset, p.y_offset, p.points, p.shades, t);
+      fuzzing::product_reference_fill(reference, p.x_offset, p.y_offset, p.points, p.shades, t);
+      for (size_t j = 0; j < reference.size(); ++j)
+        if (picture[j] != reference[j]) fail("reference filler", i, p, j);
       const bool comparable = fuzzing::reference_can_draw(p.x_offset, p.y_offset, p.points, p.shades, t) &&
                               fuzzing::reference_fill(ref, p.x_offset, p.y_offset, p.points, p.shades, t);
       if (comparable) {
         const size_t n = ref.pixels.size();
         for (size_t j = 0; j < n; ++j)
-          if (picture[j] != ref.pixels[j]) fail(i, p, j);
+          if (picture[j] != ref.pixels[j]) fail("literal algorithm", i, p, j);
       } else {
         ref.pixels.assign(picture, picture + kPictureSize * kPictureSize);  // go on from the filler's picture
       }

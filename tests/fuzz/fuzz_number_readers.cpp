@@ -12,12 +12,14 @@
 
 #include "rtlib/rt.h"
 #include "tests/fuzz/fuzz_pc.h"
+#include "tests/fuzz/reader_model.h"
 #include "tests/textured/textured_pc.h"
 
 namespace {
 
+using namespace torus::fuzzing;
+
 constexpr Channel kRing = rt_channel(8);
-constexpr uint8_t kEnd = 0x1A;
 constexpr size_t kRingKeeps = 255;
 
 [[noreturn]] void fail(const char* what, int reader, double got, double want) {
@@ -25,73 +27,10 @@ constexpr size_t kRingKeeps = 255;
   std::abort();
 }
 
-// The bytes the ring holds, read one at a time; 1Ah once they are used up.
-struct Model {
-  std::vector<uint8_t> bytes;
-  size_t at = 0;
-  uint8_t next() { return at < bytes.size() ? bytes[at++] : kEnd; }
-  bool used_up() const { return at >= bytes.size(); }
-};
-
-bool digit(uint8_t c) {
-  return c >= '0' && c <= '9';
-}
-int hex_value(uint8_t c) {
-  if (digit(c)) return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// Decimal: a sign only counts right before the digits (underscores between
-// them skipped); the ending character is consumed; the value wraps.
-int32_t model_int(Model& m) {
-  bool negative = false;
-  uint8_t c;
-  for (;;) {
-    c = m.next();
-    if (digit(c)) break;
-    if (c == kEnd) return 0;
-    if (c == '-')
-      negative = true;
-    else if (c != '_')
-      negative = false;
-  }
-  uint32_t value = 0;
-  while (c != kEnd) {
-    if (digit(c))
-      value = value * 10u + static_cast<uint32_t>(c - '0');
-    else if (c != '_')
-      break;
-    c = m.next();
-  }
-  return static_cast<int32_t>(negative ? 0u - value : value);
-}
-
-// Hexadecimal: up to 8 digits, underscores skipped; the first other
-// character after a digit ends it and is consumed.
-uint32_t model_hex(Model& m) {
-  int d;
-  for (;;) {
-    const uint8_t c = m.next();
-    if (c == kEnd) return 0;
-    if ((d = hex_value(c)) >= 0) break;
-  }
-  uint32_t value = static_cast<uint32_t>(d);
-  for (int count = 1; count < 8;) {
-    const uint8_t c = m.next();
-    if (c == '_') continue;
-    if ((d = hex_value(c)) < 0) break;
-    value = value << 4 | static_cast<uint32_t>(d);
-    ++count;
-  }
-  return value;
-}
-
 // Real: the characters it consumes, and the number they spell as a decimal
 // text for strtod ("-" parity before the number, "." once, an exponent after
 // E with its own "-" parity; underscores ignored).
-std::string model_real(Model& m) {
+std::string model_real(ReaderModel& m) {
   bool negative = false;
   uint8_t c = m.next();
   while (!digit(c) && c != '.') {
@@ -147,7 +86,7 @@ void check_real(double got, const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 1 + 2 * kRingKeeps) return -1;
   const uint32_t order = data[0];  // two bits per read: 0 int, 1 hex, 2 real, 3 int
-  Model model;
+  ReaderModel model;
   // The ring keeps the last 255 bytes written.
   const size_t first = size - 1 > kRingKeeps ? size - kRingKeeps : 1;
   model.bytes.assign(data + first, data + size);
@@ -160,13 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int read = 0; !model.used_up() || read < 4; ++read) {
       const int reader = (order >> (2 * (read % 4))) & 3;
       if (reader == 1) {
-        const uint32_t want = model_hex(model), got = rt_read_hex(kRing);
+        const uint32_t want = model_hex<int32_t>(model), got = rt_read_hex(kRing);
         if (got != want) fail("hex differs", reader, got, want);
       } else if (reader == 2) {
         const std::string text = model_real(model);
         check_real(rt_read_real(kRing), text);
       } else {
-        const int32_t want = model_int(model), got = rt_read_int(kRing);
+        const int32_t want = model_int<int32_t>(model), got = rt_read_int(kRing);
         if (got != want) fail("integer differs", reader, got, want);
       }
     }

@@ -1,13 +1,17 @@
-// The one place where the filler fuzz target meets the reference it is held
-// to: today the literal algorithm of the tests. Within the 32-bit range
-// (corners and offsets within +-32767, lookups inside the tables) both must
-// draw the same pixels.
+// Where the filler fuzz target meets the references it is held to: the
+// product's reference filler (textured/reference_fill.h), which defines
+// every picture, for every polygon; and the literal algorithm of the tests,
+// which the reference must match wherever the literal one can draw (corners
+// and offsets within +-32767, lookups inside the tables).
 #pragma once
 
 #include <cstdint>
 #include <limits>
 
+#include <vector>
+
 #include "tests/textured/literal_filler.h"
+#include "textured/reference_fill.h"
 #include "textured/fill_polygon.h"
 #include "tests/textured/textured_pc.h"
 
@@ -58,6 +62,16 @@ inline bool reference_fill(ReferencePicture& ref, int64_t x_offset, int64_t y_of
   testing::literal_fill(ref, static_cast<int32_t>(x_offset), static_cast<int32_t>(y_offset), points, shades,
                         texcoords);
   return !ref.lookup_outside;
+}
+
+// The product's reference over `picture` (a copy of the program's picture
+// before the fill), with the program's texture and shade table.
+inline void product_reference_fill(std::vector<uint8_t>& picture, int64_t x_offset, int64_t y_offset,
+                                   const PointList& points, const CornerShades& shades,
+                                   const TexCoordList* texcoords) {
+  Canvas canvas = globals().canvas();
+  canvas.picture = picture.data();
+  reference_fill(canvas, textured_polygon(x_offset, y_offset, points, shades, texcoords));
 }
 
 inline void product_fill(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
