@@ -1,12 +1,14 @@
 // Whole headless sessions of the viewers built on the shared core and of
 // the 16-bit wireframe program: the first byte chooses the program, the
 // rest is its script (three bytes an event, as for torus_texture's session),
-// for up to a few hundred frames. Each session must end in a defined way:
-// switched off after its last frame, a key that ends the program, or the
-// fatal run-time errors an extreme view can reach (out of memory for the
-// filler's rows, a coordinate past the integer range).
+// for up to a few hundred frames, ending some frames after its last event.
+// Each session must end in a defined way: switched off after its last
+// frame, a key that ends the program, or the fatal run-time errors an
+// extreme view can reach (out of memory for the filler's rows, a coordinate
+// past the integer range).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +21,7 @@
 
 namespace {
 
-constexpr uint64_t kFrames = 300;
+constexpr uint64_t kFrames = 300, kFramesAfterTheLastEvent = 20;
 constexpr int kOutOfMemory = 2, kFixOverflow = 9;
 
 struct Program {
@@ -53,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.title = program.title;
   options.headless = true;
   options.script = pchost::parse_script(torus::fuzzing::script_from(data + 1, size - 1, kFrames));
-  options.frames = kFrames;
+  // The frames after the last event repeat what it did: a few of them show it.
+  const uint64_t last = options.script.empty() ? 0 : options.script.back().frame;
+  options.frames = std::min(kFrames, last + kFramesAfterTheLastEvent);
   const int code = pchost::run_program(program.entry, options);
   if (code != 0 && code != kOutOfMemory && code != kFixOverflow) fail("the session ended otherwise", program.title, code);
   return 0;
