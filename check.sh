@@ -1,16 +1,19 @@
 #!/bin/sh
 # Builds and runs the whole test suite twice: the `ci` preset (release,
 # warnings as errors) and the `asan` preset (address and undefined-behaviour
-# sanitizers); then the threaded tests under the `tsan` preset. Installs the Debian packages it needs when they are missing.
+# sanitizers); then the threaded tests under the `tsan` preset, and the `fuzz`
+# preset (clang, libFuzzer) runs every fuzz target over its corpus and a few
+# new inputs. Installs the Debian packages it needs when they are missing.
 set -eu
 cd "$(dirname "$0")"
 . ./.ci/packages.sh
 
 ensure_packages libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev console-setup-linux \
   cmake g++ pkg-config xvfb xauth imagemagick x11-utils libgif-dev xdotool
+ensure_packages clang-14 libfuzzer-14-dev libclang-rt-14-dev
 
 jobs=${JOBS:-$(job_count)}
-for preset in ci asan; do
+for preset in ci asan fuzz; do
   echo "== $preset: configure"
   cmake --preset "$preset"
   echo "== $preset: build"
@@ -39,4 +42,4 @@ ctest --preset web -j "$jobs"
 echo "== web: test in Chromium"
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 node tests/web/page_test.mjs build/web build/web-test
-echo "== all tests passed (ci, asan, tsan and web)"
+echo "== all tests passed (ci, asan, fuzz, tsan and web)"

@@ -30,6 +30,8 @@ enum DosError : uint16_t {
   kDosNotEnoughMemory = 8,
   kDosInvalidBlock = 9,
   kDosInvalidAccess = 12,
+  kDosWriteFault = 0x1D,  // the host's disk failed a write (EIO)
+  kDosReadFault = 0x1E,   // the host's disk failed a read (EIO)
 };
 
 inline void dos_fail(Regs& regs, uint16_t error) {

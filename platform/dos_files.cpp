@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos_paths.h"
+#include "platform/host_files.h"
 
 namespace pc {
 
@@ -212,11 +213,11 @@ void DosFiles::read(Regs& regs) {
   std::vector<uint8_t> buffer(regs.cx);
   ssize_t n;
   do {
-    n = ::read(h->fd, buffer.data(), buffer.size());
+    n = host_file_calls().read(h->fd, buffer.data(), buffer.size());
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
     note_failure(host_paths_[regs.bx], errno);
-    return dos_fail(regs, kDosAccessDenied);
+    return dos_fail(regs, errno == EIO ? kDosReadFault : kDosAccessDenied);
   }
   if (static_cast<size_t>(n) < buffer.size()) {
     struct stat st;
@@ -255,11 +256,11 @@ void DosFiles::write(Regs& regs) {
   for (uint32_t i = 0; i < regs.cx; ++i) buffer[i] = m.read8(address + i);
   size_t done = 0;
   while (done < buffer.size()) {
-    const ssize_t n = ::write(h->fd, buffer.data() + done, buffer.size() - done);
+    const ssize_t n = host_file_calls().write(h->fd, buffer.data() + done, buffer.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != ENOSPC && errno != EFBIG) {
       note_failure(host_paths_[regs.bx], errno);
-      return dos_fail(regs, kDosAccessDenied);
+      return dos_fail(regs, errno == EIO ? kDosWriteFault : kDosAccessDenied);
     }
     if (n <= 0) {  // disk full: report what was stored
       note_failure(host_paths_[regs.bx], n < 0 ? errno : ENOSPC);

@@ -21,7 +21,8 @@
 // (writes discarded); files get the first free handle from 5 up to 19.
 // Errors (CF = 1, AX): 2 file not found, 3 path not found, 4 too many open
 // files, 5 access denied (also for a directory or a device file), 6 invalid
-// handle, 12 invalid access code.
+// handle, 12 invalid access code, 1Dh write fault and 1Eh read fault (the
+// host's disk failed: EIO).
 #pragma once
 
 #include <array>

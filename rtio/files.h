@@ -170,11 +170,18 @@ class Files {
     copy_to_data_area(P::kOutputBufferOffset, state_.output_buffer.data(), state_.output_count);
     uint16_t code = 0;
     const int32_t n = dos_write(state_.output_handle, P::kOutputBufferOffset, state_.output_count, &code);
-    if (n > 0) {
+    if (n == state_.output_count) {
       state_.output_count = 0;
-    } else {
-      P::record_dos_error(n < 0 ? code : 0);  // only recorded, no run-time error
+      return;
     }
+    // Stored in part or not at all (disk full): the rest stays waiting and
+    // the code is only recorded, no run-time error.
+    if (n > 0) {
+      std::memmove(state_.output_buffer.data(), state_.output_buffer.data() + n,
+                   static_cast<size_t>(state_.output_count - n));
+      state_.output_count = static_cast<uint16_t>(state_.output_count - n);
+    }
+    P::record_dos_error(n < 0 ? code : 0);
   }
 
  private:
@@ -297,11 +304,12 @@ class Files {
     return std::min<uint16_t>(r.ax, count);
   }
 
-  // A write that fails or stores nothing (disk full) raises error 3.
+  // A write that fails or stores less than it was given (disk full) raises
+  // error 3: the bytes not stored would otherwise be lost unseen.
   void write_checked(uint16_t offset, uint16_t count) {
     uint16_t code = 0;
     const int32_t n = dos_write(state_.output_handle, offset, count, &code);
-    if (n <= 0) fail(n < 0 ? code : 0);
+    if (n < count) fail(n < 0 ? code : 0);
   }
 
   static uint16_t sector_transfer(uint8_t interrupt, Int drive, uint32_t sector) {

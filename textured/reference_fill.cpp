@@ -29,13 +29,13 @@ struct RowCrossings {
   }
 };
 
-uint8_t clamped(const uint8_t* table, Fixed value, int64_t last) {
-  return table[std::min<uint64_t>(fixed_index(value), static_cast<uint64_t>(last))];
-}
-
+// Row v >> 16 of 640 texels, a u past the row reading on into the rows
+// below; an index past the texture takes its last texel.
 uint8_t texel(const Canvas& c, Fixed u, Fixed v) {
-  const uint64_t row = std::min<uint64_t>(fixed_index(v), kTextureRows - 1);
-  return clamped(c.texture + row * kTextureWidth, u, kTextureWidth - 1);
+  const uint64_t row = fixed_index(v), column = fixed_index(u);
+  constexpr uint64_t kLast = kTextureBytes - 1;
+  if (row > kLast || column > kLast) return c.texture[kLast];
+  return c.texture[std::min(row * kTextureWidth + column, kLast)];
 }
 
 const uint8_t* shade_row(const Canvas& c, int64_t s) {

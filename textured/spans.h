@@ -38,6 +38,16 @@ inline uint32_t clamped_index(Fixed value, uint32_t last) {
   return static_cast<uint32_t>(std::min<uint64_t>(fixed_index(value), last));
 }
 
+// The texel a lookup reads, as the algorithm reads it: row v >> 16 of 640
+// texels, a u past the row reading on into the rows below. An index past the
+// texture takes its last texel, the safety net.
+inline uint32_t texel_index(Fixed u, Fixed v) {
+  const uint64_t row = fixed_index(v), column = fixed_index(u);
+  constexpr uint64_t kLast = kTextureBytes - 1;
+  if (row > kLast || column > kLast) return kLast;
+  return static_cast<uint32_t>(std::min(row * kTextureWidth + column, kLast));
+}
+
 inline int32_t clamped_row(int32_t shade) {
   return std::clamp(shade, 0, kShadeRows - 1);
 }
@@ -106,8 +116,7 @@ inline int32_t packed_v(uint64_t uv) {
   if (s.inside) return draw_shaded_span_inside(dst, count, s, texture, rows);
   Fixed shade = s.shade, u = s.u, v = s.v;
   for (int64_t i = 0; i < count; ++i) {
-    const uint32_t texel = texture[clamped_index(v, kTextureRows - 1) * kTextureWidth +
-                                   clamped_index(u, kTextureWidth - 1)];
+    const uint32_t texel = texture[texel_index(u, v)];
     dst[i] = rows[clamped_index(shade, kShadeRows - 1)][texel];
     shade += s.shade_step;
     u += s.u_step;
@@ -183,7 +192,7 @@ inline void draw_one_shade_span(uint8_t* dst, int64_t count, const SpanStart& s,
   }
   Fixed u = s.u, v = s.v;
   for (int64_t i = 0; i < count; ++i) {
-    dst[i] = shade_row[texture[clamped_index(v, kTextureRows - 1) * kTextureWidth + clamped_index(u, kTextureWidth - 1)]];
+    dst[i] = shade_row[texture[texel_index(u, v)]];
     u += s.u_step;
     v += s.v_step;
   }
@@ -322,8 +331,7 @@ inline void draw_two_level_span(uint8_t* dst, int64_t count, const SpanStart& s,
   }
   Fixed u = s.u, v = s.v;
   for (int64_t i = 0; i < count; ++i) {
-    const uint32_t texel = texture[clamped_index(v, kTextureRows - 1) * kTextureWidth +
-                                   clamped_index(u, kTextureWidth - 1)];
+    const uint32_t texel = texture[texel_index(u, v)];
     dst[i] = (dst[i] == kMarkColour ? shadowed : lit)[texel];
     u += s.u_step;
     v += s.v_step;

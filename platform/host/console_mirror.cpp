@@ -1,6 +1,14 @@
 #include "platform/host/console_mirror.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/host/stop_signals.h"
+#include "platform/machine.h"
 
 namespace pchost {
 
@@ -36,22 +44,54 @@ std::string cp437_to_utf8(uint8_t c) {
   return s;
 }
 
+bool keep_standard_streams_open() {
+  bool output_open = true;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == 1) output_open = false;
+    const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+  return output_open;
+}
+
+bool ConsoleMirror::end_line() {
+  line_open_ = false;
+  if (out_ == nullptr) return errno = EBADF, false;
+  return std::fputc('\n', out_) != EOF && std::fflush(out_) == 0;
+}
+
+void ConsoleMirror::say_lost() {
+  failed_ = true;
+  std::fprintf(stderr, "standard output: %s; the machine is switched off\n", std::strerror(errno));
+}
+
+void ConsoleMirror::lost() {
+  say_lost();
+  throw pc::PowerOff{kExitOutputLost};
+}
+
 void ConsoleMirror::put(uint8_t c) {
+  if (failed_) return;
   if (c == '\n') {
-    std::fputc('\n', out_);
-    std::fflush(out_);
-    line_open_ = false;
+    if (!end_line()) lost();
     return;
   }
   if (c == '\t' || (c >= 0x20 && c != 0x7F)) {
-    std::fputs(cp437_to_utf8(c).c_str(), out_);
+    // Written through at once: console text is rare, and a terminal that
+    // has gone must stop the run at once, not at the end.
+    if (out_ == nullptr) errno = EBADF, lost();
+    if (std::fputs(cp437_to_utf8(c).c_str(), out_) == EOF || std::fflush(out_) != 0) lost();
     line_open_ = true;
   }
 }
 
 void ConsoleMirror::finish() {
-  if (line_open_) put('\n');
-  std::fflush(out_);
+  if (failed_) return;
+  if ((line_open_ && !end_line()) || (out_ != nullptr && std::fflush(out_) != 0)) say_lost();
 }
 
 }  // namespace pchost

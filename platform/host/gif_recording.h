@@ -41,7 +41,10 @@ class GifRecording {
   const std::string& path() const { return path_; }
 
   void add(const pc::Screen& screen, uint64_t time_us);
-  // Closes the file; false with `error` set when a write failed.
+  // A write has failed: later frames are dropped, finish() removes the file.
+  bool failed() const { return !error_.empty(); }
+  // Closes the file; false with `error` set when a write failed (the file
+  // is removed then: a GIF cut short would still show as a picture).
   bool finish(uint64_t end_us, std::string& error);
 
   uint64_t frames_written() const { return frames_written_; }

@@ -9,6 +9,7 @@ void HeadlessHost::frame(pc::Machine&, pc::FrameKind kind) {
   // Events are applied at the end of a frame (or early, by a wait), so the
   // time before this frame's share is when the script ran dry.
   if (!script_done_us_ && session_.script_exhausted()) script_done_us_ = now_us_;
+  StopSignals::check(session_.frames());
   // A present ends a frame of frame_time; retrace frames come from polling,
   // which has moved the time on already.
   if (kind == pc::FrameKind::Present) {
@@ -22,6 +23,7 @@ void HeadlessHost::frame(pc::Machine&, pc::FrameKind kind) {
 }
 
 void HeadlessHost::wait_for_input(pc::Machine&) {
+  StopSignals::check(session_.frames());
   if (!session_.apply_next_group()) throw ScriptExhausted{};
 }
 

@@ -10,6 +10,8 @@
 //   poll_input      nothing to do: input arrives only at frames
 //   speaker, beep   silent, counted
 //   console_out     mirrored to stdout
+//   SIGINT, SIGTERM switch the machine off at the next frame or input
+//                   (stop_signals.h)
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,7 @@
 
 #include "platform/host/console_mirror.h"
 #include "platform/host/session.h"
+#include "platform/host/stop_signals.h"
 
 namespace pchost {
 
@@ -36,7 +39,7 @@ class HeadlessHost : public RunnerHost {
   void advance_us(uint64_t us) override { now_us_ += us; }
   void frame(pc::Machine& machine, pc::FrameKind kind) override;
   void wait_for_input(pc::Machine& machine) override;
-  void poll_input(pc::Machine&) override {}
+  void poll_input(pc::Machine&) override { StopSignals::check(session_.frames()); }
   void speaker(double frequency_hz) override;
   void beep() override { ++beeps_; }
   void console_out(uint8_t character) override { console_.put(character); }
@@ -46,6 +49,7 @@ class HeadlessHost : public RunnerHost {
 
  private:
   Session& session_;
+  StopSignals stop_signals_;
   FrameTime frame_time_;
   ConsoleMirror console_;
   uint64_t now_us_ = 0;

@@ -1,10 +1,13 @@
 #include "platform/host/runner.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <memory>
 
+#include "platform/host/console_mirror.h"
 #include "platform/host/headless.h"
 #include "platform/host/sdl_window.h"
 #include "platform/host/session.h"
@@ -44,9 +47,9 @@ namespace {
 int run_on(RunnerHost& host, Session& session, const Program& program, const RunOptions& options) {
   pc::PC pc(options.machine_config(), host);
   host.attach(pc);
-  session.start(host.run_time_us());
   int code = 0;
   try {
+    session.start(host.run_time_us());
     code = program(pc.machine());
   } catch (const pc::PowerOff& off) {
     return off.exit_code;
@@ -75,11 +78,12 @@ int run_on(RunnerHost& host, Session& session, const Program& program, const Run
 }  // namespace
 
 int run_program(const Program& program, const RunOptions& options) {
+  const bool output_open = keep_standard_streams_open();
   Session session(options);
   std::unique_ptr<RunnerHost> host;
   try {
     if (options.headless)
-      host = std::make_unique<HeadlessHost>(session, options.frame_time);
+      host = std::make_unique<HeadlessHost>(session, options.frame_time, output_open ? stdout : nullptr);
     else
       host = make_window_host(session, options);
   } catch (const WindowUnavailable& e) {
@@ -96,10 +100,14 @@ int run_program(const Program& program, const RunOptions& options) {
     code = kExitInternalError;
   }
   host->finish();
-  session.finish(host->run_time_us());
+  if (!session.finish(host->run_time_us()) && code == 0) code = kExitOutputLost;  // the recording was lost
+  if (std::ferror(stdout) && code == 0) code = kExitOutputLost;  // the console's last line was lost
   if (options.bench) {
-    std::printf("%s\n", session.bench_line().c_str());
-    std::fflush(stdout);
+    errno = EBADF;  // what a closed standard output would have said
+    if (!output_open || std::printf("%s\n", session.bench_line().c_str()) < 0 || std::fflush(stdout) != 0) {
+      std::fprintf(stderr, "standard output: %s\n", std::strerror(errno));
+      code = kExitOutputLost;
+    }
   }
   return code;
 }

@@ -8,6 +8,9 @@
 //   headless, no --frames, a minute after the
 //   script's last event                       124, with a message
 //   no window can be opened                   255, with a message
+//   standard output or a screenshot cannot    74, with a message (the
+//     be written                                machine is switched off)
+//   headless: SIGINT, SIGTERM                 130, 143, with a message
 //
 // A program that ends with an error code right after a host file operation
 // failed or came up short gets one more line on stderr naming the file

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/host/screenshot.h"
+#include "platform/host/stop_signals.h"
 
 namespace pchost {
 
@@ -12,7 +13,10 @@ Session::Session(const RunOptions& options) : options_(options) {}
 void Session::start(uint64_t) {
   if (!options_.record_path.empty()) {
     std::string error;
-    if (!recording_.open(options_.record_path, error)) std::fprintf(stderr, "recording: %s\n", error.c_str());
+    if (!recording_.open(options_.record_path, error)) {
+      std::fprintf(stderr, "recording: %s; the machine is not switched on\n", error.c_str());
+      throw pc::PowerOff{kExitOutputLost};
+    }
   }
   apply_through(0);
 }
@@ -28,14 +32,22 @@ void Session::frame(pc::FrameKind, uint64_t time_us) {
     if (shot) write_shot(n, screen_);
     if (recording_.is_open()) recording_.add(screen_, time_us);
     if (by_hand_.is_open()) by_hand_.add(screen_, time_us);
+    if (by_hand_.failed()) close(by_hand_, time_us);  // the program goes on without it
+    if (recording_.failed()) {
+      // The run was asked for its recording: without it it ends.
+      close(recording_, time_us);
+      std::fprintf(stderr, "recording stopped at frame %llu; the machine is switched off\n",
+                   static_cast<unsigned long long>(n));
+      throw pc::PowerOff{kExitOutputLost};
+    }
   }
   if (options_.frames && n >= *options_.frames) throw pc::PowerOff{0};
   apply_through(n);
 }
 
-void Session::finish(uint64_t time_us) {
-  close(recording_, time_us);
+bool Session::finish(uint64_t time_us) {
   close(by_hand_, time_us);
+  return close(recording_, time_us);
 }
 
 void Session::start_recording(const std::string& path, uint64_t time_us) {
@@ -56,14 +68,16 @@ void Session::stop_recording(uint64_t time_us) {
   close(by_hand_, time_us);
 }
 
-void Session::close(GifRecording& recording, uint64_t time_us) {
-  if (!recording.is_open()) return;
+bool Session::close(GifRecording& recording, uint64_t time_us) {
+  if (!recording.is_open()) return true;
   std::string error;
-  if (recording.finish(time_us, error))
-    std::fprintf(stderr, "recording: %s (%llu frames)\n", recording.path().c_str(),
-                 static_cast<unsigned long long>(recording.frames_written()));
-  else
+  if (!recording.finish(time_us, error)) {
     std::fprintf(stderr, "recording: %s\n", error.c_str());
+    return false;
+  }
+  std::fprintf(stderr, "recording: %s (%llu frames)\n", recording.path().c_str(),
+               static_cast<unsigned long long>(recording.frames_written()));
+  return true;
 }
 
 bool Session::apply_next_group() {
@@ -105,9 +119,12 @@ void Session::write_shot(uint64_t frame, const pc::Screen& screen) {
     out_dir_ready_ = true;
   }
   std::string error;
-  if (!write_indexed_png(shot_path(options_.out_dir, frame), screen, error))
-    std::fprintf(stderr, "screenshot of frame %llu: %s\n", static_cast<unsigned long long>(frame),
-                 error.c_str());
+  if (!write_indexed_png(shot_path(options_.out_dir, frame), screen, error)) {
+    // The run was asked for its pictures: without them it ends.
+    std::fprintf(stderr, "screenshot of frame %llu: %s; the machine is switched off\n",
+                 static_cast<unsigned long long>(frame), error.c_str());
+    throw pc::PowerOff{kExitOutputLost};
+  }
 }
 
 std::string Session::bench_line() const {

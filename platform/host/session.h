@@ -3,10 +3,15 @@
 // after each frame and switches the machine off after the last one.
 //
 //   start(t)       @0 events, before the program starts; --record opens
+//                  (pc::PowerOff{74}, with a message, when it cannot)
 //   frame(kind, t) frame N at time t (virtual or real, us): screenshot N
 //                  (if listed), into the recordings, stop if N is the last
 //                  frame (throws pc::PowerOff{0}), else the @N events
-//   finish(t)      the run has ended at t: recordings are closed
+//   finish(t)      the run has ended at t: recordings are closed; false
+//                  when --record's file could not be written whole
+//                  a screenshot or --record's frame that cannot be written
+//                  stops the machine (pc::PowerOff{74}, with a message); the
+//                  recording's file is removed then
 //   apply_next_group()  the events of the next frame that has any, early
 //                  (a headless program waits for input)
 #pragma once
@@ -30,7 +35,7 @@ class Session {
   void attach(pc::PC& pc) { pc_ = &pc; }
   void start(uint64_t time_us);
   void frame(pc::FrameKind kind, uint64_t time_us);
-  void finish(uint64_t time_us);
+  bool finish(uint64_t time_us);
 
   // A recording started and stopped by hand (the window's Ctrl+F7), into
   // `path`; the messages on stderr give the file's absolute path.
@@ -49,7 +54,7 @@ class Session {
   void apply_through(uint64_t frame);
   void apply(const ScriptEvent& event);
   void write_shot(uint64_t frame, const pc::Screen& screen);
-  static void close(GifRecording& recording, uint64_t time_us);
+  static bool close(GifRecording& recording, uint64_t time_us);
 
   const RunOptions& options_;
   pc::PC* pc_ = nullptr;

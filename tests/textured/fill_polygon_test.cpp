@@ -590,3 +590,44 @@ TEST(FillPolygon, EverySpanKindDrawsTheReferencePixels) {
 
 }  // namespace
 }  // namespace torus::testing
+
+namespace torus::testing {
+namespace {
+
+// A u past 639 reads on into the rows below (texel v * 640 + u), as the
+// literal algorithm does, in the shaded and the two-level modes and for a
+// one-pixel-wide span; only an index past the texture is the filler's own.
+TEST(FillPolygon, TexelsPastTheEndOfARowAreReadFromTheRowsBelow) {
+  TexturedPc pc;
+  pc.run([] {
+    fill_pattern_texture();
+    fill_shade_table(pattern_shade);
+    clear_picture();
+    LiteralPicture ref;
+    ref.pixels = picture_copy();
+    ref.texture.assign(globals().texture, globals().texture + kTextureBytes);
+    for (int s = 0; s < kShadeRows; ++s)
+      ref.shade.emplace_back(globals().shade_table.rows[s], globals().shade_table.rows[s] + 256);
+    const TexCoordList past_the_row = texcoords(600, 100, 1100, 100, 1100, 140, 600, 140);
+    const TexCoordList sliver = texcoords(0, 332, 1025, 301, 301, 301, 301, 301);
+    struct Case {
+      PointList points;
+      CornerShades shades;
+      const TexCoordList* t;
+    };
+    const Case cases[] = {
+        {rect(10, 10, 300, 60), CornerShades{20, 180, 90, 45}, &past_the_row},
+        {rect(10, 100, 300, 160), CornerShades{53, 120, -1, 0}, &past_the_row},
+        {PointList{2, 40, 40, 40, 601, 0, 0, 0, 0}, CornerShades{53, 53, -1, 53}, &sliver},
+    };
+    for (const Case& c : cases) {
+      fill_polygon(0, 0, c.points, c.shades, c.t);
+      literal_fill(ref, 0, 0, c.points, c.shades, c.t);
+      ASSERT_FALSE(ref.lookup_outside);
+      EXPECT_EQ(ref.pixels, picture_copy());
+    }
+  });
+}
+
+}  // namespace
+}  // namespace torus::testing

@@ -46,7 +46,7 @@ class QuietHost : public pc::Host {
 
 class TexturedPc {
  public:
-  TexturedPc() : pc_(pc::MachineConfig{}, host_) { host_.pc = &pc_; }
+  explicit TexturedPc(const pc::MachineConfig& config = {}) : pc_(config, host_) { host_.pc = &pc_; }
 
   // The body runs after create_globals(true); returns the exit code. The
   // globals stay readable afterwards, while this object lives.
