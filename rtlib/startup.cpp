@@ -21,6 +21,7 @@
 #include <stdexcept>
 
 #include "platform/machine.h"
+#include "rtio/frame.h"
 #include "rtlib/core_internal.h"
 #include "rtlib/io_internal.h"
 #include "rtlib/rt.h"
@@ -198,20 +199,6 @@ void initialise_library() {
   reset_video();
 }
 
-// Step 8 and restart: the main block runs until it returns or unwinds.
-void run_main_block(const std::function<void()>& main_block) {
-  for (;;) {
-    reset_procedure_stack();
-    try {
-      main_block();
-      return;
-    } catch (const Unwind& unwind) {
-      if (!unwind.restart) return;
-      errors.restarted = true;
-    }
-  }
-}
-
 // Start-up steps 1 to 8. Returns false when the report must be skipped
 // (no coprocessor).
 bool start_and_run(const std::function<void()>& main_block) {
@@ -232,7 +219,7 @@ bool start_and_run(const std::function<void()>& main_block) {
     return false;
   }
   clear_real_flags();
-  run_main_block(main_block);
+  rtio::run_main_block<Unwind>(main_block, reset_procedure_stack, errors.restarted);
   return true;
 }
 

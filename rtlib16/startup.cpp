@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 #include "platform/machine.h"
+#include "rtio/frame.h"
 #include "rtlib16/internal.h"
 #include "rtlib16/rt16.h"
 
@@ -85,19 +86,6 @@ void shrink_memory_block() {
   dos_call(r);
 }
 
-void run_main_block(const std::function<void()>& main_block) {
-  for (;;) {
-    reset_procedure_stack();
-    try {
-      main_block();
-      return;
-    } catch (const Unwind& unwind) {
-      if (!unwind.restart) return;
-      errors.restarted = true;
-    }
-  }
-}
-
 void start_and_run(const std::function<void()>& main_block) {
   errors = ErrorState{};
   hooks = Hooks{};
@@ -109,7 +97,7 @@ void start_and_run(const std::function<void()>& main_block) {
   reset_screen();
   channels().reset();
   shrink_memory_block();
-  run_main_block(main_block);
+  rtio::run_main_block<Unwind>(main_block, reset_procedure_stack, errors.restarted);
 }
 
 // The report goes to the console in whatever mode the screen is in.
