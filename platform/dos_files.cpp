@@ -216,8 +216,9 @@ void DosFiles::read(Regs& regs) {
     n = host_file_calls().read(h->fd, buffer.data(), buffer.size());
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
-    note_failure(host_paths_[regs.bx], errno);
-    return dos_fail(regs, errno == EIO ? kDosReadFault : kDosAccessDenied);
+    const int error = errno;  // before note_failure, which may allocate and so change errno
+    note_failure(host_paths_[regs.bx], error);
+    return dos_fail(regs, error == EIO ? kDosReadFault : kDosAccessDenied);
   }
   if (static_cast<size_t>(n) < buffer.size()) {
     struct stat st;
@@ -257,13 +258,14 @@ void DosFiles::write(Regs& regs) {
   size_t done = 0;
   while (done < buffer.size()) {
     const ssize_t n = host_file_calls().write(h->fd, buffer.data() + done, buffer.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != ENOSPC && errno != EFBIG) {
-      note_failure(host_paths_[regs.bx], errno);
-      return dos_fail(regs, errno == EIO ? kDosWriteFault : kDosAccessDenied);
+    const int error = n < 0 ? errno : ENOSPC;  // read once: note_failure may allocate and change errno
+    if (n < 0 && error == EINTR) continue;
+    if (n < 0 && error != ENOSPC && error != EFBIG) {
+      note_failure(host_paths_[regs.bx], error);
+      return dos_fail(regs, error == EIO ? kDosWriteFault : kDosAccessDenied);
     }
     if (n <= 0) {  // disk full: report what was stored
-      note_failure(host_paths_[regs.bx], n < 0 ? errno : ENOSPC);
+      note_failure(host_paths_[regs.bx], error);
       break;
     }
     done += static_cast<size_t>(n);
