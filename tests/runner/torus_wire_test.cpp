@@ -1,17 +1,13 @@
 // torus_wire end to end, headless: scripted runs checked by an exact hash of
 // the indexed screen and its palette, and the key that ends the program.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 
-#include "platform/host/runner.h"
-#include "platform/machine.h"
-#include "png_read.h"
 #include "programs/catalog.h"
+#include "viewer_session.h"
 
 namespace {
 
@@ -19,60 +15,15 @@ namespace fs = std::filesystem;
 
 class TorusWire : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("torus_wire_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);  // a failure keeps its screenshots
-  }
-
   int run(const std::string& script, std::optional<uint64_t> frames, const std::string& shots) {
-    pchost::RunOptions options;
-    options.title = "torus_wire";
-    options.headless = true;
-    options.script = pchost::parse_script(script);
-    options.frames = frames;
-    options.shots = *pchost::parse_shot_list(shots);
-    options.out_dir = (dir_ / "shots").string();
-    std::fflush(stdout);
-    ::testing::internal::CaptureStdout();
-    const int code = pchost::run_program(
-        [&](pc::Machine& m) {
-          const int exit_code = torus_wire(m);
-          final_mode_ = m.memory().read8(0x449);
-          return exit_code;
-        },
-        options);
-    console_ = ::testing::internal::GetCapturedStdout();
-    return code;
+    last_ = session_.run(script, frames, shots);
+    return last_.code;
   }
+  fs::path shot(uint64_t frame) const { return session_.shot(frame); }
+  std::optional<uint64_t> screen_hash(uint64_t frame) const { return session_.screen_hash(frame); }
 
-  fs::path shot(uint64_t frame) const {
-    char name[32];
-    std::snprintf(name, sizeof name, "shot-%05llu.png", static_cast<unsigned long long>(frame));
-    return dir_ / "shots" / name;
-  }
-
-  // FNV-1a over the indexed pixels and the 256 palette colours.
-  std::optional<uint64_t> screen_hash(uint64_t frame) const {
-    testpng::Indexed png;
-    if (!testpng::read_indexed(shot(frame).string(), png)) return std::nullopt;
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&](uint8_t b) { h = (h ^ b) * 1099511628211ull; };
-    for (uint8_t p : png.pixels) mix(p);
-    for (const pc::Rgb& c : png.palette) {
-      mix(c.r);
-      mix(c.g);
-      mix(c.b);
-    }
-    return h;
-  }
-
-  fs::path dir_;
-  int final_mode_ = -1;
-  std::string console_;
+  viewer_session::Session session_{"torus_wire", torus_wire};
+  viewer_session::Outcome last_;
 };
 
 TEST_F(TorusWire, EachPictureLastsTwoRetraces) {
@@ -104,8 +55,8 @@ TEST_F(TorusWire, AKeyEndsTheProgramInTextModeAfterItsFrame) {
   EXPECT_EQ(run("@30 key Space", 100, "30,31,32"), 0);
   EXPECT_TRUE(fs::exists(shot(31)));
   EXPECT_FALSE(fs::exists(shot(32)));
-  EXPECT_EQ(final_mode_, 3);
-  EXPECT_EQ(console_, "");  // the key never reached the console
+  EXPECT_EQ(last_.final_mode, 3);
+  EXPECT_EQ(last_.console, "");  // the key never reached the console
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// A viewer program run headless on the runner, as a test sees it: the exit
+// A program run headless on the runner, as a test sees it: the exit
 // code, the mirrored console, the final video mode, screenshots read back
 // as indexed pictures, their exact hashes and the text in their left
 // columns; and a run on a host that counts beeps.
