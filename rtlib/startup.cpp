@@ -21,7 +21,7 @@
 #include <stdexcept>
 
 #include "platform/machine.h"
-#include "rtio/frame.h"
+#include "rtio/main_block.h"
 #include "rtlib/core_internal.h"
 #include "rtlib/io_internal.h"
 #include "rtlib/rt.h"

@@ -17,7 +17,7 @@
 #include <stdexcept>
 
 #include "platform/machine.h"
-#include "rtio/frame.h"
+#include "rtio/main_block.h"
 #include "rtlib16/internal.h"
 #include "rtlib16/rt16.h"
 
