@@ -22,7 +22,7 @@
 
 namespace torus::testing {
 
-class QuietHost : public pc::Host {
+class TexturedHost : public pc::Host {
  public:
   pc::PC* pc = nullptr;
   int keys_to_give = 1;  // keystrokes handed out when a program waits
@@ -57,10 +57,10 @@ class TexturedPc {
     });
   }
 
-  QuietHost& host() { return host_; }
+  TexturedHost& host() { return host_; }
 
  private:
-  QuietHost host_;
+  TexturedHost host_;
   pc::PC pc_;
 };
 
