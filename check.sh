@@ -3,7 +3,8 @@
 # warnings as errors) and the `asan` preset (address and undefined-behaviour
 # sanitizers); then the threaded tests under the `tsan` preset, and the `fuzz`
 # preset (clang, libFuzzer) runs every fuzz target over its corpus and a few
-# new inputs. Installs the Debian packages it needs when they are missing.
+# new inputs; and a whole-program link that refuses two classes of one name.
+# Installs the Debian packages it needs when they are missing.
 set -eu
 cd "$(dirname "$0")"
 . ./.ci/packages.sh
@@ -29,6 +30,12 @@ echo "== tsan: build"
 cmake --build --preset tsan -j "$jobs"
 echo "== tsan: test"
 ctest --preset tsan -j "$jobs"
+
+# Every program and suite linked whole (link-time optimisation), so that
+# two different classes of one name in one binary fail the build.
+echo "== odr: configure and build"
+cmake --preset odr
+cmake --build --preset odr -j "$jobs"
 
 # The page: the WebAssembly build's suites and runner under node, then the
 # page in Chromium. It takes the fonts and TEXTURE.BMP of the ci build above.
