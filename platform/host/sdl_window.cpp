@@ -38,15 +38,17 @@ constexpr auto kPollYield = std::chrono::microseconds(100);
 constexpr uint64_t kCursorBlinkUs = 267000;  // about 16 of 60 refreshes on, 16 off
 
 volatile std::sig_atomic_t g_interrupted = 0;
-// The first Ctrl+C ends the program at its next host call; a second one,
-// if the program is stuck, ends the process at once.
-extern "C" void on_sigint(int) {
+// The first Ctrl+C, SIGTERM or hang-up ends the program at its next host
+// call, as closing the window does, so that a recording is finished; a
+// second one, if the program is stuck, ends the process at once.
+extern "C" void on_window_stop_signal(int number) {
   if (g_interrupted) {
-    std::signal(SIGINT, SIG_DFL);
-    std::raise(SIGINT);
+    std::signal(number, SIG_DFL);
+    std::raise(number);
   }
   g_interrupted = 1;
 }
+constexpr std::array<int, 3> kStopSignals{SIGINT, SIGTERM, SIGHUP};
 
 struct ScancodeKey {
   SDL_Scancode scancode;
@@ -289,7 +291,7 @@ class SdlWindowHost final : public RunnerHost {
   bool paused_ = false;
   bool fullscreen_ = false;
   unsigned buttons_ = 0;
-  struct sigaction previous_sigint_ {};
+  std::array<struct sigaction, kStopSignals.size()> previous_stop_actions_{};
 };
 
 SdlWindowHost::SdlWindowHost(Session& session, const RunOptions& options)
@@ -320,9 +322,9 @@ SdlWindowHost::SdlWindowHost(Session& session, const RunOptions& options)
   audio_ = std::make_unique<SdlAudio>();
 
   struct sigaction action {};
-  action.sa_handler = on_sigint;
+  action.sa_handler = on_window_stop_signal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &previous_sigint_);
+  for (size_t k = 0; k < kStopSignals.size(); ++k) sigaction(kStopSignals[k], &action, &previous_stop_actions_[k]);
   g_interrupted = 0;
 }
 
@@ -381,7 +383,7 @@ void SdlWindowHost::open_window() {
 }
 
 SdlWindowHost::~SdlWindowHost() {
-  sigaction(SIGINT, &previous_sigint_, nullptr);
+  for (size_t k = 0; k < kStopSignals.size(); ++k) sigaction(kStopSignals[k], &previous_stop_actions_[k], nullptr);
   audio_.reset();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);

@@ -16,8 +16,9 @@
 //               Ctrl+F10 capture/release the mouse (middle click releases),
 //               Ctrl+F9 quit, Alt+Pause pause; they never reach the PC
 //   sound       BEL beeps and the speaker tone
-//   ending      window closed, Ctrl+F9 or SIGINT: pc::PowerOff{0} at the
-//               next host call
+//   ending      window closed, Ctrl+F9, SIGINT, SIGTERM or SIGHUP:
+//               pc::PowerOff{0} at the next host call (a recording is
+//               finished)
 //
 // This header is free of SDL; SDL lives in sdl_window.cpp and sdl_audio.cpp.
 #pragma once

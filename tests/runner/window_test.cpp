@@ -255,10 +255,11 @@ TEST(WindowInput, NoWindowIsExit255WithAPlainMessage) {
 
 // The pattern program in a real X window (Xvfb when there is xvfb-run):
 // started in `dir`, waited for until it is shown, then the shell lines of
-// `actions` run (the window is $id), then Ctrl+C ends it and its exit code
-// goes to dir/app.exit. Returns the shell's status: 0 once the window
-// appeared.
-int with_pattern_window(const fs::path& dir, bool have_xvfb, const std::string& actions) {
+// `actions` run (the window is $id), then the signal end_signal (Ctrl+C by
+// default) ends it and its exit code goes to dir/app.exit. Returns the
+// shell's status: 0 once the window appeared.
+int with_pattern_window(const fs::path& dir, bool have_xvfb, const std::string& actions,
+                        const std::string& end_signal = "INT") {
   {
     std::ofstream script(dir / "window.sh");
     script << "#!/bin/sh\n"
@@ -276,8 +277,7 @@ int with_pattern_window(const fs::path& dir, bool have_xvfb, const std::string& 
               "  i=$((i + 1))\n"
               "done\n"
               "[ -n \"$id\" ] || { kill -INT $pid; wait $pid; exit 91; }\n"
-           << actions
-           << "kill -INT $pid\n"
+           << actions << "kill -" << end_signal << " $pid\n"
               "wait $pid\n"
               "echo $? >app.exit\n";
   }
@@ -407,4 +407,39 @@ TEST(RealWindow, CtrlF7TwiceRecordsADecodableGif) {
   const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("recording into " + gif_path.string()), std::string::npos) << text;
   fs::remove_all(dir);
+}
+
+// A recording that SIGTERM or a hang-up interrupts is finished as when the
+// window closes: the GIF is whole and the program ends cleanly.
+TEST(RealWindow, StopSignalsFinishARecording) {
+  const bool have_xvfb = std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+  const bool have_display = std::getenv("DISPLAY") != nullptr && *std::getenv("DISPLAY") != '\0';
+  if (!have_xvfb && !have_display) GTEST_SKIP() << "no X display and no xvfb-run";
+  if (std::system("command -v xdotool >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xdotool or xwininfo is missing";
+
+  for (const char* signal : {"TERM", "HUP"}) {
+    const fs::path dir = fs::temp_directory_path() /
+                         ("runner_record_" + std::string(signal) + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_EQ(with_pattern_window(dir, have_xvfb,
+                                  "sleep 0.5\n"
+                                  "xdotool windowfocus --sync \"$id\" 2>>xdo.log\n"
+                                  "xdotool key --clearmodifiers ctrl+F7 2>>xdo.log\n"
+                                  "sleep 1\n",
+                                  signal),
+              0)
+        << signal << ": no window appeared (files in " << dir << ")";
+    std::ifstream exit_file(dir / "app.exit");
+    int app_exit = -1;
+    exit_file >> app_exit;
+    EXPECT_EQ(app_exit, 0) << signal;
+    testgif::Animation gif;
+    std::string error;
+    ASSERT_TRUE(testgif::read_gif((dir / "capture" / "pattern-0001.gif").string(), gif, error))
+        << signal << ": " << error << " (files in " << dir << ")";
+    EXPECT_GE(gif.frames.size(), 1u) << signal;
+    fs::remove_all(dir);
+  }
 }
