@@ -253,6 +253,23 @@ TEST(WindowInput, NoWindowIsExit255WithAPlainMessage) {
   EXPECT_NE(err.find("cannot open a window"), std::string::npos) << err;
 }
 
+// What the real-window tests need: an X display or xvfb-run to start one,
+// xwininfo, and the given tool. missing says what is not there.
+struct WindowTools {
+  bool xvfb = false;
+  std::string missing;
+};
+WindowTools window_tools(const std::string& tool) {
+  WindowTools t;
+  t.xvfb = std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+  const bool have_display = std::getenv("DISPLAY") != nullptr && *std::getenv("DISPLAY") != '\0';
+  if (!t.xvfb && !have_display)
+    t.missing = "no X display and no xvfb-run";
+  else if (std::system(("command -v " + tool + " >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1").c_str()) != 0)
+    t.missing = tool + " or xwininfo is missing";
+  return t;
+}
+
 // The pattern program in a real X window (Xvfb when there is xvfb-run):
 // started in `dir`, waited for until it is shown, then the shell lines of
 // `actions` run (the window is $id), then the signal end_signal (Ctrl+C by
@@ -298,11 +315,9 @@ int with_pattern_window(const fs::path& dir, bool have_xvfb, const std::string& 
 // The pattern program's window grabbed from outside with ImageMagick and
 // compared with what it drew.
 TEST(RealWindow, ShowsThePatternProgramsPicture) {
-  const bool have_xvfb = std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
-  const bool have_display = std::getenv("DISPLAY") != nullptr && *std::getenv("DISPLAY") != '\0';
-  if (!have_xvfb && !have_display) GTEST_SKIP() << "no X display and no xvfb-run";
-  if (std::system("command -v import >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "ImageMagick's import or xwininfo is missing";
+  const WindowTools tools = window_tools("import");
+  if (!tools.missing.empty()) GTEST_SKIP() << tools.missing;
+  const bool have_xvfb = tools.xvfb;
 
   const fs::path dir = fs::temp_directory_path() / ("runner_window_" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -366,25 +381,28 @@ TEST(RealWindow, ShowsThePatternProgramsPicture) {
   if (shown) fs::remove_all(dir);
 }
 
+// Shell lines that press Ctrl+F7 in the window $id and let a second of
+// frames be recorded.
+constexpr const char* kStartRecording =
+    "sleep 0.5\n"
+    "xdotool windowfocus --sync \"$id\" 2>>xdo.log\n"
+    "xdotool key --clearmodifiers ctrl+F7 2>>xdo.log\n"
+    "sleep 1\n";
+
 // Ctrl+F7 pressed twice in the window (through the X test extension)
 // records the picture into capture/ as a GIF that giflib reads back.
 TEST(RealWindow, CtrlF7TwiceRecordsADecodableGif) {
-  const bool have_xvfb = std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
-  const bool have_display = std::getenv("DISPLAY") != nullptr && *std::getenv("DISPLAY") != '\0';
-  if (!have_xvfb && !have_display) GTEST_SKIP() << "no X display and no xvfb-run";
-  if (std::system("command -v xdotool >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "xdotool or xwininfo is missing";
+  const WindowTools tools = window_tools("xdotool");
+  if (!tools.missing.empty()) GTEST_SKIP() << tools.missing;
+  const bool have_xvfb = tools.xvfb;
 
   const fs::path dir = fs::temp_directory_path() / ("runner_record_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   ASSERT_EQ(with_pattern_window(dir, have_xvfb,
-                                "sleep 0.5\n"
-                                "xdotool windowfocus --sync \"$id\" 2>>xdo.log\n"
-                                "xdotool key --clearmodifiers ctrl+F7 2>>xdo.log\n"
-                                "sleep 1\n"
-                                "xdotool key --clearmodifiers ctrl+F7 2>>xdo.log\n"
-                                "sleep 0.5\n"),
+                                std::string(kStartRecording) +
+                                    "xdotool key --clearmodifiers ctrl+F7 2>>xdo.log\n"
+                                    "sleep 0.5\n"),
             0)
       << "no window appeared (files in " << dir << ")";
 
@@ -412,23 +430,16 @@ TEST(RealWindow, CtrlF7TwiceRecordsADecodableGif) {
 // A recording that SIGTERM or a hang-up interrupts is finished as when the
 // window closes: the GIF is whole and the program ends cleanly.
 TEST(RealWindow, StopSignalsFinishARecording) {
-  const bool have_xvfb = std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
-  const bool have_display = std::getenv("DISPLAY") != nullptr && *std::getenv("DISPLAY") != '\0';
-  if (!have_xvfb && !have_display) GTEST_SKIP() << "no X display and no xvfb-run";
-  if (std::system("command -v xdotool >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "xdotool or xwininfo is missing";
+  const WindowTools tools = window_tools("xdotool");
+  if (!tools.missing.empty()) GTEST_SKIP() << tools.missing;
+  const bool have_xvfb = tools.xvfb;
 
   for (const char* signal : {"TERM", "HUP"}) {
     const fs::path dir = fs::temp_directory_path() /
                          ("runner_record_" + std::string(signal) + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    ASSERT_EQ(with_pattern_window(dir, have_xvfb,
-                                  "sleep 0.5\n"
-                                  "xdotool windowfocus --sync \"$id\" 2>>xdo.log\n"
-                                  "xdotool key --clearmodifiers ctrl+F7 2>>xdo.log\n"
-                                  "sleep 1\n",
-                                  signal),
+    ASSERT_EQ(with_pattern_window(dir, have_xvfb, kStartRecording, signal),
               0)
         << signal << ": no window appeared (files in " << dir << ")";
     std::ifstream exit_file(dir / "app.exit");
