@@ -49,4 +49,4 @@ ctest --preset web -j "$jobs"
 echo "== web: test in Chromium"
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 node tests/web/page_test.mjs build/web build/web-test
-echo "== all tests passed (ci, asan, fuzz, tsan and web)"
+echo "== all tests passed (ci, asan, fuzz, tsan, odr and web)"
