@@ -67,7 +67,10 @@ constexpr int64_t reciprocal_divide(int64_t a, Reciprocal r) {
   return ((a * r.multiplier) >> r.shift) - (a >> 63);
 }
 
-// Divisors up to this come from a table of reciprocals.
+// Divisors up to this come from a table of reciprocals. Entry 0 is {0, 0}:
+// "dividing" by it gives 0 or 1 without a fault, a step for the walks that
+// compute one without a branch where it is never taken (a one-pixel span,
+// a horizontal edge).
 constexpr int32_t kReciprocalDivisors = 1024;
 
 constexpr std::array<Reciprocal, kReciprocalDivisors + 1> make_reciprocals() {
@@ -110,6 +113,7 @@ static_assert(reciprocal_divide(-7, reciprocal(2)) == -3);
 static_assert(reciprocal_divide(-8, reciprocal(2)) == -4 && reciprocal_divide(-1024, reciprocal(1024)) == -1);
 static_assert(reciprocal_divide(-2147483647, reciprocal(1)) == -2147483647);
 static_assert(reciprocal_divide(-1023, reciprocal(1024)) == 0 && reciprocal_divide(-1, reciprocal(1)) == -1);
+static_assert(reciprocal_divide(-5, kReciprocals[0]) == 1 && reciprocal_divide(5, kReciprocals[0]) == 0);
 static_assert(truncating_divide(-7, 2) == -3 && truncating_divide(7, -2) == -3);
 static_assert(truncating_divide(int64_t{1} << 40, 3) == (int64_t{1} << 40) / 3);
 static_assert(fixed_position(-3 * kFixedOne / 2) == -1);
