@@ -74,12 +74,13 @@ template <int NC, int N>
   return e;
 }
 
-// Sorts a few rows ascending by a fixed network of minima and maxima (no
-// branch on the rows).
+// Sorts a few values ascending by a fixed network of exchanges (no branch
+// on the values).
 template <size_t NC>
 [[gnu::always_inline]] inline void sort_rows(std::array<int32_t, NC>& r) {
   const auto order = [&r](size_t i, size_t j) __attribute__((always_inline)) {
-    const int32_t low = std::min(r[i], r[j]), high = std::max(r[i], r[j]);
+    const bool swap = r[j] < r[i];
+    const int32_t low = pick(swap, r[j], r[i]), high = pick(swap, r[i], r[j]);
     r[i] = low;
     r[j] = high;
   };
@@ -109,6 +110,14 @@ template <int N>
   e.first += skipped;
 }
 
+// The two edges that meet at each corner: k - 1 (ending there) and k.
+template <int NC>
+constexpr std::array<unsigned, NC> kCornerEdges = [] {
+  std::array<unsigned, NC> edges{};
+  for (int k = 0; k < NC; ++k) edges[static_cast<size_t>(k)] = 1u << k | 1u << (k == 0 ? NC - 1 : k - 1);
+  return edges;
+}();
+
 // Calls band(from, to, first, second) for each run of rows that two edges
 // cross (first added first): it walks rows from..to - 1 of the two and
 // leaves them advanced past them. Rows that four edges cross go to
@@ -123,21 +132,21 @@ template <int NC, int N, typename Pair, typename Band>
   if (rows.first > 0) {
     for (Edge& e : edges) start_edge_at(e, rows.first);
   }
-  // The corner rows ascending, held to the rows walked: between two of
-  // them the same edges cross every row.
-  std::array<int32_t, NC> bounds;
+  // The corners by row, held to the rows walked, each as row * 8 + index:
+  // between two of them the same edges cross every row. An edge crosses
+  // the rows from its upper corner's to its lower one's, so passing a
+  // corner turns its two edges on or off: a horizontal one both at once.
+  std::array<int32_t, NC> corners;
   for (int k = 0; k < NC; ++k)
-    bounds[static_cast<size_t>(k)] = std::clamp(p.y[static_cast<size_t>(k)], rows.first, rows.end);
-  sort_rows(bounds);
+    corners[static_cast<size_t>(k)] = std::clamp(p.y[static_cast<size_t>(k)], rows.first, rows.end) * 8 + k;
+  sort_rows(corners);
+  unsigned active = 0;
 #pragma GCC unroll 4
   for (int b = 0; b + 1 < NC; ++b) {
-    const int32_t from = bounds[static_cast<size_t>(b)], to = bounds[static_cast<size_t>(b + 1)];
+    const int32_t corner = corners[static_cast<size_t>(b)];
+    active ^= kCornerEdges<NC>[static_cast<size_t>(corner & 7)];
+    const int32_t from = corner >> 3, to = corners[static_cast<size_t>(b + 1)] >> 3;
     if (from == to) continue;
-    unsigned active = 0;
-    for (int k = 0; k < NC; ++k) {
-      const Edge& e = edges[static_cast<size_t>(k)];
-      active |= (static_cast<unsigned>(e.first <= from) & static_cast<unsigned>(e.end > from)) << k;
-    }
     // Exactly two edges: clearing the lowest bit leaves a single one. (Not
     // std::popcount: without a population-count instruction it is a call.)
     const unsigned rest = active & (active - 1);
