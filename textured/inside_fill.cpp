@@ -28,7 +28,10 @@ struct ShadedSpans {
   int count = 0;
 
   void add(uint8_t* dst, int32_t w, int32_t sl, int32_t sr, uint64_t uvl, uint64_t uvr) {
-    ShadedSpan& span = spans[static_cast<size_t>(count++)];
+    set(spans[static_cast<size_t>(count++)], dst, w, sl, sr, uvl, uvr);
+  }
+
+  static void set(ShadedSpan& span, uint8_t* dst, int32_t w, int32_t sl, int32_t sr, uint64_t uvl, uint64_t uvr) {
     span.dst = dst;
     span.count = w + 1;
     span.shade = static_cast<uint32_t>(sl);
@@ -68,6 +71,9 @@ struct ShadedSpans {
   const uint64_t uva_step = pack_uv(first.step[kU], first.step[kV]);
   const uint64_t uvb_step = pack_uv(second.step[kU], second.step[kV]);
   uint8_t* row = picture + from * kPictureSize;
+  // The spans' count kept here while the rows are walked, not in memory.
+  ShadedSpan* next = out.spans.data() + out.count;
+  out.count += to - from;
   for (int32_t y = from; y < to; ++y, row += kPictureSize) {
     const auto ca = static_cast<int32_t>(xsa >> (32 + kFixedShift));
     const auto cb = static_cast<int32_t>(xsb >> (32 + kFixedShift));
@@ -76,7 +82,7 @@ struct ShadedSpans {
     const int32_t xl = swapped ? cb : ca, xr = swapped ? ca : cb;
     const uint64_t xsl = swapped ? xsb : xsa, xsr = swapped ? xsa : xsb;
     const uint64_t uvl = swapped ? uvb : uva, uvr = swapped ? uva : uvb;
-    out.add(row + xl, xr - xl, packed_u(xsl), packed_u(xsr), uvl, uvr);
+    ShadedSpans::set(*next++, row + xl, xr - xl, packed_u(xsl), packed_u(xsr), uvl, uvr);
     xsa += xsa_step;
     uva += uva_step;
     xsb += xsb_step;
