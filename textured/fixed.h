@@ -1,8 +1,9 @@
 // 16.16 fixed point of the polygon fillers: a value a is held as a * 65536.
 // The scale is that of the 32-bit program; the values are held in 64 bits so
 // that corners far off the picture, and their differences, stay exact.
-// Fast path: steps divided through reciprocals (step_divide, StepDivisor);
-// reference: the truncating division a / d (fixed_test.cpp holds them equal).
+// Fast path: steps divided through reciprocals (step_divide, StepDivisor,
+// short_divide); reference: the truncating division a / d (fixed_test.cpp
+// holds them equal).
 #pragma once
 
 #include <array>
@@ -80,6 +81,29 @@ constexpr std::array<Reciprocal, kReciprocalDivisors + 1> make_reciprocals() {
 }
 inline constexpr std::array<Reciprocal, kReciprocalDivisors + 1> kReciprocals = make_reciprocals();
 
+// The inside walk's division: its values and their differences are 16.16
+// values of at most 640, inside +-2^26. For those, a fixed shift of 37
+// serves every table divisor: with m = floor(2^37 / d) + 1, a * m / 2^37
+// lies within |a| / 2^37 < 2^-11 < 1/d of a / d, on the side reciprocal's
+// does, so the same rounding gives the quotient, and |a * m| < 2^63.
+constexpr int kShortShift = 37;
+constexpr int64_t kShortLimit = int64_t{1} << 26;  // |a| below this
+
+// m for each divisor 0..1024; entry 0 is 0, as kReciprocals' (the step
+// of a one-pixel span or a horizontal edge, never taken).
+constexpr std::array<int64_t, kReciprocalDivisors + 1> make_short_reciprocals() {
+  std::array<int64_t, kReciprocalDivisors + 1> table{};
+  for (uint32_t d = 1; d <= kReciprocalDivisors; ++d)
+    table[d] = static_cast<int64_t>((uint64_t{1} << kShortShift) / d + 1);
+  return table;
+}
+inline constexpr std::array<int64_t, kReciprocalDivisors + 1> kShortReciprocals = make_short_reciprocals();
+
+// a / d truncated toward zero for |a| < kShortLimit, m = kShortReciprocals[d].
+constexpr int64_t short_divide(int64_t a, int64_t m) {
+  return ((a * m) >> kShortShift) - (a >> 63);
+}
+
 // a / d truncated toward zero for d >= 1: a span's or an edge's step.
 constexpr int64_t step_divide(int64_t a, int64_t d) {
   if (d <= kReciprocalDivisors && fits_reciprocal(a))
@@ -114,6 +138,10 @@ static_assert(reciprocal_divide(-8, reciprocal(2)) == -4 && reciprocal_divide(-1
 static_assert(reciprocal_divide(-2147483647, reciprocal(1)) == -2147483647);
 static_assert(reciprocal_divide(-1023, reciprocal(1024)) == 0 && reciprocal_divide(-1, reciprocal(1)) == -1);
 static_assert(reciprocal_divide(-5, kReciprocals[0]) == 1 && reciprocal_divide(5, kReciprocals[0]) == 0);
+static_assert(short_divide(kShortLimit - 1, kShortReciprocals[1]) == kShortLimit - 1);
+static_assert(short_divide(-5, kShortReciprocals[0]) == 1 && short_divide(5, kShortReciprocals[0]) == 0);
+static_assert(short_divide(-(kShortLimit - 1), kShortReciprocals[1024]) == -(kShortLimit - 1) / 1024);
+static_assert(short_divide(-1024, kShortReciprocals[1024]) == -1 && short_divide(-1023, kShortReciprocals[1024]) == 0);
 static_assert(truncating_divide(-7, 2) == -3 && truncating_divide(7, -2) == -3);
 static_assert(truncating_divide(int64_t{1} << 40, 3) == (int64_t{1} << 40) / 3);
 static_assert(fixed_position(-3 * kFixedOne / 2) == -1);

@@ -38,10 +38,10 @@ struct ShadedSpans {
     span.uv = uvl;
     // A one-pixel span (w = 0) never takes its steps: entry 0 gives some
     // without a branch on the width.
-    const Reciprocal r = kReciprocals[static_cast<size_t>(w)];
-    span.shade_step = static_cast<uint32_t>(reciprocal_divide(sr - sl, r));
-    span.uv_step = pack_uv(reciprocal_divide(packed_u(uvr) - packed_u(uvl), r),
-                           reciprocal_divide(packed_v(uvr) - packed_v(uvl), r));
+    const int64_t r = kShortReciprocals[static_cast<size_t>(w)];
+    span.shade_step = static_cast<uint32_t>(short_divide(sr - sl, r));
+    span.uv_step =
+        pack_uv(short_divide(packed_u(uvr) - packed_u(uvl), r), short_divide(packed_v(uvr) - packed_v(uvl), r));
   }
 
   // The spans as kind K draws them: shade, u and v carried (kShaded); u
@@ -98,7 +98,7 @@ struct ShadedSpans {
 // their difference over the width, truncated (one pixel never takes it).
 [[gnu::always_inline]] inline void colour_pair(uint8_t* row, int32_t xl, int32_t cl, int32_t xr, int32_t cr) {
   const int32_t w = xr - xl;
-  const int64_t step = reciprocal_divide(cr - cl, kReciprocals[static_cast<size_t>(w)]);
+  const int64_t step = short_divide(cr - cl, kShortReciprocals[static_cast<size_t>(w)]);
   colour_run(row, xl, w + 1, static_cast<uint32_t>(cl), static_cast<uint32_t>(step));
 }
 

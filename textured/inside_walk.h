@@ -64,12 +64,12 @@ template <int NC, int N>
   e.x = xa << kFixedShift;
   // A horizontal edge crosses no row, so its steps are never taken:
   // reciprocal 0 gives some without a branch.
-  const Reciprocal r = kReciprocals[static_cast<size_t>(yb - ya)];
-  e.x_step = static_cast<int32_t>(reciprocal_divide(int64_t{xb - xa} << kFixedShift, r));
+  const int64_t r = kShortReciprocals[static_cast<size_t>(yb - ya)];
+  e.x_step = static_cast<int32_t>(short_divide(int64_t{xb - xa} << kFixedShift, r));
   for (int i = 0; i < N; ++i) {
     const auto [va, vb] = ends(p.value[from][i], p.value[to][i]);
     e.value[i] = va << kFixedShift;
-    e.step[i] = static_cast<int32_t>(reciprocal_divide(int64_t{vb - va} << kFixedShift, r));
+    e.step[i] = static_cast<int32_t>(short_divide(int64_t{vb - va} << kFixedShift, r));
   }
   return e;
 }
