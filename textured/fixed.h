@@ -1,8 +1,9 @@
 // 16.16 fixed point of the polygon fillers: a value a is held as a * 65536.
 // The scale is that of the 32-bit program; the values are held in 64 bits so
 // that corners far off the picture, and their differences, stay exact.
-// Fast path: steps divided through reciprocals (step_divide, StepDivisor);
-// reference: the truncating division a / d (fixed_test.cpp holds them equal).
+// Fast path: steps divided through reciprocals (step_divide, StepDivisor,
+// short_divide); reference: the truncating division a / d (fixed_test.cpp
+// holds them equal).
 #pragma once
 
 #include <array>
@@ -67,7 +68,10 @@ constexpr int64_t reciprocal_divide(int64_t a, Reciprocal r) {
   return ((a * r.multiplier) >> r.shift) - (a >> 63);
 }
 
-// Divisors up to this come from a table of reciprocals.
+// Divisors up to this come from a table of reciprocals. Entry 0 is {0, 0}:
+// "dividing" by it gives 0 or 1 without a fault, a step for the walks that
+// compute one without a branch where it is never taken (a one-pixel span,
+// a horizontal edge).
 constexpr int32_t kReciprocalDivisors = 1024;
 
 constexpr std::array<Reciprocal, kReciprocalDivisors + 1> make_reciprocals() {
@@ -76,6 +80,29 @@ constexpr std::array<Reciprocal, kReciprocalDivisors + 1> make_reciprocals() {
   return table;
 }
 inline constexpr std::array<Reciprocal, kReciprocalDivisors + 1> kReciprocals = make_reciprocals();
+
+// The inside walk's division: its values and their differences are 16.16
+// values of at most 640, inside +-2^26. For those, a fixed shift of 37
+// serves every table divisor: with m = floor(2^37 / d) + 1, a * m / 2^37
+// lies within |a| / 2^37 < 2^-11 < 1/d of a / d, on the side reciprocal's
+// does, so the same rounding gives the quotient, and |a * m| < 2^63.
+constexpr int kShortShift = 37;
+constexpr int64_t kShortLimit = int64_t{1} << 26;  // |a| below this
+
+// m for each divisor 0..1024; entry 0 is 0, as kReciprocals' (the step
+// of a one-pixel span or a horizontal edge, never taken).
+constexpr std::array<int64_t, kReciprocalDivisors + 1> make_short_reciprocals() {
+  std::array<int64_t, kReciprocalDivisors + 1> table{};
+  for (uint32_t d = 1; d <= kReciprocalDivisors; ++d)
+    table[d] = static_cast<int64_t>((uint64_t{1} << kShortShift) / d + 1);
+  return table;
+}
+inline constexpr std::array<int64_t, kReciprocalDivisors + 1> kShortReciprocals = make_short_reciprocals();
+
+// a / d truncated toward zero for |a| < kShortLimit, m = kShortReciprocals[d].
+constexpr int64_t short_divide(int64_t a, int64_t m) {
+  return ((a * m) >> kShortShift) - (a >> 63);
+}
 
 // a / d truncated toward zero for d >= 1: a span's or an edge's step.
 constexpr int64_t step_divide(int64_t a, int64_t d) {
@@ -110,6 +137,11 @@ static_assert(reciprocal_divide(-7, reciprocal(2)) == -3);
 static_assert(reciprocal_divide(-8, reciprocal(2)) == -4 && reciprocal_divide(-1024, reciprocal(1024)) == -1);
 static_assert(reciprocal_divide(-2147483647, reciprocal(1)) == -2147483647);
 static_assert(reciprocal_divide(-1023, reciprocal(1024)) == 0 && reciprocal_divide(-1, reciprocal(1)) == -1);
+static_assert(reciprocal_divide(-5, kReciprocals[0]) == 1 && reciprocal_divide(5, kReciprocals[0]) == 0);
+static_assert(short_divide(kShortLimit - 1, kShortReciprocals[1]) == kShortLimit - 1);
+static_assert(short_divide(-5, kShortReciprocals[0]) == 1 && short_divide(5, kShortReciprocals[0]) == 0);
+static_assert(short_divide(-(kShortLimit - 1), kShortReciprocals[1024]) == -(kShortLimit - 1) / 1024);
+static_assert(short_divide(-1024, kShortReciprocals[1024]) == -1 && short_divide(-1023, kShortReciprocals[1024]) == 0);
 static_assert(truncating_divide(-7, 2) == -3 && truncating_divide(7, -2) == -3);
 static_assert(truncating_divide(int64_t{1} << 40, 3) == (int64_t{1} << 40) / 3);
 static_assert(fixed_position(-3 * kFixedOne / 2) == -1);

@@ -28,19 +28,20 @@ struct ShadedSpans {
   int count = 0;
 
   void add(uint8_t* dst, int32_t w, int32_t sl, int32_t sr, uint64_t uvl, uint64_t uvr) {
-    ShadedSpan& span = spans[static_cast<size_t>(count++)];
+    set(spans[static_cast<size_t>(count++)], dst, w, sl, sr, uvl, uvr);
+  }
+
+  static void set(ShadedSpan& span, uint8_t* dst, int32_t w, int32_t sl, int32_t sr, uint64_t uvl, uint64_t uvr) {
     span.dst = dst;
     span.count = w + 1;
     span.shade = static_cast<uint32_t>(sl);
     span.uv = uvl;
-    span.shade_step = 0;
-    span.uv_step = 0;
-    if (w != 0) {
-      const Reciprocal r = kReciprocals[static_cast<size_t>(w)];
-      span.shade_step = static_cast<uint32_t>(reciprocal_divide(sr - sl, r));
-      span.uv_step = pack_uv(reciprocal_divide(packed_u(uvr) - packed_u(uvl), r),
-                             reciprocal_divide(packed_v(uvr) - packed_v(uvl), r));
-    }
+    // A one-pixel span (w = 0) never takes its steps: entry 0 gives some
+    // without a branch on the width.
+    const int64_t r = kShortReciprocals[static_cast<size_t>(w)];
+    span.shade_step = static_cast<uint32_t>(short_divide(sr - sl, r));
+    span.uv_step =
+        pack_uv(short_divide(packed_u(uvr) - packed_u(uvl), r), short_divide(packed_v(uvr) - packed_v(uvl), r));
   }
 
   // The spans as kind K draws them: shade, u and v carried (kShaded); u
@@ -70,6 +71,9 @@ struct ShadedSpans {
   const uint64_t uva_step = pack_uv(first.step[kU], first.step[kV]);
   const uint64_t uvb_step = pack_uv(second.step[kU], second.step[kV]);
   uint8_t* row = picture + from * kPictureSize;
+  // The spans' count kept here while the rows are walked, not in memory.
+  ShadedSpan* next = out.spans.data() + out.count;
+  out.count += to - from;
   for (int32_t y = from; y < to; ++y, row += kPictureSize) {
     const auto ca = static_cast<int32_t>(xsa >> (32 + kFixedShift));
     const auto cb = static_cast<int32_t>(xsb >> (32 + kFixedShift));
@@ -78,7 +82,7 @@ struct ShadedSpans {
     const int32_t xl = swapped ? cb : ca, xr = swapped ? ca : cb;
     const uint64_t xsl = swapped ? xsb : xsa, xsr = swapped ? xsa : xsb;
     const uint64_t uvl = swapped ? uvb : uva, uvr = swapped ? uva : uvb;
-    out.add(row + xl, xr - xl, packed_u(xsl), packed_u(xsr), uvl, uvr);
+    ShadedSpans::set(*next++, row + xl, xr - xl, packed_u(xsl), packed_u(xsr), uvl, uvr);
     xsa += xsa_step;
     uva += uva_step;
     xsb += xsb_step;
@@ -91,10 +95,10 @@ struct ShadedSpans {
 }
 
 // One colour span from (xl, cl) to (xr, cr), colours in 16.16: the step is
-// their difference over the width, truncated (none for one pixel).
+// their difference over the width, truncated (one pixel never takes it).
 [[gnu::always_inline]] inline void colour_pair(uint8_t* row, int32_t xl, int32_t cl, int32_t xr, int32_t cr) {
   const int32_t w = xr - xl;
-  const int64_t step = w != 0 ? reciprocal_divide(cr - cl, kReciprocals[static_cast<size_t>(w)]) : 0;
+  const int64_t step = short_divide(cr - cl, kShortReciprocals[static_cast<size_t>(w)]);
   colour_run(row, xl, w + 1, static_cast<uint32_t>(cl), static_cast<uint32_t>(step));
 }
 
@@ -123,17 +127,39 @@ struct ShadedSpans {
   second.value = {packed_u(xcb)};
 }
 
+// Bytes 32 - n .. 63 - n of this table are n bytes of all ones, then 32 - n
+// zeros: the masks of both blocks of a row of n <= 32 pixels in one place.
+alignas(64) constexpr std::array<uint8_t, 64> kTwoBlockRamp = [] {
+  std::array<uint8_t, 64> ramp{};
+  for (size_t i = 0; i < 32; ++i) ramp[i] = 255;
+  return ramp;
+}();
+
+// One flat row as fill_flat draws it: a short one with room in its row
+// (every row of a small polygon) as its two masked blocks, in line; any
+// other through the call. all: the colour in every byte.
+[[gnu::always_inline]] inline void flat_row(uint8_t* row, int32_t x, int32_t count, Block16 all) {
+  if (count <= 32 && x + 32 <= kPictureSize) {
+    const uint8_t* masks = kTwoBlockRamp.data() + 32 - count;
+    blend_block(row + x, load_block(masks), all);
+    blend_block(row + x + 16, load_block(masks + 16), all);
+    return;
+  }
+  fill_flat(row, x, count, all[0]);
+}
+
 // Rows from..to - 1 of a band of one colour between two edges.
 [[gnu::always_inline]] inline void flat_band(int32_t from, int32_t to, InsideEdge<0>& first, InsideEdge<0>& second,
                                              uint8_t* picture, uint8_t colour) {
   int32_t xa = first.x, xb = second.x;
   const int32_t xa_step = first.x_step, xb_step = second.x_step;
+  const Block16 all = Block16{} + colour;
   uint8_t* row = picture + from * kPictureSize;
   for (int32_t y = from; y < to; ++y, row += kPictureSize) {
     const auto ca = static_cast<int32_t>(static_cast<uint32_t>(xa) >> kFixedShift);
     const auto cb = static_cast<int32_t>(static_cast<uint32_t>(xb) >> kFixedShift);
     const int32_t xl = cb < ca ? cb : ca, xr = cb < ca ? ca : cb;
-    fill_flat(row, xl, xr - xl + 1, colour);
+    flat_row(row, xl, xr - xl + 1, all);
     xa += xa_step;
     xb += xb_step;
   }

@@ -40,28 +40,62 @@ struct InsideEdge {
   }
 };
 
+// a when pick, else b, through a mask: which end of an edge is the upper
+// one changes from edge to edge, so a branch on it is mispredicted half the time.
+[[gnu::always_inline]] inline int32_t pick(bool pick_a, int32_t a, int32_t b) {
+  const uint32_t mask = 0u - static_cast<uint32_t>(pick_a);
+  return static_cast<int32_t>(static_cast<uint32_t>(b) ^ ((static_cast<uint32_t>(a) ^ static_cast<uint32_t>(b)) & mask));
+}
+
 // Edge k runs from corner k to corner k + 1 (the last back to corner 0).
 template <int NC, int N>
 [[gnu::always_inline]] inline InsideEdge<N> inside_edge(const InsidePolygon<NC, N>& p, int k) {
   const int from = k, to = k + 1 == NC ? 0 : k + 1;
   const bool upward = p.y[from] > p.y[to];
-  const int a = upward ? to : from, b = upward ? from : to;
+  // The upper end a and the lower end b.
+  const auto ends = [upward](int32_t at_from, int32_t at_to) __attribute__((always_inline)) {
+    return std::array<int32_t, 2>{pick(upward, at_to, at_from), pick(upward, at_from, at_to)};
+  };
   InsideEdge<N> e;
-  e.first = p.y[a];
-  e.end = p.y[b];
-  e.x = p.x[a] << kFixedShift;
-  for (int i = 0; i < N; ++i) e.value[i] = p.value[a][i] << kFixedShift;
-  const int32_t dy = e.end - e.first;
-  if (dy == 0) {
-    e.x_step = 0;
-    e.step = {};
-    return e;
+  const auto [ya, yb] = ends(p.y[from], p.y[to]);
+  const auto [xa, xb] = ends(p.x[from], p.x[to]);
+  e.first = ya;
+  e.end = yb;
+  e.x = xa << kFixedShift;
+  // A horizontal edge crosses no row, so its steps are never taken:
+  // reciprocal 0 gives some without a branch.
+  const int64_t r = kShortReciprocals[static_cast<size_t>(yb - ya)];
+  e.x_step = static_cast<int32_t>(short_divide(int64_t{xb - xa} << kFixedShift, r));
+  for (int i = 0; i < N; ++i) {
+    const auto [va, vb] = ends(p.value[from][i], p.value[to][i]);
+    e.value[i] = va << kFixedShift;
+    e.step[i] = static_cast<int32_t>(short_divide(int64_t{vb - va} << kFixedShift, r));
   }
-  const Reciprocal r = kReciprocals[static_cast<size_t>(dy)];
-  e.x_step = static_cast<int32_t>(reciprocal_divide(int64_t{p.x[b] - p.x[a]} << kFixedShift, r));
-  for (int i = 0; i < N; ++i)
-    e.step[i] = static_cast<int32_t>(reciprocal_divide(int64_t{p.value[b][i] - p.value[a][i]} << kFixedShift, r));
   return e;
+}
+
+// Sorts a few values ascending by a fixed network of exchanges (no branch
+// on the values).
+template <size_t NC>
+[[gnu::always_inline]] inline void sort_rows(std::array<int32_t, NC>& r) {
+  const auto order = [&r](size_t i, size_t j) __attribute__((always_inline)) {
+    const bool swap = r[j] < r[i];
+    const int32_t low = pick(swap, r[j], r[i]), high = pick(swap, r[i], r[j]);
+    r[i] = low;
+    r[j] = high;
+  };
+  static_assert(NC == 3 || NC == 4);
+  if constexpr (NC == 4) {
+    order(0, 1);
+    order(2, 3);
+    order(0, 2);
+    order(1, 3);
+    order(1, 2);
+  } else {
+    order(0, 1);
+    order(1, 2);
+    order(0, 1);
+  }
 }
 
 // The edge moved down to row (when it starts above it): the values that
@@ -75,6 +109,14 @@ template <int N>
   for (int i = 0; i < N; ++i) e.value[i] = static_cast<int32_t>(static_cast<uint32_t>(e.value[i]) + times(e.step[i]));
   e.first += skipped;
 }
+
+// The two edges that meet at each corner: k - 1 (ending there) and k.
+template <int NC>
+constexpr std::array<unsigned, NC> kCornerEdges = [] {
+  std::array<unsigned, NC> edges{};
+  for (int k = 0; k < NC; ++k) edges[static_cast<size_t>(k)] = 1u << k | 1u << (k == 0 ? NC - 1 : k - 1);
+  return edges;
+}();
 
 // Calls band(from, to, first, second) for each run of rows that two edges
 // cross (first added first): it walks rows from..to - 1 of the two and
@@ -90,23 +132,21 @@ template <int NC, int N, typename Pair, typename Band>
   if (rows.first > 0) {
     for (Edge& e : edges) start_edge_at(e, rows.first);
   }
-  // The corner rows ascending, held to the rows walked: between two of
-  // them the same edges cross every row.
-  std::array<int32_t, NC> bounds;
+  // The corners by row, held to the rows walked, each as row * 8 + index:
+  // between two of them the same edges cross every row. An edge crosses
+  // the rows from its upper corner's to its lower one's, so passing a
+  // corner turns its two edges on or off: a horizontal one both at once.
+  std::array<int32_t, NC> corners;
   for (int k = 0; k < NC; ++k)
-    bounds[static_cast<size_t>(k)] = std::clamp(p.y[static_cast<size_t>(k)], rows.first, rows.end);
-  for (int k = 1; k < NC; ++k) {
-    for (int m = k; m > 0 && bounds[static_cast<size_t>(m - 1)] > bounds[static_cast<size_t>(m)]; --m)
-      std::swap(bounds[static_cast<size_t>(m - 1)], bounds[static_cast<size_t>(m)]);
-  }
+    corners[static_cast<size_t>(k)] = std::clamp(p.y[static_cast<size_t>(k)], rows.first, rows.end) * 8 + k;
+  sort_rows(corners);
+  unsigned active = 0;
+#pragma GCC unroll 4
   for (int b = 0; b + 1 < NC; ++b) {
-    const int32_t from = bounds[static_cast<size_t>(b)], to = bounds[static_cast<size_t>(b + 1)];
+    const int32_t corner = corners[static_cast<size_t>(b)];
+    active ^= kCornerEdges<NC>[static_cast<size_t>(corner & 7)];
+    const int32_t from = corner >> 3, to = corners[static_cast<size_t>(b + 1)] >> 3;
     if (from == to) continue;
-    unsigned active = 0;
-    for (int k = 0; k < NC; ++k) {
-      const Edge& e = edges[static_cast<size_t>(k)];
-      active |= static_cast<unsigned>(e.first <= from && e.end > from) << k;
-    }
     // Exactly two edges: clearing the lowest bit leaves a single one. (Not
     // std::popcount: without a population-count instruction it is a call.)
     const unsigned rest = active & (active - 1);

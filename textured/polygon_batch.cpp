@@ -159,10 +159,17 @@ struct Drawing {
 };
 
 void fill_in_turn(const Canvas& canvas, const PolygonSource& polygons) {
+  // When the tallest polygon's storage with the largest pool surely fits,
+  // every fill's does and leaves no trace: it need not be taken each time
+  // (nothing on the procedure stack changes during the batch).
+  const bool all_fit = storage_surely_fits(kPictureSize);
   Polygon p;
   for (int32_t i = 0; i < polygons.count; ++i) {
     polygons.make(polygons.context, i, p);
-    fill_polygon(canvas, p);
+    if (all_fit && p.pool_bytes <= kPoolBytes)
+      draw_polygon_rows(canvas, p, kAllRows);
+    else
+      fill_polygon(canvas, p);
   }
 }
 

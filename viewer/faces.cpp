@@ -68,6 +68,8 @@ void draw_torus(ViewerState& s, const Canvas& canvas, FaceShading shading) {
     face_shades(s, in.order, in.face_shade);
   const auto make = [&](int32_t f, Polygon& p) {
     const int32_t face = in.order.cell[static_cast<size_t>(f)];
+    // Grid lines of the face's first corner; the others are one line on.
+    const int32_t i = cell_i(face), j = cell_j(face);
     p.kind = per_corner ? SpanKind::kShaded : SpanKind::kOneShade;
     p.x_offset = 240;
     p.y_offset = 240;
@@ -77,8 +79,8 @@ void draw_torus(ViewerState& s, const Canvas& canvas, FaceShading shading) {
       p.shades[k] = per_corner ? in.vertex_shade[at] : in.face_shade[static_cast<size_t>(f)];
       p.points[2 * k + 1] = in.vertex.x[at];
       p.points[2 * k + 2] = in.vertex.y[at];
-      p.texcoords[2 * k + 1] = in.texcoords.u[static_cast<size_t>(cell_i(static_cast<int32_t>(at)))];
-      p.texcoords[2 * k + 2] = in.texcoords.v[static_cast<size_t>(cell_j(static_cast<int32_t>(at)))];
+      p.texcoords[2 * k + 1] = in.texcoords.u[static_cast<size_t>(i + kCornerDi[k])];
+      p.texcoords[2 * k + 2] = in.texcoords.v[static_cast<size_t>(j + kCornerDj[k])];
     }
   };
   fill_polygons(canvas, polygon_source(in.order.count, make));

@@ -30,6 +30,21 @@ TEST(StepDivision, EqualsTruncatingDivisionForEveryTableDivisor) {
   }
 }
 
+// The inside walk's fixed-shift division over its whole range of values.
+TEST(StepDivision, ShortDivisionEqualsTruncatingDivisionInsideItsRange) {
+  std::mt19937_64 random(11);
+  constexpr int64_t kLimit = kShortLimit - 1;
+  for (int64_t d = 1; d <= kReciprocalDivisors; ++d) {
+    std::vector<int64_t> values{0, 1, kLimit, kLimit - 1, kLimit / d * d, kLimit / d * d - 1};
+    for (int64_t k = 1; k <= 3; ++k) values.insert(values.end(), {k * d, k * d - 1, k * d + 1});
+    for (int i = 0; i < 200; ++i) values.push_back(static_cast<int64_t>(random() % static_cast<uint64_t>(kLimit)));
+    const int64_t m = kShortReciprocals[static_cast<size_t>(d)];
+    for (const int64_t magnitude : values) {
+      for (const int64_t a : {magnitude, -magnitude}) ASSERT_EQ(short_divide(a, m), a / d) << a << " / " << d;
+    }
+  }
+}
+
 // Beyond the table or the 32-bit range the plain division answers.
 TEST(StepDivision, LargeValuesAndDivisors) {
   const int64_t big = int64_t{1} << 45;
