@@ -6,7 +6,9 @@
 // time, the counter cpu_us is the CPU time per frame of all threads.
 #include <time.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "bench/bench_pc.h"
 #include "programs/catalog.h"
@@ -96,6 +98,31 @@ void BM_Frame_Mesh63x63(benchmark::State& state) {
 BENCHMARK(BM_Frame_DefaultView)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame_Turning)->ArgName("threads")->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame_Mesh63x63)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// What handing work to the drawing threads costs: one call of two pieces
+// of 50 us each, after 100 us in which the helpers went to sleep, as they
+// do between the filler calls of a frame. One thread takes 100 us of wall
+// and CPU time; two, ideally 50 us of wall time for the same CPU time.
+void spend_50_us(const void*, int) {
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::microseconds(50)) {
+  }
+}
+void BM_DrawingHandOver(benchmark::State& state) {
+  set_drawing_threads(static_cast<int>(state.range(0)));
+  double cpu = 0;
+  for (auto _ : state) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    const double cpu_start = process_cpu_seconds();
+    const auto start = std::chrono::steady_clock::now();
+    run_drawing_pieces(2, &spend_50_us, nullptr);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    cpu += process_cpu_seconds() - cpu_start;
+  }
+  state.counters["cpu_us"] = benchmark::Counter(cpu * 1e6, benchmark::Counter::kAvgIterations);
+  set_drawing_threads(0);
+}
+BENCHMARK(BM_DrawingHandOver)->ArgName("threads")->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The other three viewers, one drawing thread: the default view and the
 // finest mesh.
