@@ -164,11 +164,25 @@ TEST(WindowInput, KeysAndMouseReachThePcButHostKeysDoNot) {
   EXPECT_EQ(buttons, 1);
 }
 
-TEST(WindowInput, PausedKeysAreDroppedAndCtrlF5SavesAnIndexedCapture) {
-  DummyVideo dummy;
-  const fs::path dir = fs::temp_directory_path() / ("runner_capture_" + std::to_string(::getpid()));
+// An empty folder of the temporary directory for one test's files.
+fs::path fresh_dir(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
+  return dir;
+}
+
+// The exit code with_pattern_window left in dir/app.exit (-1: none).
+int app_exit_code(const fs::path& dir) {
+  std::ifstream exit_file(dir / "app.exit");
+  int code = -1;
+  exit_file >> code;
+  return code;
+}
+
+TEST(WindowInput, PausedKeysAreDroppedAndCtrlF5SavesAnIndexedCapture) {
+  DummyVideo dummy;
+  const fs::path dir = fresh_dir("runner_capture");
   const fs::path previous = fs::current_path();
   fs::current_path(dir);
   std::vector<uint16_t> keys;
@@ -317,22 +331,16 @@ int with_pattern_window(const fs::path& dir, bool have_xvfb, const std::string& 
 TEST(RealWindow, ShowsThePatternProgramsPicture) {
   const WindowTools tools = window_tools("import");
   if (!tools.missing.empty()) GTEST_SKIP() << tools.missing;
-  const bool have_xvfb = tools.xvfb;
 
-  const fs::path dir = fs::temp_directory_path() / ("runner_window_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = fresh_dir("runner_window");
   ASSERT_EQ(with_pattern_window(
-                dir, have_xvfb,
+                dir, tools.xvfb,
                 "sleep 1\n"
                 "for n in 1 2 3 4 5; do import -window \"$id\" grab-$n.png 2>>grab.log; sleep 1; done\n"),
             0)
       << "no window appeared (files in " << dir << ")";
 
-  std::ifstream exit_file(dir / "app.exit");
-  int app_exit = -1;
-  exit_file >> app_exit;
-  EXPECT_EQ(app_exit, 0) << "Ctrl+C (SIGINT) should end the program cleanly";
+  EXPECT_EQ(app_exit_code(dir), 0) << "Ctrl+C (SIGINT) should end the program cleanly";
 
   // Any grab that shows the whole pattern passes; report the last one.
   std::string last_problem = "no grab could be read";
@@ -394,12 +402,9 @@ constexpr const char* kStartRecording =
 TEST(RealWindow, CtrlF7TwiceRecordsADecodableGif) {
   const WindowTools tools = window_tools("xdotool");
   if (!tools.missing.empty()) GTEST_SKIP() << tools.missing;
-  const bool have_xvfb = tools.xvfb;
 
-  const fs::path dir = fs::temp_directory_path() / ("runner_record_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  ASSERT_EQ(with_pattern_window(dir, have_xvfb,
+  const fs::path dir = fresh_dir("runner_record");
+  ASSERT_EQ(with_pattern_window(dir, tools.xvfb,
                                 std::string(kStartRecording) +
                                     "xdotool key --clearmodifiers ctrl+F7 2>>xdo.log\n"
                                     "sleep 0.5\n"),
@@ -432,20 +437,13 @@ TEST(RealWindow, CtrlF7TwiceRecordsADecodableGif) {
 TEST(RealWindow, StopSignalsFinishARecording) {
   const WindowTools tools = window_tools("xdotool");
   if (!tools.missing.empty()) GTEST_SKIP() << tools.missing;
-  const bool have_xvfb = tools.xvfb;
 
   for (const char* signal : {"TERM", "HUP"}) {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("runner_record_" + std::string(signal) + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    ASSERT_EQ(with_pattern_window(dir, have_xvfb, kStartRecording, signal),
+    const fs::path dir = fresh_dir("runner_record_" + std::string(signal));
+    ASSERT_EQ(with_pattern_window(dir, tools.xvfb, kStartRecording, signal),
               0)
         << signal << ": no window appeared (files in " << dir << ")";
-    std::ifstream exit_file(dir / "app.exit");
-    int app_exit = -1;
-    exit_file >> app_exit;
-    EXPECT_EQ(app_exit, 0) << signal;
+    EXPECT_EQ(app_exit_code(dir), 0) << signal;
     testgif::Animation gif;
     std::string error;
     ASSERT_TRUE(testgif::read_gif((dir / "capture" / "pattern-0001.gif").string(), gif, error))
