@@ -14,38 +14,35 @@ ensure_packages libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev 
 ensure_packages clang-14 libfuzzer-14-dev libclang-rt-14-dev
 
 jobs=${JOBS:-$(job_count)}
+build_preset() {
+  echo "== $1: configure"
+  cmake --preset "$1"
+  echo "== $1: build"
+  cmake --build --preset "$1" -j "$jobs"
+}
+test_preset() {
+  echo "== $1: test${2:+ $2}"
+  ctest --preset "$1" -j "$jobs"
+}
+
 for preset in ci asan fuzz; do
-  echo "== $preset: configure"
-  cmake --preset "$preset"
-  echo "== $preset: build"
-  cmake --build --preset "$preset" -j "$jobs"
-  echo "== $preset: test"
-  ctest --preset "$preset" -j "$jobs"
+  build_preset "$preset"
+  test_preset "$preset"
 done
 # The threaded tests (fillers and viewer with four drawing threads) under
 # the thread sanitizer.
-echo "== tsan: configure"
-cmake --preset tsan
-echo "== tsan: build"
-cmake --build --preset tsan -j "$jobs"
-echo "== tsan: test"
-ctest --preset tsan -j "$jobs"
+build_preset tsan
+test_preset tsan
 
 # Every program and suite linked whole (link-time optimisation), so that
 # two different classes of one name in one binary fail the build.
-echo "== odr: configure and build"
-cmake --preset odr
-cmake --build --preset odr -j "$jobs"
+build_preset odr
 
 # The page: the WebAssembly build's suites and runner under node, then the
 # page in Chromium. It takes the fonts and TEXTURE.BMP of the ci build above.
 . ./web/toolchain.sh
-echo "== web: configure"
-cmake --preset web
-echo "== web: build"
-cmake --build --preset web -j "$jobs"
-echo "== web: test under node"
-ctest --preset web -j "$jobs"
+build_preset web
+test_preset web "under node"
 echo "== web: test in Chromium"
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 node tests/web/page_test.mjs build/web build/web-test
