@@ -16,6 +16,7 @@
 #include "platform/host/runner.h"
 #include "platform/host/screenshot.h"
 #include "platform/host/sdl_audio.h"
+#include "platform/host/stop_signals.h"
 #include "platform/pc.h"
 
 namespace pchost {
@@ -37,17 +38,8 @@ constexpr uint64_t kPollsPerYield = 100;
 constexpr auto kPollYield = std::chrono::microseconds(100);
 constexpr uint64_t kCursorBlinkUs = 267000;  // about 16 of 60 refreshes on, 16 off
 
-volatile std::sig_atomic_t g_interrupted = 0;
-// The first Ctrl+C, SIGTERM or hang-up ends the program at its next host
-// call, as closing the window does, so that a recording is finished; a
-// second one, if the program is stuck, ends the process at once.
-extern "C" void on_window_stop_signal(int number) {
-  if (g_interrupted) {
-    std::signal(number, SIG_DFL);
-    std::raise(number);
-  }
-  g_interrupted = 1;
-}
+// Ctrl+C, SIGTERM and a hang-up end the program as closing the window
+// does, so that a recording is finished.
 constexpr std::array<int, 3> kStopSignals{SIGINT, SIGTERM, SIGHUP};
 
 struct ScancodeKey {
@@ -321,11 +313,8 @@ SdlWindowHost::SdlWindowHost(Session& session, const RunOptions& options)
 
   audio_ = std::make_unique<SdlAudio>();
 
-  struct sigaction action {};
-  action.sa_handler = on_window_stop_signal;
-  sigemptyset(&action.sa_mask);
-  for (size_t k = 0; k < kStopSignals.size(); ++k) sigaction(kStopSignals[k], &action, &previous_stop_actions_[k]);
-  g_interrupted = 0;
+  forget_stop_signal();
+  for (size_t k = 0; k < kStopSignals.size(); ++k) install_stop_handler(kStopSignals[k], &previous_stop_actions_[k]);
 }
 
 // The window opens when the program first shows something (a mode set, a
@@ -384,6 +373,7 @@ void SdlWindowHost::open_window() {
 
 SdlWindowHost::~SdlWindowHost() {
   for (size_t k = 0; k < kStopSignals.size(); ++k) sigaction(kStopSignals[k], &previous_stop_actions_[k], nullptr);
+  forget_stop_signal();
   audio_.reset();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -392,7 +382,7 @@ SdlWindowHost::~SdlWindowHost() {
 }
 
 void SdlWindowHost::check_quit() {
-  if (g_interrupted) quit_ = true;
+  if (stop_signal_received() != 0) quit_ = true;
   if (quit_) throw pc::PowerOff{0};
 }
 

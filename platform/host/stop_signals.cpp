@@ -28,10 +28,22 @@ void install(int number, void (*handler)(int), struct sigaction* previous) {
 
 }  // namespace
 
-StopSignals::StopSignals() {
+void install_stop_handler(int number, struct sigaction* previous) {
+  install(number, on_stop_signal, previous);
+}
+
+int stop_signal_received() {
+  return g_stop_signal;
+}
+
+void forget_stop_signal() {
   g_stop_signal = 0;
-  install(SIGINT, on_stop_signal, &previous_int_);
-  install(SIGTERM, on_stop_signal, &previous_term_);
+}
+
+StopSignals::StopSignals() {
+  forget_stop_signal();
+  install_stop_handler(SIGINT, &previous_int_);
+  install_stop_handler(SIGTERM, &previous_term_);
   install(SIGPIPE, SIG_IGN, &previous_pipe_);
   install(SIGXFSZ, SIG_IGN, &previous_xfsz_);
 }
@@ -41,11 +53,11 @@ StopSignals::~StopSignals() {
   sigaction(SIGTERM, &previous_term_, nullptr);
   sigaction(SIGPIPE, &previous_pipe_, nullptr);
   sigaction(SIGXFSZ, &previous_xfsz_, nullptr);
-  g_stop_signal = 0;
+  forget_stop_signal();
 }
 
 void StopSignals::check(uint64_t frames) {
-  const int number = g_stop_signal;
+  const int number = stop_signal_received();
   if (number == 0) return;
   std::fprintf(stderr, "stopped by %s after frame %llu\n",
                number == SIGINT ? "SIGINT" : number == SIGTERM ? "SIGTERM" : "a signal",

@@ -15,6 +15,14 @@
 
 namespace pchost {
 
+// The one handler of the stop signals, for the headless and the window
+// backends alike: the first signal is noted for the host's next call, a
+// second one, if the program is stuck, ends the process at once.
+void install_stop_handler(int number, struct sigaction* previous);
+// The signal noted (0: none yet), and forgetting it.
+int stop_signal_received();
+void forget_stop_signal();
+
 // Installs the handlers while it lives; the ones before come back after.
 class StopSignals {
  public:
