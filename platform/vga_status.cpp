@@ -37,17 +37,21 @@ uint8_t VgaStatus::read_input_status_1() {
   Host& host = machine_.host();
   const DisplayTiming t = display_timing(host.now_us());
   host.advance_us(kStatusReadUs);
-  // A retrace that began and ended while nobody read the register (the
-  // host held the machine to show a frame) is still seen by the next read,
-  // so that a program waiting for it does not lose a whole period.
-  const bool unseen = any_reported_ && t.period != last_reported_period_;
-  const bool retrace = t.vertical_retrace || unseen;
+  // Retraces begin at period boundaries, so one began since the last read
+  // when the period moved on. It shows even if it ended unread (the host
+  // held the machine), unless the last read was still high: then the
+  // program has not yet seen the previous one end, and those the host was
+  // too late for are dropped, so a slow host can never keep the bit high.
+  const bool began = any_read_ && t.period > last_read_period_;
+  const bool report = any_read_ ? began && !last_read_high_ : t.vertical_retrace;
+  const bool retrace = report || t.vertical_retrace;
+  if (!any_read_ || began) last_read_period_ = t.period;
+  any_read_ = true;
+  last_read_high_ = retrace;
   uint8_t value = 0;
   if (retrace) value |= 0x08;
   if (t.blanking || retrace) value |= 0x01;
-  if (retrace && (!any_reported_ || t.period != last_reported_period_)) {
-    any_reported_ = true;
-    last_reported_period_ = t.period;
+  if (report) {
     ++retraces_reported_;
     host.frame(machine_, FrameKind::Retrace);
   }

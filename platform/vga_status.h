@@ -7,7 +7,10 @@
 //               the host's virtual time on by kStatusReadUs, so polling
 //               loops run deterministically headless; the read that first
 //               sees a retrace reports it to the host as a frame. A retrace
-//               that passed between two reads shows in the second one.
+//               that passed between two reads shows in the second one, if
+//               the first was low; the bit is low again before another
+//               retrace is reported, and those a late host missed meanwhile
+//               are dropped, never reported back to back.
 //   3D4h/3D5h   CRT controller index / data (registers 00h..18h, stored)
 //   3C2h write  miscellaneous output (stored; read back at 3CCh)
 //   3C2h read   input status 0 (00h)
@@ -61,8 +64,9 @@ class VgaStatus {
   uint8_t crtc_index_ = 0;
   uint8_t misc_output_ = 0x67;
   uint8_t feature_control_ = 0;
-  bool any_reported_ = false;
-  uint64_t last_reported_period_ = 0;
+  bool any_read_ = false;
+  uint64_t last_read_period_ = 0;  // the latest period a read has been in
+  bool last_read_high_ = false;
   uint64_t retraces_reported_ = 0;
 };
 
