@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "platform/pc.h"
+#include "platform/vga_status.h"
 #include "programs/catalog.h"
 #include "tests/support/test_host.h"
 
@@ -62,6 +65,45 @@ TEST_F(WireProgramTest, FramesFollowTheRetraceTiming) {
     const uint64_t gap = host_.retrace_times[k] - host_.retrace_times[k - 1];
     EXPECT_NEAR(static_cast<double>(gap), 1e6 / 60, 4.0) << k;  // one refresh period, polled in 2 us reads
   }
+}
+
+// A host that takes longer than two refresh periods to show each retrace
+// frame (a slow machine, in a window); it presses a key as retrace 30
+// begins and gives up at retrace 300.
+class SlowRetraceFrames : public test_support::TestHost {
+ public:
+  void frame(pc::Machine& machine, pc::FrameKind kind) override {
+    TestHost::frame(machine, kind);
+    if (kind != pc::FrameKind::Retrace) return;
+    pc::Screen screen;
+    pc->render(screen, false);
+    pictures.insert(std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(screen.pixels.data()), screen.pixels.size())));
+    if (retrace_frames == 30) pc->push_key(0x39, ' ');
+    if (retrace_frames == 300) throw pc::PowerOff{99};
+    now += 40000;
+  }
+  pc::PC* pc = nullptr;
+  std::set<size_t> pictures;  // hashes of the pictures shown
+};
+
+TEST(WireOnASlowHost, ItStillTurnsAndEndsOnTheKey) {
+  SlowRetraceFrames host;
+  host.clock_step_us = 1;
+  pc::PC pc(pc::MachineConfig{}, host);
+  host.pc = &pc;
+  int code = -1;
+  try {
+    code = torus_wire(pc.machine());
+  } catch (const pc::PowerOff& off) {
+    code = off.exit_code;
+  }
+  EXPECT_EQ(code, 0);
+  // Two retraces a frame (and the one under way at power-on), each frame a
+  // new turn of the grid.
+  EXPECT_LE(host.retrace_frames, 32);
+  EXPECT_GE(host.pictures.size() * 2 + 1, static_cast<size_t>(host.retrace_frames));
+  EXPECT_LE(static_cast<uint64_t>(host.retrace_frames), pc::display_timing(host.now).period + 1);
 }
 
 TEST_F(WireProgramTest, FirstFrameShowsTheGridAlongItsAxis) {
