@@ -337,7 +337,7 @@ TEST_F(HostFaults, StopSignalsStopAHeadlessRunBetweenFramesWithWholeFiles) {
     int code;
     const char* name;
   };
-  for (const Case& c : {Case{SIGINT, 130, "SIGINT"}, Case{SIGTERM, 143, "SIGTERM"}}) {
+  for (const Case& c : {Case{SIGINT, 130, "SIGINT"}, Case{SIGTERM, 143, "SIGTERM"}, Case{SIGHUP, 129, "SIGHUP"}}) {
     const fs::path shots = dir_ / (std::string("shots_") + c.name);
     const fs::path gif = dir_ / (std::string("run_") + c.name + ".gif");
     const int out = null_output();
