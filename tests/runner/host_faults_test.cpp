@@ -374,7 +374,7 @@ TEST_F(HostFaults, AScreenshotReplacesALinkAtItsNameInsteadOfWritingThroughIt) {
   ::close(out);
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(0, r.code) << r.err;
-  EXPECT_EQ("outside", slurp("outside.png"));
+  EXPECT_TRUE(slurp("outside.png") == "outside") << "the picture was written through the link";
   EXPECT_FALSE(fs::is_symlink("o/shot-00001.png"));
   expect_whole_shots("o");
 }
