@@ -70,13 +70,20 @@ bool ends_with_gif(const std::string& path) {
   return tail == ".gif" && path[path.size() - 5] != '/';
 }
 
-// The file can be made (it is written as the run goes). Not blocking on a
-// FIFO that nobody reads.
+// The file can be made: the run writes it beside its name and renames it
+// into place, so its folder must take new files and the name must not be a
+// folder. Nothing is created or truncated here: a run refused later (a bad
+// --out, no window) leaves a file already there as it was.
 void check_creatable(const std::string& option, const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0)
-    throw UsageError{option + ": cannot create " + pchost::quote_word(path) + ": " + std::strerror(errno)};
-  ::close(fd);
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  struct stat st;
+  int error = 0;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    error = EISDIR;
+  else if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0)
+    error = errno;
+  if (error != 0)
+    throw UsageError{option + ": cannot create " + pchost::quote_word(path) + ": " + std::strerror(error)};
 }
 
 // A file descriptor open for reading a file (not a directory), or a usage

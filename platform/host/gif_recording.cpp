@@ -1,12 +1,10 @@
 #include "platform/host/gif_recording.h"
 
-#include <fcntl.h>
 #include <gif_lib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace pchost {
@@ -67,7 +65,18 @@ GifRecording::~GifRecording() {
 }
 
 bool GifRecording::open(const std::string& path, std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);  // as the PNGs
+  if (gif_ != nullptr) {
+    error = "already recording into " + path_;
+    return false;
+  }
+  // A recording after an earlier one (Ctrl+F7 again) starts a file of its own.
+  error_.clear();
+  width_ = height_ = 0;
+  pending_.reset();
+  shown_.reset();
+  last_delay_cs_ = 0;
+  frames_written_ = 0;
+  const int fd = file_.create(path);  // as the PNGs
   if (fd < 0) {
     error = "cannot create " + path + ": " + std::strerror(errno);
     return false;
@@ -76,6 +85,7 @@ bool GifRecording::open(const std::string& path, std::string& error) {
   gif_ = EGifOpenFileHandle(fd, &code);  // owns fd from here
   if (gif_ == nullptr) {
     ::close(fd);
+    file_.discard();
     error = "cannot create " + path + ": " + GifErrorString(code);
     return false;
   }
@@ -176,12 +186,13 @@ bool GifRecording::finish(uint64_t end_us, std::string& error) {
     write(*pending_, std::max<uint64_t>(delay, 1));
     pending_.reset();
   }
-  if (!shown_ && error_.empty()) error_ = path_ + ": no frame was recorded";
   int code = 0;
   if (EGifCloseFile(gif_, &code) != GIF_OK && error_.empty()) fail(code);
   gif_ = nullptr;
+  if (error_.empty() && shown_ && !file_.publish())
+    error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+  file_.discard();  // a failed or empty recording: whatever was at path_ stays
   if (!error_.empty()) {
-    std::remove(path_.c_str());
     error = error_;
     return false;
   }

@@ -6,6 +6,11 @@
 //   finish(end_us)         the last frame is shown until end_us (at least as
 //                          long as the one before); the file is complete
 //
+// The file is written under a temporary name beside its own (see
+// replacing_file.h) and takes its name only when finished, so a run that is
+// killed never leaves a GIF cut short under that name, and one without a
+// frame leaves no file at all.
+//
 // A frame is written once the next one arrives and its time is known. Only
 // the rectangle that changed is stored, over the frame before it; a frame
 // whose palette changed is stored whole with its own colour table; a frame
@@ -22,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/replacing_file.h"
 #include "platform/pc.h"
 
 struct GifFileType;
@@ -35,7 +41,8 @@ class GifRecording {
   GifRecording(const GifRecording&) = delete;
   GifRecording& operator=(const GifRecording&) = delete;
 
-  // Creates the file; false with `error` set when it cannot.
+  // Creates the (temporary) file, for a recording of its own after any
+  // earlier one; false with `error` set when it cannot.
   bool open(const std::string& path, std::string& error);
   bool is_open() const { return gif_ != nullptr; }
   const std::string& path() const { return path_; }
@@ -43,8 +50,9 @@ class GifRecording {
   void add(const pc::Screen& screen, uint64_t time_us);
   // A write has failed: later frames are dropped, finish() removes the file.
   bool failed() const { return !error_.empty(); }
-  // Closes the file; false with `error` set when a write failed (the file
-  // is removed then: a GIF cut short would still show as a picture).
+  // Closes the file and gives it its name; false with `error` set when a
+  // write failed (the file is removed then: a GIF cut short would still show
+  // as a picture). With no frame, nothing is made: true, frames_written() 0.
   bool finish(uint64_t end_us, std::string& error);
 
   uint64_t frames_written() const { return frames_written_; }
@@ -61,6 +69,7 @@ class GifRecording {
   bool fail(int gif_error);  // false
 
   GifFileType* gif_ = nullptr;
+  ReplacingFile file_;
   std::string path_;
   std::string error_;  // the first write failure
   int width_ = 0, height_ = 0;

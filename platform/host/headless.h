@@ -10,8 +10,8 @@
 //   poll_input      nothing to do: input arrives only at frames
 //   speaker, beep   silent, counted
 //   console_out     mirrored to stdout
-//   SIGINT, SIGTERM switch the machine off at the next frame or input
-//                   (stop_signals.h)
+//   SIGINT, SIGTERM, switch the machine off at the next frame or input
+//   SIGHUP          (stop_signals.h)
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <exception>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "platform/host/console_mirror.h"
 #include "platform/host/headless.h"
@@ -45,12 +46,15 @@ std::string describe_file_trouble(const pc::FileTrouble& trouble) {
 namespace {
 
 int run_on(RunnerHost& host, Session& session, const Program& program, const RunOptions& options) {
-  pc::PC pc(options.machine_config(), host);
-  host.attach(pc);
+  // Powering on reads the host's clock, and a window closed or a stop signal
+  // by then switches the machine off already: the PC is built in the try.
+  std::optional<pc::PC> pc;
   int code = 0;
   try {
+    pc.emplace(options.machine_config(), host);
+    host.attach(*pc);
     session.start(host.run_time_us());
-    code = program(pc.machine());
+    code = program(pc->machine());
   } catch (const pc::PowerOff& off) {
     return off.exit_code;
   } catch (const pc::Terminate& end) {
@@ -66,8 +70,8 @@ int run_on(RunnerHost& host, Session& session, const Program& program, const Run
   }
   // The program's own report gives an error number; say which host file
   // the last failed file operation was about.
-  if (code != 0) {
-    if (const std::optional<pc::FileTrouble> trouble = pc.file_trouble()) {
+  if (code != 0 && pc) {
+    if (const std::optional<pc::FileTrouble> trouble = pc->file_trouble()) {
       host.finish();
       std::fprintf(stderr, "%s\n", describe_file_trouble(*trouble).c_str());
     }

@@ -1,7 +1,13 @@
 #include "platform/host/screenshot.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
+
+#include "platform/host/replacing_file.h"
 
 #if defined(__EMSCRIPTEN__)
 #include "platform/host/png_stored.h"
@@ -11,28 +17,59 @@
 
 namespace pchost {
 
+namespace {
+
+bool has_picture(const pc::Screen& screen) {
+  return screen.width > 0 && screen.height > 0 &&
+         screen.pixels.size() == static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height);
+}
+
+// A stream on a new file that takes path's place once published; nullptr
+// when it cannot be made.
+std::FILE* open_replacing(ReplacingFile& file, const std::string& path) {
+  const int fd = file.create(path);
+  if (fd < 0) return nullptr;
+  std::FILE* stream = ::fdopen(fd, "wb");
+  if (stream == nullptr) ::close(fd);
+  return stream;
+}
+
+// Closes the stream and puts the file in place when all of it was written;
+// otherwise the file is dropped and whatever was at its name stays.
+bool close_replacing(ReplacingFile& file, std::FILE* stream, bool written, std::string& failure) {
+  if (std::fclose(stream) != 0) written = false;
+  if (written && !file.publish()) {
+    failure = std::strerror(errno);
+    written = false;
+  }
+  if (!written) file.discard();
+  return written;
+}
+
+}  // namespace
+
 #if defined(__EMSCRIPTEN__)
 
 // No libpng in the WebAssembly build: the same picture, uncompressed.
 bool write_indexed_png(const std::string& path, const pc::Screen& screen, std::string& error) {
-  if (screen.width <= 0 || screen.height <= 0 ||
-      screen.pixels.size() != static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height)) {
+  if (!has_picture(screen)) {
     error = "the screen has no picture";
     return false;
   }
   const std::vector<uint8_t> bytes = stored_indexed_png(screen);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
+  ReplacingFile file;
+  std::FILE* stream = open_replacing(file, path);
+  if (stream == nullptr) {
     error = "cannot create " + path;
     return false;
   }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (std::fclose(file) != 0) ok = false;
-  if (!ok) {
-    error = "cannot write " + path;
-    std::remove(path.c_str());
+  std::string failure;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+  if (!close_replacing(file, stream, written, failure)) {
+    error = "cannot write " + path + (failure.empty() ? std::string() : ": " + failure);
+    return false;
   }
-  return ok;
+  return true;
 }
 
 #else
@@ -72,8 +109,7 @@ bool encode(PngWrite* state, const pc::Screen* screen, png_bytep* rows, const pn
 }  // namespace
 
 bool write_indexed_png(const std::string& path, const pc::Screen& screen, std::string& error) {
-  if (screen.width <= 0 || screen.height <= 0 ||
-      screen.pixels.size() != static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height)) {
+  if (!has_picture(screen)) {
     error = "the screen has no picture";
     return false;
   }
@@ -84,23 +120,24 @@ bool write_indexed_png(const std::string& path, const pc::Screen& screen, std::s
   for (size_t y = 0; y < rows.size(); ++y)
     rows[y] = const_cast<png_bytep>(screen.pixels.data() + y * static_cast<size_t>(screen.width));
 
+  ReplacingFile file;
   PngWrite state;
-  state.file = std::fopen(path.c_str(), "wb");
+  state.file = open_replacing(file, path);
   if (state.file == nullptr) {
     error = "cannot create " + path;
     return false;
   }
   state.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, on_png_error, on_png_warning);
   if (state.png != nullptr) state.info = png_create_info_struct(state.png);
-  bool ok =
+  const bool encoded =
       state.png != nullptr && state.info != nullptr && encode(&state, &screen, rows.data(), palette.data());
   png_destroy_write_struct(&state.png, &state.info);
-  if (std::fclose(state.file) != 0) ok = false;
-  if (!ok) {
-    error = "cannot write " + path + (state.failure[0] ? std::string(": ") + state.failure : std::string());
-    std::remove(path.c_str());
+  std::string failure = state.failure;
+  if (!close_replacing(file, state.file, encoded, failure)) {
+    error = "cannot write " + path + (failure.empty() ? std::string() : ": " + failure);
+    return false;
   }
-  return ok;
+  return true;
 }
 
 #endif

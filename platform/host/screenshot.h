@@ -10,7 +10,9 @@
 
 namespace pchost {
 
-// Writes the file; on failure returns false and sets `error`.
+// Writes the file under a temporary name beside it, renamed over PATH once
+// whole (a link at PATH is replaced, not followed); on failure returns false
+// and sets `error`, and whatever was at PATH stays.
 bool write_indexed_png(const std::string& path, const pc::Screen& screen, std::string& error);
 
 // DIR/shot-NNNNN.png for frame N (at least five digits).

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -37,10 +36,6 @@ constexpr uint64_t kPollsBeforeYield = 1000;
 constexpr uint64_t kPollsPerYield = 100;
 constexpr auto kPollYield = std::chrono::microseconds(100);
 constexpr uint64_t kCursorBlinkUs = 267000;  // about 16 of 60 refreshes on, 16 off
-
-// Ctrl+C, SIGTERM and a hang-up end the program as closing the window
-// does, so that a recording is finished.
-constexpr std::array<int, 3> kStopSignals{SIGINT, SIGTERM, SIGHUP};
 
 struct ScancodeKey {
   SDL_Scancode scancode;
@@ -248,6 +243,10 @@ class SdlWindowHost final : public RunnerHost {
   void save_capture();
   void toggle_recording();
 
+  // Ctrl+C, SIGTERM and a hang-up end the program as closing the window
+  // does, so that a recording is finished: noted from the first moment, as
+  // SDL and the PC start up, until the window has gone.
+  StopHandlers stop_handlers_;
   Session& session_;
   const RunOptions& options_;
   pc::PC* pc_ = nullptr;
@@ -283,7 +282,6 @@ class SdlWindowHost final : public RunnerHost {
   bool paused_ = false;
   bool fullscreen_ = false;
   unsigned buttons_ = 0;
-  std::array<struct sigaction, kStopSignals.size()> previous_stop_actions_{};
 };
 
 SdlWindowHost::SdlWindowHost(Session& session, const RunOptions& options)
@@ -313,8 +311,6 @@ SdlWindowHost::SdlWindowHost(Session& session, const RunOptions& options)
 
   audio_ = std::make_unique<SdlAudio>();
 
-  forget_stop_signal();
-  for (size_t k = 0; k < kStopSignals.size(); ++k) install_stop_handler(kStopSignals[k], &previous_stop_actions_[k]);
 }
 
 // The window opens when the program first shows something (a mode set, a
@@ -372,8 +368,6 @@ void SdlWindowHost::open_window() {
 }
 
 SdlWindowHost::~SdlWindowHost() {
-  for (size_t k = 0; k < kStopSignals.size(); ++k) sigaction(kStopSignals[k], &previous_stop_actions_[k], nullptr);
-  forget_stop_signal();
   audio_.reset();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);

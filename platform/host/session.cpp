@@ -75,6 +75,12 @@ bool Session::close(GifRecording& recording, uint64_t time_us) {
     std::fprintf(stderr, "recording: %s\n", error.c_str());
     return false;
   }
+  if (recording.frames_written() == 0) {
+    // Stopped before its first frame: nothing to keep, and nothing lost.
+    std::fprintf(stderr, "recording: %s: no frame was recorded, so no file was made\n",
+                 recording.path().c_str());
+    return true;
+  }
   std::fprintf(stderr, "recording: %s (%llu frames)\n", recording.path().c_str(),
                static_cast<unsigned long long>(recording.frames_written()));
   return true;

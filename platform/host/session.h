@@ -8,7 +8,8 @@
 //                  (if listed), into the recordings, stop if N is the last
 //                  frame (throws pc::PowerOff{0}), else the @N events
 //   finish(t)      the run has ended at t: recordings are closed; false
-//                  when --record's file could not be written whole
+//                  when --record's file could not be written whole (one
+//                  stopped before its first frame makes no file, and says so)
 //                  a screenshot or --record's frame that cannot be written
 //                  stops the machine (pc::PowerOff{74}, with a message); the
 //                  recording's file is removed then

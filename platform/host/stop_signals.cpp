@@ -8,6 +8,8 @@ namespace pchost {
 
 namespace {
 
+constexpr std::array<int, 3> kStopSignals{SIGINT, SIGTERM, SIGHUP};
+
 volatile std::sig_atomic_t g_stop_signal = 0;
 
 extern "C" void on_stop_signal(int number) {
@@ -26,41 +28,49 @@ void install(int number, void (*handler)(int), struct sigaction* previous) {
   sigaction(number, &action, previous);
 }
 
-}  // namespace
-
-void install_stop_handler(int number, struct sigaction* previous) {
-  install(number, on_stop_signal, previous);
+const char* signal_name(int number) {
+  switch (number) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "a signal";
+  }
 }
+
+}  // namespace
 
 int stop_signal_received() {
   return g_stop_signal;
 }
 
-void forget_stop_signal() {
+StopHandlers::StopHandlers() {
+  g_stop_signal = 0;
+  for (size_t k = 0; k < kStopSignals.size(); ++k) install(kStopSignals[k], on_stop_signal, &previous_[k]);
+}
+
+StopHandlers::~StopHandlers() {
+  for (size_t k = 0; k < kStopSignals.size(); ++k) sigaction(kStopSignals[k], &previous_[k], nullptr);
   g_stop_signal = 0;
 }
 
 StopSignals::StopSignals() {
-  forget_stop_signal();
-  install_stop_handler(SIGINT, &previous_int_);
-  install_stop_handler(SIGTERM, &previous_term_);
   install(SIGPIPE, SIG_IGN, &previous_pipe_);
   install(SIGXFSZ, SIG_IGN, &previous_xfsz_);
 }
 
 StopSignals::~StopSignals() {
-  sigaction(SIGINT, &previous_int_, nullptr);
-  sigaction(SIGTERM, &previous_term_, nullptr);
   sigaction(SIGPIPE, &previous_pipe_, nullptr);
   sigaction(SIGXFSZ, &previous_xfsz_, nullptr);
-  forget_stop_signal();
 }
 
 void StopSignals::check(uint64_t frames) {
   const int number = stop_signal_received();
   if (number == 0) return;
-  std::fprintf(stderr, "stopped by %s after frame %llu\n",
-               number == SIGINT ? "SIGINT" : number == SIGTERM ? "SIGTERM" : "a signal",
+  std::fprintf(stderr, "stopped by %s after frame %llu\n", signal_name(number),
                static_cast<unsigned long long>(frames));
   throw pc::PowerOff{128 + number};
 }

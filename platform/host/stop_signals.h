@@ -1,29 +1,41 @@
-// How a headless run meets the signals of its host process.
+// How a run meets the signals of its host process.
 //
-//   SIGINT, SIGTERM   the machine is switched off at its next frame or
-//                     input poll (a screenshot being written is finished
-//                     first); the runner says so and exits 128 + the signal
-//                     (130, 143). A second one ends the process at once.
-//   SIGPIPE           ignored: a write to a closed pipe fails instead, and
-//                     the console mirror ends the run (exit code 74)
-//   SIGXFSZ           ignored: a write past the file size limit fails like
-//                     a full disk instead of killing the process
+//   SIGINT, SIGTERM,  noted by one handler, for the headless and the window
+//   SIGHUP            backends alike; the backend switches the machine off
+//                     at its next call (headless: its next frame or input
+//                     poll, a screenshot being written finished first; the
+//                     runner says so and exits 128 + the signal: 130, 143,
+//                     129). A second one, if the program is stuck, ends the
+//                     process at once.
+//   SIGPIPE           headless: ignored; a write to a closed pipe fails
+//                     instead, and the console mirror ends the run (74)
+//   SIGXFSZ           headless: ignored; a write past the file size limit
+//                     fails like a full disk instead of killing the process
 #pragma once
 
+#include <array>
 #include <csignal>
 #include <cstdint>
 
 namespace pchost {
 
-// The one handler of the stop signals, for the headless and the window
-// backends alike: the first signal is noted for the host's next call, a
-// second one, if the program is stuck, ends the process at once.
-void install_stop_handler(int number, struct sigaction* previous);
-// The signal noted (0: none yet), and forgetting it.
+// The signal noted (0: none yet).
 int stop_signal_received();
-void forget_stop_signal();
 
-// Installs the handlers while it lives; the ones before come back after.
+// The stop handler on SIGINT, SIGTERM and SIGHUP while it lives (a signal
+// before it is forgotten); the handlers before come back after.
+class StopHandlers {
+ public:
+  StopHandlers();
+  ~StopHandlers();
+  StopHandlers(const StopHandlers&) = delete;
+  StopHandlers& operator=(const StopHandlers&) = delete;
+
+ private:
+  std::array<struct sigaction, 3> previous_{};
+};
+
+// The headless backend's: the stop handlers, SIGPIPE and SIGXFSZ ignored.
 class StopSignals {
  public:
   StopSignals();
@@ -36,7 +48,8 @@ class StopSignals {
   static void check(uint64_t frames);
 
  private:
-  struct sigaction previous_int_ {}, previous_term_ {}, previous_pipe_ {}, previous_xfsz_ {};
+  StopHandlers stop_;
+  struct sigaction previous_pipe_ {}, previous_xfsz_ {};
 };
 
 constexpr int kExitOutputLost = 74;  // EX_IOERR: standard output or a screenshot could not be written

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "gif_read.h"
 
@@ -79,16 +81,62 @@ TEST(GifRecording, EveryDistinctFrameComesBackExactlyWithItsTime) {
   EXPECT_EQ(gif.frames[3].pixels[39 * 64 + 63], 0);
 }
 
-TEST(GifRecording, AFileThatCannotBeMadeOrARunWithoutFramesSaysSo) {
+// The files in dir other than keep.
+std::vector<std::string> other_files(const fs::path& dir, const fs::path& keep) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path() != keep) names.push_back(entry.path().filename().string());
+  return names;
+}
+
+TEST(GifRecording, AFileThatCannotBeMadeSaysSoAndARunWithoutFramesMakesNone) {
   pchost::GifRecording recording;
   std::string error;
   EXPECT_FALSE(recording.open("/proc/no/such/dir/x.gif", error));
   EXPECT_NE(error.find("cannot create /proc/no/such/dir/x.gif"), std::string::npos) << error;
 
-  GifFile file;
+  // Nothing recorded over a file already there: it stays as it was.
+  const fs::path dir = fs::temp_directory_path() / ("recording_empty_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path kept = dir / "kept.gif";
+  std::ofstream(kept) << "kept";
   pchost::GifRecording empty;
-  ASSERT_TRUE(empty.open(file.path.string(), error)) << error;
-  EXPECT_FALSE(empty.finish(0, error));
-  EXPECT_NE(error.find("no frame was recorded"), std::string::npos) << error;
-  EXPECT_FALSE(fs::exists(file.path));
+  ASSERT_TRUE(empty.open(kept.string(), error)) << error;
+  EXPECT_TRUE(empty.finish(0, error)) << error;
+  EXPECT_EQ(empty.frames_written(), 0u);
+  std::ifstream in(kept);
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "kept");
+  EXPECT_EQ(other_files(dir, kept), std::vector<std::string>{});
+  fs::remove_all(dir);
+}
+
+// Until it is finished, the recording carries another name in its folder:
+// a run killed on the way leaves no GIF cut short under the name asked for.
+// Each recording of one object is a file of its own (Ctrl+F7 twice, twice).
+TEST(GifRecording, TakesItsNameOnlyWhenFinished) {
+  const fs::path dir = fs::temp_directory_path() / ("recording_name_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  pchost::GifRecording recording;
+  for (const char* name : {"one.gif", "two.gif"}) {
+    SCOPED_TRACE(name);
+    const fs::path path = dir / name;
+    std::string error;
+    ASSERT_TRUE(recording.open(path.string(), error)) << error;
+    recording.add(screen(16, 8, 1), 0);
+    recording.add(screen(16, 8, 2), 100000);
+    recording.add(screen(16, 8, 3), 200000);  // two frames are in the file by now
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(other_files(dir, path).size(), name == std::string("one.gif") ? 1u : 2u);
+    ASSERT_TRUE(recording.finish(300000, error)) << error;
+    testgif::Animation gif;
+    ASSERT_TRUE(testgif::read_gif(path.string(), gif, error)) << error;
+    EXPECT_EQ(gif.frames.size(), 3u);
+    EXPECT_EQ(gif.frames[0].pixels, screen(16, 8, 1).pixels);
+  }
+  EXPECT_EQ(other_files(dir, {}).size(), 2u);  // one.gif, two.gif and nothing else
+  fs::remove_all(dir);
 }

@@ -1,9 +1,10 @@
 // Faults of the host under a program and the runner: a read error in the
 // middle of TEXTURE.BMP, a full disk under a program's file and under a
 // screenshot, standard output closed, full or a pipe nobody reads, --out
-// on a read-only folder, SIGINT and SIGTERM in a headless run. Each ends in
-// a defined way (a DOS error the program sees, or a message and an exit
-// code of the runner), and no file is lost or left half written.
+// on a read-only folder, stop signals and SIGKILL in a headless run, a link
+// at a screenshot's name. Each ends in a defined way (a DOS error the
+// program sees, or a message and an exit code of the runner), and no file
+// is lost or left half written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -25,6 +26,7 @@
 
 #include "platform/host/runner.h"
 #include "platform/host_files.h"
+#include "gif_read.h"
 #include "png_read.h"
 #include "programs/catalog.h"
 #include "rtlib/rt.h"
@@ -248,6 +250,7 @@ TEST_F(HostFaults, FullDiskUnderAProgramsFileKeepsWhatWasStoredAndRaisesError3) 
 TEST_F(HostFaults, FullDiskUnderAScreenshotStopsWithAMessageAndLeavesNoPartialFile) {
   fs::create_directories("shots");
   std::ofstream("shots/keep.txt") << "kept";
+  std::ofstream("shots/shot-00001.png") << "an earlier run's";
   const int out = null_output();
   // 16 blocks (8 or 16 KB): less than one screenshot.
   const Ended r = torus_run({"texture", "--headless", "--frames", "3", "--shots", "1-3", "--out", "shots"}, out,
@@ -256,8 +259,9 @@ TEST_F(HostFaults, FullDiskUnderAScreenshotStopsWithAMessageAndLeavesNoPartialFi
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(kOutputLost, r.code) << r.err;
   EXPECT_NE(std::string::npos, r.err.find("screenshot of frame 1")) << r.err;
-  EXPECT_FALSE(fs::exists("shots/shot-00001.png"));
+  EXPECT_EQ("an earlier run's", slurp("shots/shot-00001.png"));
   EXPECT_EQ("kept", slurp("shots/keep.txt"));
+  EXPECT_EQ(2, std::distance(fs::directory_iterator("shots"), fs::directory_iterator()));
 }
 
 TEST_F(HostFaults, FullDiskUnderARecordingStopsWithAMessageAndLeavesNoFile) {
@@ -327,16 +331,18 @@ TEST_F(HostFaults, OutOnAReadOnlyFolderStopsAtTheFirstScreenshotWithAMessage) {
   EXPECT_NE(std::string::npos, r.err.find(folder + "/shot-00001.png")) << r.err;
 }
 
-TEST_F(HostFaults, SigintAndSigtermStopAHeadlessRunBetweenFramesWithWholeScreenshots) {
+TEST_F(HostFaults, StopSignalsStopAHeadlessRunBetweenFramesWithWholeFiles) {
   struct Case {
     int signal;
     int code;
     const char* name;
   };
-  for (const Case& c : {Case{SIGINT, 130, "SIGINT"}, Case{SIGTERM, 143, "SIGTERM"}}) {
+  for (const Case& c : {Case{SIGINT, 130, "SIGINT"}, Case{SIGTERM, 143, "SIGTERM"}, Case{SIGHUP, 129, "SIGHUP"}}) {
     const fs::path shots = dir_ / (std::string("shots_") + c.name);
+    const fs::path gif = dir_ / (std::string("run_") + c.name + ".gif");
     const int out = null_output();
-    const Ended r = torus_run({"texture", "--headless", "--frames", "1000000", "--shots", "all", "--out", shots.string()},
+    const Ended r = torus_run({"texture", "--headless", "--frames", "1000000", "--shots", "all", "--out", shots.string(),
+                               "--record", gif.string()},
                               out, [&](pid_t pid) {
                                 // Once a few pictures are out, in the middle of writing more.
                                 const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -350,5 +356,47 @@ TEST_F(HostFaults, SigintAndSigtermStopAHeadlessRunBetweenFramesWithWholeScreens
     EXPECT_EQ(c.code, r.code) << c.name << ": " << r.err;
     EXPECT_NE(std::string::npos, r.err.find(std::string("stopped by ") + c.name + " after frame")) << r.err;
     expect_whole_shots(shots);
+    testgif::Animation animation;
+    std::string error;
+    EXPECT_TRUE(testgif::read_gif(gif.string(), animation, error)) << c.name << ": " << error;
+    EXPECT_GE(animation.frames.size(), 1u) << c.name;
+  }
+}
+
+// A screenshot's name that is a link (to a file outside --out) is replaced
+// by the picture; what the link pointed to is left alone.
+TEST_F(HostFaults, AScreenshotReplacesALinkAtItsNameInsteadOfWritingThroughIt) {
+  fs::create_directories("o");
+  std::ofstream("outside.png") << "outside";
+  fs::create_symlink("../outside.png", "o/shot-00001.png");
+  const int out = null_output();
+  const Ended r = torus_run({"texture", "--headless", "--frames", "1", "--shots", "1", "--out", "o"}, out);
+  ::close(out);
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(0, r.code) << r.err;
+  EXPECT_TRUE(slurp("outside.png") == "outside") << "the picture was written through the link";
+  EXPECT_FALSE(fs::is_symlink("o/shot-00001.png"));
+  expect_whole_shots("o");
+}
+
+// Killed outright while it writes: no screenshot or recording cut short
+// under its own name (the recording takes its name only when finished).
+TEST_F(HostFaults, AKilledRunLeavesNoFileCutShortUnderItsName) {
+  const int out = null_output();
+  const Ended r = torus_run({"texture", "--headless", "--frames", "1000000", "--shots", "all", "--out", "shots",
+                             "--record", "run.gif"},
+                            out, [&](pid_t pid) {
+                              const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                              while (!fs::exists("shots/shot-00003.png") && std::chrono::steady_clock::now() < deadline)
+                                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                              ::kill(pid, SIGKILL);
+                            });
+  ::close(out);
+  EXPECT_FALSE(r.exited);
+  EXPECT_FALSE(fs::exists("run.gif"));
+  for (const auto& entry : fs::directory_iterator("shots")) {
+    if (entry.path().extension() != ".png") continue;  // a picture under way, by its temporary name
+    testpng::Indexed png;
+    EXPECT_TRUE(testpng::read_indexed(entry.path().string(), png)) << entry.path() << " is not a whole PNG";
   }
 }

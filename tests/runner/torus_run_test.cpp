@@ -181,6 +181,30 @@ TEST_F(TorusRun, WithoutADisplayTheWindowRunsSaySoAndExit255) {
   }
 }
 
+// A run refused before it starts (a bad --out, no display) leaves a file
+// already at --record's name as it was.
+TEST_F(TorusRun, ARefusedRunLeavesTheRecordFileAlone) {
+  const CatalogEntry* program = built_program();
+  if (program == nullptr) GTEST_SKIP() << "no program is built yet";
+  const std::string p(program->name);
+  const std::string no_display = "env -i PATH=/usr/bin:/bin HOME='" + dir_.string() + "' timeout 30";
+  struct Case {
+    std::string command, environment;
+    int code;
+  };
+  const Case cases[] = {
+      {"'" TORUS_RUN "' " + p + " --headless --record keep.gif --out /proc/self/x", "", 64},
+      {"'" TORUS_RUN "' " + p + " --record keep.gif", no_display, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    write("keep.gif", "kept\n");
+    const Result r = run_command(c.command, c.environment);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_EQ(slurp(dir_ / "keep.gif"), "kept\n");
+  }
+}
+
 // Started plainly, a program takes --help and nothing else.
 TEST_F(TorusRun, ProgramExecutablesAnswerHelpAndRefuseOtherArguments) {
   int checked = 0;

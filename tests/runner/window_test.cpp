@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "platform/host/runner.h"
 #include "platform/host/sdl_window.h"
 #include "png_read.h"
+#include "programs/catalog.h"
 
 namespace fs = std::filesystem;
 using pchost::Placement;
@@ -213,6 +215,39 @@ TEST(WindowInput, PausedKeysAreDroppedAndCtrlF5SavesAnIndexedCapture) {
   EXPECT_EQ(png.width, 320);
   EXPECT_EQ(png.height, 200);
   EXPECT_EQ(png.pixels[5], 42);
+  fs::remove_all(dir);
+}
+
+// A stop signal before the first frame: the machine is switched off as when
+// the window closes (exit code 0), and the recording asked for, which has
+// no frame, leaves the file already at its name as it was.
+TEST(WindowInput, AStopBeforeTheFirstFrameEndsCleanlyWithoutARecording) {
+  DummyVideo dummy;
+  const fs::path dir = fresh_dir("runner_stop_early");
+  std::ofstream(dir / "keep.gif") << "kept";
+  pchost::RunOptions options;
+  options.title = "stop-test";
+  options.record_path = (dir / "keep.gif").string();
+  bool ran_past_stop = false;
+  testing::internal::CaptureStderr();
+  const int code = pchost::run_program(
+      [&](pc::Machine& m) {
+        std::raise(SIGTERM);
+        for (int i = 0; i < 1000; ++i) m.host().poll_input(m);
+        ran_past_stop = true;
+        return 5;
+      },
+      options);
+  const std::string err = testing::internal::GetCapturedStderr();
+  if (code == pchost::kExitNoWindow) GTEST_SKIP() << "SDL's dummy video driver is not available";
+  EXPECT_EQ(code, 0) << err;
+  EXPECT_FALSE(ran_past_stop);
+  EXPECT_NE(err.find("no frame was recorded"), std::string::npos) << err;
+  std::ifstream in(dir / "keep.gif");
+  std::string kept;
+  in >> kept;
+  EXPECT_EQ(kept, "kept");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
   fs::remove_all(dir);
 }
 
@@ -450,5 +485,49 @@ TEST(RealWindow, StopSignalsFinishARecording) {
         << signal << ": " << error << " (files in " << dir << ")";
     EXPECT_GE(gif.frames.size(), 1u) << signal;
     fs::remove_all(dir);
+  }
+}
+
+// SIGINT, SIGTERM or SIGHUP as soon as the runner takes them, while SDL
+// starts and the PC (with the largest memory block) powers on: the run ends
+// as when the window closes, exit code 0, with no recording file made.
+TEST(RealWindow, AStopSignalWhileThePcPowersOnEndsCleanly) {
+  const WindowTools tools = window_tools("sed");
+  if (!tools.missing.empty()) GTEST_SKIP() << tools.missing;
+  const CatalogEntry* program = find_program("torus_material");
+  if (program == nullptr || program->entry == nullptr) GTEST_SKIP() << "torus_material is not built yet";
+
+  for (const char* signal : {"INT", "TERM", "HUP"}) {
+    const fs::path dir = fresh_dir("runner_stop_start_" + std::string(signal));
+    {
+      std::ofstream script(dir / "start.sh");
+      script << "#!/bin/sh\n"
+                "cd \"$1\" || exit 90\n"
+                "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \"$2\" torus_material "
+                "--memory 1073741824 --record run.gif >app.log 2>&1 &\n"
+                "pid=$!\n"
+                "# The signal once the runner catches SIGINT (bit 2 of SigCgt).\n"
+                "i=0\n"
+                "while [ $i -lt 3000 ]; do\n"
+                "  mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' /proc/$pid/status 2>/dev/null)\n"
+                "  [ -n \"$mask\" ] && [ $((0x$mask & 2)) -ne 0 ] && break\n"
+                "  sleep 0.01\n"
+                "  i=$((i + 1))\n"
+                "done\n"
+                "kill -$3 $pid\n"
+                "wait $pid\n"
+                "echo $? >app.exit\n";
+    }
+    std::string command = "sh '" + (dir / "start.sh").string() + "' '" + dir.string() + "' '" TORUS_RUN "' " + signal;
+    if (tools.xvfb) command = xvfb_run() + command;
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << signal << " (files in " << dir << ")";
+    std::ifstream log_file(dir / "app.log");
+    const std::string log((std::istreambuf_iterator<char>(log_file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(app_exit_code(dir), 0) << signal << ": " << log;
+    EXPECT_FALSE(fs::exists(dir / "run.gif")) << signal;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3)
+        << signal << ": only start.sh, app.log and app.exit (files in " << dir << ")";
+    if (!HasFailure()) fs::remove_all(dir);
   }
 }
