@@ -120,15 +120,15 @@ TEST_F(Memory16Test, BreakHandlersSetTheFlagWhereverTheBreakComes) {
       {"interrupt 23h", [] { rt_interrupt(0x23); }},
       {"interrupt 1Bh", [] { rt_interrupt(0x1B); }},
   };
-  for (const auto& [name, make_break] : breaks) {
+  for (const auto& way : breaks) {
     EXPECT_EQ(run([&] {
                 rt_set_break_handling(true);
-                make_break();
-                EXPECT_EQ(rt_take_break(), -1) << name;
-                EXPECT_EQ(rt_take_break(), 0) << name;
+                way.second();
+                EXPECT_EQ(rt_take_break(), -1) << way.first;
+                EXPECT_EQ(rt_take_break(), 0) << way.first;
               }),
               0)
-        << name;
+        << way.first;
   }
   bool went_on = false;
   EXPECT_EQ(run([&] {
