@@ -9,6 +9,7 @@
 //   041Ch  word   keystroke ring tail
 //   041Eh  32 B   keystroke ring: 16 words of (scan << 8) | character
 //   046Ch  dword  clock ticks since midnight; 0470h byte: midnight passed
+//   0471h  byte   bit 7: Ctrl-Break was pressed
 //   0480h  word   keystroke ring start offset (1Eh); 0482h end offset (3Eh)
 //   0449h..0489h  video state, kept by the video BIOS
 #pragma once
@@ -30,6 +31,7 @@ constexpr uint16_t kKeyRingFirst = 0x1E;  // offsets from segment 40h
 constexpr uint16_t kKeyRingEnd = 0x3E;    // one past the last word
 constexpr uint32_t kTicks = 0x46C;
 constexpr uint32_t kMidnight = 0x470;
+constexpr uint32_t kBreakFlag = 0x471;
 constexpr uint32_t kKeyRingStart = 0x480;
 constexpr uint32_t kKeyRingStop = 0x482;
 constexpr uint32_t kActivePage = 0x462;

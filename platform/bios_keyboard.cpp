@@ -79,6 +79,15 @@ bool BiosKeyboard::push_key(uint8_t scan_code, uint8_t character) {
   return false;
 }
 
+void BiosKeyboard::ctrl_break() {
+  Memory& m = machine_.memory();
+  m.write16(bda::kKeyHead, m.read16(bda::kKeyTail));
+  m.write8(bda::kBreakFlag, static_cast<uint8_t>(m.read8(bda::kBreakFlag) | 0x80));
+  Regs r;
+  machine_.interrupt(0x1B, r);
+  store(0x0000);
+}
+
 void BiosKeyboard::serve(Regs& regs) {
   switch (regs.ah()) {
     case 0x00:

@@ -11,6 +11,9 @@
 // The ring is 16 words at 41Eh with head 41Ah (next to take) and tail 41Ch
 // (next free); head == tail means empty, so 15 keystrokes fit. A keystroke
 // that finds the ring full is dropped with a beep.
+//
+// Ctrl-Break empties the ring, sets bit 7 of 471h, calls interrupt 1Bh and
+// then stores the keystroke 0000h, which DOS reads as Ctrl-C.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +31,7 @@ class BiosKeyboard {
 
   // A keystroke from the host; false when the ring is full (dropped).
   bool push_key(uint8_t scan_code, uint8_t character);
+  void ctrl_break();
 
  private:
   void serve(Regs& regs);

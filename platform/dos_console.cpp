@@ -91,11 +91,13 @@ void DosConsole::write_text(Regs& regs) {
   regs.set_al('$');
 }
 
+// The keystroke 0000h that the BIOS leaves at Ctrl-Break reaches the
+// console as Ctrl-C.
 uint16_t DosConsole::wait_key() {
   Regs r;
   r.ax = 0x0000;
   machine_.interrupt(0x16, r);
-  return r.ax;
+  return r.ax == 0x0000 ? kCtrlC : r.ax;
 }
 
 std::optional<uint16_t> DosConsole::poll_key() {

@@ -10,7 +10,8 @@
 //   07h  wait for a key, no echo, no Ctrl-C check: AL
 //   08h  wait for a key, no echo: AL       (Ctrl-C: "^C", int 23h)
 //        01h/06h/07h/08h give a key without character as AL = 0 and then
-//        its scan code on the next call
+//        its scan code on the next call; Ctrl-Break (keystroke 0000h)
+//        comes as Ctrl-C
 //   09h  write the text at DS:DX up to "$"
 //   0Ah  buffered line input into the record at DS:DX: +0 capacity
 //        including the CR (at most 128 used), +1 characters read, +2 text

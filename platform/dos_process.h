@@ -17,7 +17,8 @@
 //   51h, 62h   BX = the program's prefix segment
 //   int 20h    terminate with exit code 0
 //   int 23h    Ctrl-C: while the vector is DOS's own, terminate with exit
-//              code 0; a program that set the vector keeps running
+//              code 0; a program that set the vector keeps running (code
+//              placed at its address runs instead, see Machine::interrupt)
 //   int 25h/26h absolute disk read/write: refused (CF, AX = 8002h: not ready)
 #pragma once
 

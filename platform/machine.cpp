@@ -289,10 +289,29 @@ Machine::Machine(const MachineConfig& config, Host& host)
 Machine::~Machine() = default;
 
 void Machine::interrupt(uint8_t number, Regs& regs) {
+  if (!placed_code_.empty()) {
+    const uint32_t vector = memory_.read32(4u * number);
+    for (const PlacedCode& placed : placed_code_) {
+      if (placed.far_address != vector) continue;
+      const Service code = placed.code;  // the code may place code itself
+      return code(regs);
+    }
+  }
   if (services_[number]) services_[number](regs);
 }
 
 void Machine::serve(uint8_t number, Service service) { services_[number] = std::move(service); }
+
+void Machine::place_code(uint16_t segment, uint16_t offset, Service code) {
+  const uint32_t far_address = static_cast<uint32_t>(segment) << 16 | offset;
+  for (PlacedCode& placed : placed_code_) {
+    if (placed.far_address == far_address) {
+      placed.code = std::move(code);
+      return;
+    }
+  }
+  placed_code_.push_back({far_address, std::move(code)});
+}
 
 void Machine::host_call(Regs32& regs) {
   if (host_service_) {

@@ -258,8 +258,13 @@ class Machine {
 
   // Real-mode interrupt call: the service changes the registers and flags as
   // the real service would. An interrupt nobody serves returns unchanged.
+  // When the vector table points the interrupt at code placed in memory
+  // (place_code), that code runs instead of the service for the number.
   void interrupt(uint8_t number, Regs& regs);
   void serve(uint8_t number, Service service);
+  // Code that sits at segment:offset, e.g. a handler a program puts in the
+  // vector table; placing code at the same address again replaces it.
+  void place_code(uint16_t segment, uint16_t offset, Service code);
   // The service installed for an interrupt (empty when none), e.g. for a
   // wrapper that watches the calls.
   const Service& service(uint8_t number) const { return services_[number]; }
@@ -282,6 +287,11 @@ class Machine {
   Memory memory_;
   PortBus ports_;
   std::array<Service, 256> services_;
+  struct PlacedCode {
+    uint32_t far_address;  // segment << 16 | offset, as a vector holds it
+    Service code;
+  };
+  std::vector<PlacedCode> placed_code_;
   HostService host_service_;
 };
 

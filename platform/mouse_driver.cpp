@@ -9,14 +9,17 @@ namespace pc {
 
 namespace {
 
-constexpr int32_t kCountLimit = 32767;
+// The driver's counters and the pointer are signed 16-bit words. Motion
+// that would carry a counter past either end between two reads holds it
+// there (-32768 or 32767) instead of wrapping round to the other sign.
+constexpr int32_t kCountLow = -32768, kCountHigh = 32767;
 constexpr uint16_t kInstalled = 0xFFFF;
 constexpr uint16_t kButtonCount = 2;
 constexpr uint16_t kDriverOffset = 0xE000;  // the driver's entry in the ROM segment
 
 int32_t add_held(int32_t count, int delta) {
   const int64_t sum = static_cast<int64_t>(count) + delta;
-  return static_cast<int32_t>(std::clamp<int64_t>(sum, -kCountLimit, kCountLimit));
+  return static_cast<int32_t>(std::clamp<int64_t>(sum, kCountLow, kCountHigh));
 }
 
 int32_t as_signed(uint16_t v) { return v >= 0x8000 ? static_cast<int32_t>(v) - 0x10000 : v; }

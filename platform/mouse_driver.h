@@ -7,7 +7,8 @@
 //   AX = 04h  pointer to CX, DX (kept inside the ranges)
 //   AX = 07h  horizontal range CX..DX; 08h vertical range CX..DX
 //   AX = 0Bh  CX, DX = motion counts since the last 0Bh (signed 16-bit,
-//             right and down positive, held at +-32767), then cleared
+//             right and down positive, held at -32768 and 32767), then
+//             cleared
 //   AX = 21h  software reset: AX = FFFFh, BX = 2; counts cleared
 //
 // The host adds motion counts and sets the buttons; the pointer moves one
@@ -37,7 +38,7 @@ class MouseDriver {
   void read_motion(Regs& regs);
 
   Machine& machine_;
-  int32_t motion_x_ = 0, motion_y_ = 0;  // held within +-32767
+  int32_t motion_x_ = 0, motion_y_ = 0;  // held within -32768..32767
   int32_t x_ = 0, y_ = 0;
   Range x_range_{0, 639}, y_range_{0, 199};
   uint16_t buttons_ = 0;

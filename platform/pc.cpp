@@ -39,6 +39,8 @@ PC::~PC() = default;
 
 bool PC::push_key(uint8_t scan_code, uint8_t character) { return devices_->keyboard.push_key(scan_code, character); }
 
+void PC::press_ctrl_break() { devices_->keyboard.ctrl_break(); }
+
 void PC::add_mouse_motion(int dx, int dy) { devices_->mouse.add_motion(dx, dy); }
 
 void PC::set_mouse_buttons(unsigned mask) { devices_->mouse.set_buttons(mask); }

@@ -47,6 +47,8 @@ class PC {
   // Keyboard: one keystroke into the BIOS buffer. False when it is full
   // (the keystroke is dropped).
   bool push_key(uint8_t scan_code, uint8_t character);
+  // Ctrl-Break: the BIOS calls interrupt 1Bh and leaves a 0000h keystroke.
+  void press_ctrl_break();
 
   // Mouse: motion counts (right and down positive), accumulated by the
   // driver until a read returns and clears them; buttons held (bit 0 left,

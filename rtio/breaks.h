@@ -1,7 +1,9 @@
 // Ctrl-C and Ctrl-Break handling of both run-time builds: the library's own
 // handler on vectors 23h and 1Bh (it only sets the break flag), the
 // program's previous vectors kept for the exit sequence. DOS 35h reads a
-// vector, 25h sets one.
+// vector, 25h sets one. The handler is placed in the machine at its address,
+// so that DOS's Ctrl-C, the BIOS's Ctrl-Break and the program's own
+// interrupt calls reach it through the vectors.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,7 @@ class BreakHandlers {
   // The handler at segment:offset on both vectors; the old ones are kept
   // the first time only.
   void install(uint16_t segment, uint16_t offset) {
+    P::machine().place_code(segment, offset, [this](pc::Regs&) { flag_ = -1; });
     if (!installed_) {
       get_vector(kCtrlC, old_23_segment_, old_23_offset_);
       get_vector(kCtrlBreak, old_1b_segment_, old_1b_offset_);

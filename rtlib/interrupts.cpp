@@ -30,8 +30,8 @@ namespace {
 constexpr uint16_t kStartCodeSegment = kPspSegment + 0x10;  // code follows the PSP
 constexpr uint16_t kStartStackSegment = 0x2000;
 constexpr uint16_t kStartFlags = 0x0202;  // interrupts on
-// Where the library's Ctrl-C and Ctrl-Break handlers would sit. They only set
-// break_flag; the emulated PC never calls them, so no break reaches them.
+// Where the library's Ctrl-C and Ctrl-Break handler sits: it only sets
+// break_flag.
 constexpr uint16_t kBreakHandlerSegment = kStartCodeSegment;
 constexpr uint16_t kBreakHandlerOffset = 0x0040;
 

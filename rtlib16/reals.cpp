@@ -140,11 +140,11 @@ Real pack(Unpacked u) {
     return Real{sign | (uint64_t{0x7FF} << 52)};
   }
   if (e <= -1023) {
-    // Denormalised: excess bits dropped.
+    // Denormalised: excess bits dropped. Underflow is the only flag here;
+    // inexact comes from the rounding to 64 bits and the normal packing.
     flag(kRealUnderflow);
     const int32_t shift = -e - 1011;
     const uint64_t fraction = shift >= 64 ? 0 : u.mantissa >> shift;
-    if (shift >= 64 ? u.mantissa != 0 : (u.mantissa & ((uint64_t{1} << shift) - 1)) != 0) flag(kRealInexact);
     return Real{sign | fraction};
   }
   uint64_t kept = u.mantissa >> 11;

@@ -72,4 +72,31 @@ TEST(BiosKeyboard, StoreKeystrokeAndShiftFlags) {
   EXPECT_EQ(rig.call_ax(0x16, 0x0200).al(), 0x03);
 }
 
+// Ctrl-Break: the waiting keys are dropped, 471h bit 7 set, interrupt 1Bh
+// runs the code its vector points at, and the keystroke 0000h follows.
+TEST(BiosKeyboard, CtrlBreakCallsInterrupt1BhThenLeavesKeystrokeZero) {
+  Rig rig;
+  bool ring_empty_in_handler = false;
+  int calls = 0;
+  rig.machine().place_code(0x1000, 0x0080, [&](pc::Regs&) {
+    ++calls;
+    ring_empty_in_handler = rig.call_ax(0x16, 0x0100).zero();
+  });
+  pc::Regs set;
+  set.ax = 0x251B;
+  set.ds = 0x1000;
+  set.dx = 0x0080;
+  rig.call(0x21, set);
+  rig.pc->push_key(0x1E, 'a');
+  rig.pc->press_ctrl_break();
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(ring_empty_in_handler);
+  EXPECT_EQ(rig.memory().read8(pc::bda::kBreakFlag) & 0x80, 0x80);
+  const pc::Regs waiting = rig.call_ax(0x16, 0x0100);
+  EXPECT_FALSE(waiting.zero());
+  EXPECT_EQ(waiting.ax, 0x0000);
+  rig.call_ax(0x16, 0x0000);
+  EXPECT_TRUE(rig.call_ax(0x16, 0x0100).zero());
+}
+
 }  // namespace

@@ -82,6 +82,40 @@ TEST(DosConsole, CtrlCWithTheVectorTakenOverReadsOn) {
   EXPECT_EQ(rig.host.console, "^C\r\n");
 }
 
+// Code placed where vector 23h points runs at every Ctrl-C of the reads
+// that check for it (08h, 0Ah), Ctrl-Break included, and the read goes on;
+// 07h does not check and gives Ctrl-Break as Ctrl-C.
+TEST(DosConsole, CtrlCRunsTheCodeVector23hPointsAt) {
+  Rig rig;
+  int calls = 0;
+  rig.machine().place_code(0x1000, 0x0040, [&calls](pc::Regs&) { ++calls; });
+  pc::Regs set;
+  set.ax = 0x2523;
+  set.ds = 0x1000;
+  set.dx = 0x0040;
+  rig.call(0x21, set);
+  rig.type_when_waiting({{0x2E, 0x03}, {0x1E, 'a'}});
+  EXPECT_EQ(rig.call_ax(0x21, 0x0800).al(), 'a');
+  EXPECT_EQ(calls, 1);
+  rig.pc->press_ctrl_break();
+  rig.pc->push_key(0x1E, 'b');
+  EXPECT_EQ(rig.call_ax(0x21, 0x0800).al(), 'b');
+  EXPECT_EQ(calls, 2);
+  rig.pc->press_ctrl_break();
+  EXPECT_EQ(rig.call_ax(0x21, 0x0700).al(), 0x03);
+  EXPECT_EQ(calls, 2);
+  rig.memory().write8(pc::linear(kDs, 0x200), 10);
+  rig.type_when_waiting({{0x2E, 0x03}, {0x1E, 'c'}, {0x1C, '\r'}});
+  pc::Regs line;
+  line.ax = 0x0A00;
+  line.ds = kDs;
+  line.dx = 0x200;
+  rig.call(0x21, line);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(rig.memory().read8(pc::linear(kDs, 0x201)), 1);
+  EXPECT_EQ(rig.memory().read8(pc::linear(kDs, 0x202)), 'c');
+}
+
 struct LineRig {
   Rig rig;
   static constexpr uint32_t kRecord = pc::linear(kDs, 0x200);

@@ -24,17 +24,22 @@ TEST(MouseDriver, MotionReadReturnsCountsSinceLastReadAndClears) {
   EXPECT_GE(rig.host.polls, 2);
 }
 
-TEST(MouseDriver, MotionCountsSaturate) {
+// The counters are 16-bit words: -32768 is a count like any other, and
+// motion beyond either end between two reads holds the counter there.
+TEST(MouseDriver, MotionCountsAreSixteenBitAndSaturate) {
   Rig rig;
   struct Case {
     int first, second;
     int16_t expected;
   };
   const Case cases[] = {{20000, 10000, 30000},
+                        {-32768, 0, -32768},
+                        {-32767, -1, -32768},
+                        {-32768, 32767, -1},
                         {30000, 30000, 32767},
-                        {-30000, -30000, -32767},
+                        {-30000, -30000, -32768},
                         {INT_MAX, INT_MAX, 32767},
-                        {INT_MIN, INT_MIN, -32767},
+                        {INT_MIN, INT_MIN, -32768},
                         {32767, -32767, 0}};
   for (const Case& c : cases) {
     rig.pc->add_mouse_motion(c.first, c.second);
@@ -65,6 +70,22 @@ TEST(MouseDriver, ButtonsAndPosition) {
   EXPECT_EQ(r.bx, 3);
   EXPECT_EQ(r.cx, 0);  // held at the left edge
   EXPECT_EQ(r.dx, 120);
+}
+
+TEST(MouseDriver, PointerReachesTheEndsOfTheWidestRange) {
+  Rig rig;
+  rig.call_ax(0x33, 0x0000);
+  pc::Regs range;
+  range.cx = 0x8000;
+  range.dx = 0x7FFF;
+  for (uint16_t function : {uint16_t{0x0007}, uint16_t{0x0008}}) {
+    range.ax = function;
+    rig.call(0x33, range);
+  }
+  rig.pc->add_mouse_motion(INT_MIN, INT_MAX);
+  const pc::Regs r = rig.call_ax(0x33, 0x0003);
+  EXPECT_EQ(as_signed(r.cx), -32768);
+  EXPECT_EQ(as_signed(r.dx), 32767);
 }
 
 TEST(MouseDriver, WithoutAMouseInterrupt33hChangesNothing) {

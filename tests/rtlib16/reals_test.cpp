@@ -144,6 +144,32 @@ TEST_F(Reals16Test, DivisionByZeroOverflowAndUnderflowErrors) {
   });
 }
 
+// Packing a denormal sets underflow only: inexact comes from the rounding
+// to 64 bits alone, even when the packing drops bits.
+TEST_F(Reals16Test, PackingADenormalSetsUnderflowButNotInexact) {
+  struct Case {
+    Real (*operation)(Real, Real);
+    Real a, b;
+    uint64_t result;
+    uint8_t status;
+  };
+  const Case cases[] = {
+      // exact in 64 bits; the packing drops the last half unit
+      {rt_real_mul, rt_real(1.5), Real{0x0008000000000001}, 0x000C000000000001, 0x12},
+      {rt_real_div, Real{0x0010000000000003}, rt_real(2.0), 0x0008000000000001, 0x10},
+      // a third is inexact in 64 bits already
+      {rt_real_div, Real{0x0008000000000000}, rt_real(3.0), 0x0002AAAAAAAAAAAA, 0x32},
+  };
+  for (const Case& c : cases) {
+    run([&] {
+      rt_set_error_trap(0);
+      EXPECT_EQ(c.operation(c.a, c.b).bits, c.result) << std::hex << c.a.bits;
+      EXPECT_EQ(rt_real_status(), c.status) << std::hex << c.a.bits;
+      EXPECT_EQ(rt_take_error(), 8);
+    });
+  }
+}
+
 TEST_F(Reals16Test, SpecialClasses) {
   run([] {
     rt_set_error_trap(0);
