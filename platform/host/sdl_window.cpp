@@ -14,6 +14,7 @@
 
 #include "platform/host/console_mirror.h"
 #include "platform/host/runner.h"
+#include "platform/host/screen_pixels.h"
 #include "platform/host/screenshot.h"
 #include "platform/host/sdl_audio.h"
 #include "platform/host/sdl_keys.h"
@@ -37,7 +38,6 @@ constexpr int kVsyncProbeFrames = 30;        // intervals timed before vsync is 
 constexpr uint64_t kPollsBeforeYield = 1000;
 constexpr uint64_t kPollsPerYield = 100;
 constexpr auto kPollYield = std::chrono::microseconds(100);
-constexpr uint64_t kCursorBlinkUs = 267000;  // about 16 of 60 refreshes on, 16 off
 
 // Ctrl+C, SIGTERM and a hang-up end the program as closing the window
 // does, so that a recording is finished.
@@ -474,10 +474,9 @@ void SdlWindowHost::present() {
   last_present_us_ = elapsed_us();
   presented_once_ = true;
   if (pc_ == nullptr || window_ == nullptr) return;
-  const bool cursor_on = (last_present_us_ / kCursorBlinkUs) % 2 == 0;
-  pc_->render(screen_, cursor_on);
+  pc_->render(screen_, cursor_lit_at(last_present_us_));
+  if (!screen_pixels(screen_, PixelLayout::Argb8888, argb_)) return;
   const int w = screen_.width, h = screen_.height;
-  if (w <= 0 || h <= 0 || screen_.pixels.size() != static_cast<size_t>(w) * static_cast<size_t>(h)) return;
 
   if (texture_ == nullptr || w != texture_width_ || h != texture_height_) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -486,13 +485,6 @@ void SdlWindowHost::present() {
     texture_height_ = h;
     if (texture_ == nullptr) return;
   }
-  std::array<uint32_t, 256> colours;
-  for (size_t i = 0; i < 256; ++i) {
-    const pc::Rgb c = screen_.palette[i];
-    colours[i] = 0xFF000000u | (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.b;
-  }
-  argb_.resize(screen_.pixels.size());
-  for (size_t i = 0; i < argb_.size(); ++i) argb_[i] = colours[screen_.pixels[i]];
   SDL_UpdateTexture(texture_, nullptr, argb_.data(), w * 4);
   shown_pixels_ = screen_.pixels;
   shown_palette_ = screen_.palette;
