@@ -41,30 +41,18 @@ void write_register(void* device, uint16_t, uint8_t v) {
 
 // One side of a port: nullptr, a plain handler as it is, or the handler for
 // a register member, which must be of the port's device.
-template <auto kSide, class Device, class Fn>
-constexpr bool is_plain_side() {
+template <class Fn, auto kSide, class Device>
+constexpr Fn port_side() {
   using Side = decltype(kSide);
   if constexpr (std::is_same_v<Side, std::nullptr_t> || std::is_same_v<Side, Fn>) {
-    return true;
+    return kSide;
   } else {
     static_assert(std::is_same_v<typename DeviceOf<Side>::type, Device>, "a register of another device");
-    return false;
-  }
-}
-template <auto kRead, class Device>
-constexpr PortReadFn reader() {
-  if constexpr (is_plain_side<kRead, Device, PortReadFn>()) {
-    return kRead;
-  } else {
-    return read_register<kRead>;
-  }
-}
-template <auto kWrite, class Device>
-constexpr PortWriteFn writer() {
-  if constexpr (is_plain_side<kWrite, Device, PortWriteFn>()) {
-    return kWrite;
-  } else {
-    return write_register<kWrite>;
+    if constexpr (std::is_same_v<Fn, PortReadFn>) {
+      return read_register<kSide>;
+    } else {
+      return write_register<kSide>;
+    }
   }
 }
 
@@ -79,7 +67,7 @@ struct VgaPort {
 // handler that is handed the device, or nullptr.
 template <auto kRead, auto kWrite, class Device>
 VgaPort serve(uint16_t port, Device& device) {
-  return {port, &device, reader<kRead, Device>(), writer<kWrite, Device>()};
+  return {port, &device, port_side<PortReadFn, kRead, Device>(), port_side<PortWriteFn, kWrite, Device>()};
 }
 
 uint8_t read_input_status_0(void*, uint16_t) {
