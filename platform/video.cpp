@@ -1,5 +1,9 @@
 #include "platform/video.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
 #include "platform/int10_modes.h"
 #include "platform/int10_text.h"
 #include "platform/int10_vesa.h"
@@ -11,98 +15,99 @@ namespace pc {
 
 namespace {
 
-uint8_t read_port(VideoHardware& hw, uint16_t port) {
-  switch (port) {
-    case 0x3C0:
-      return hw.attr.read_index();
-    case 0x3C1:
-      return hw.attr.read_data();
-    case 0x3C2:
-      return 0x00;  // input status 0
-    case 0x3C4:
-      return hw.gfx.seq_index();
-    case 0x3C5:
-      return hw.gfx.read_seq_data();
-    case 0x3C6:
-      return hw.dac.pixel_mask();
-    case 0x3C7:
-      return hw.dac.state();
-    case 0x3C8:
-      return hw.dac.write_index();
-    case 0x3C9:
-      return hw.dac.read_data();
-    case 0x3CA:
-      return hw.status.feature_control();
-    case 0x3CC:
-      return hw.status.misc_output();
-    case 0x3CE:
-      return hw.gfx.gc_index();
-    case 0x3CF:
-      return hw.gfx.read_gc_data();
-    case 0x3D4:
-      return hw.status.crtc_index();
-    case 0x3D5:
-      return hw.status.read_crtc_data();
-    case 0x3DA:
-      hw.attr.reset_flip_flop();
-      return hw.status.read_input_status_1();
-    default:
-      return 0xFF;
+// The device a register member belongs to, from the member's type.
+template <class Member>
+struct DeviceOf;
+template <class D, class R, class... A>
+struct DeviceOf<R (D::*)(A...)> {
+  using type = D;
+};
+template <class D, class R, class... A>
+struct DeviceOf<R (D::*)(A...) const> {
+  using type = D;
+};
+
+// A port handler that goes straight to one register member of its device.
+template <auto kRead>
+uint8_t read_register(void* device, uint16_t) {
+  using Device = typename DeviceOf<decltype(kRead)>::type;
+  return (static_cast<Device*>(device)->*kRead)();
+}
+template <auto kWrite>
+void write_register(void* device, uint16_t, uint8_t v) {
+  using Device = typename DeviceOf<decltype(kWrite)>::type;
+  (static_cast<Device*>(device)->*kWrite)(v);
+}
+
+// One side of a port: nullptr, a plain handler as it is, or the handler for
+// a register member, which must be of the port's device.
+template <class Fn, auto kSide, class Device>
+constexpr Fn port_side() {
+  using Side = decltype(kSide);
+  if constexpr (std::is_same_v<Side, std::nullptr_t> || std::is_same_v<Side, Fn>) {
+    return kSide;
+  } else {
+    static_assert(std::is_same_v<typename DeviceOf<Side>::type, Device>, "a register of another device");
+    if constexpr (std::is_same_v<Fn, PortReadFn>) {
+      return read_register<kSide>;
+    } else {
+      return write_register<kSide>;
+    }
   }
 }
 
-void write_port(VideoHardware& hw, uint16_t port, uint8_t v) {
-  switch (port) {
-    case 0x3C0:
-      hw.attr.write(v);
-      break;
-    case 0x3C2:
-      hw.status.write_misc_output(v);
-      break;
-    case 0x3C4:
-      hw.gfx.write_seq_index(v);
-      break;
-    case 0x3C5:
-      hw.gfx.write_seq_data(v);
-      break;
-    case 0x3C6:
-      hw.dac.set_pixel_mask(v);
-      break;
-    case 0x3C7:
-      hw.dac.set_read_index(v);
-      break;
-    case 0x3C8:
-      hw.dac.set_write_index(v);
-      break;
-    case 0x3C9:
-      hw.dac.write_data(v);
-      break;
-    case 0x3CE:
-      hw.gfx.write_gc_index(v);
-      break;
-    case 0x3CF:
-      hw.gfx.write_gc_data(v);
-      break;
-    case 0x3D4:
-      hw.status.write_crtc_index(v);
-      break;
-    case 0x3D5:
-      hw.status.write_crtc_data(v);
-      break;
-    case 0x3DA:
-      hw.status.write_feature_control(v);
-      break;
-    default:
-      break;
-  }
+struct VgaPort {
+  uint16_t port;
+  void* device;
+  PortReadFn read;    // nullptr: reads FFh
+  PortWriteFn write;  // nullptr: writes are dropped
+};
+
+// A port of `device`: each side a register member of the device, a plain
+// handler that is handed the device, or nullptr.
+template <auto kRead, auto kWrite, class Device>
+VgaPort serve(uint16_t port, Device& device) {
+  return {port, &device, port_side<PortReadFn, kRead, Device>(), port_side<PortWriteFn, kWrite, Device>()};
 }
 
-// One port of the graphics controller or sequencer, straight to its register.
-template <auto kRead, auto kWrite>
-void claim_gfx_port(Machine& machine, VideoHardware* hw, uint16_t port) {
-  machine.ports().claim_direct(
-      port, port, &hw->gfx, [](void* gfx, uint16_t) { return (static_cast<VgaGfx*>(gfx)->*kRead)(); },
-      [](void* gfx, uint16_t, uint8_t v) { (static_cast<VgaGfx*>(gfx)->*kWrite)(v); });
+uint8_t read_input_status_0(void*, uint16_t) {
+  return 0x00;
+}
+
+// Reading input status 1 also returns the attribute controller to "index":
+// the one port where two devices meet.
+uint8_t read_input_status_1(void* hardware, uint16_t) {
+  VideoHardware& hw = *static_cast<VideoHardware*>(hardware);
+  hw.attr.reset_flip_flop();
+  return hw.status.read_input_status_1();
+}
+void write_feature_control(void* hardware, uint16_t, uint8_t v) {
+  static_cast<VideoHardware*>(hardware)->status.write_feature_control(v);
+}
+
+// Every port the VGA serves, straight to its device: an access is one
+// indirect call (the planar lines send several to 3CEh/3CFh per byte).
+// Ports of 3C0h..3DFh not named here read FFh and drop writes.
+void claim_vga_ports(PortBus& ports, VideoHardware& hw) {
+  const VgaPort table[] = {
+      serve<&VgaAttr::read_index, &VgaAttr::write>(0x3C0, hw.attr),
+      serve<&VgaAttr::read_data, nullptr>(0x3C1, hw.attr),
+      serve<read_input_status_0, &VgaStatus::write_misc_output>(0x3C2, hw.status),
+      serve<&VgaGfx::seq_index, &VgaGfx::write_seq_index>(0x3C4, hw.gfx),
+      serve<&VgaGfx::read_seq_data, &VgaGfx::write_seq_data>(0x3C5, hw.gfx),
+      serve<&VgaDac::pixel_mask, &VgaDac::set_pixel_mask>(0x3C6, hw.dac),
+      serve<&VgaDac::state, &VgaDac::set_read_index>(0x3C7, hw.dac),
+      serve<&VgaDac::write_index, &VgaDac::set_write_index>(0x3C8, hw.dac),
+      serve<&VgaDac::read_data, &VgaDac::write_data>(0x3C9, hw.dac),
+      serve<&VgaStatus::feature_control, nullptr>(0x3CA, hw.status),
+      serve<&VgaStatus::misc_output, nullptr>(0x3CC, hw.status),
+      serve<&VgaGfx::gc_index, &VgaGfx::write_gc_index>(0x3CE, hw.gfx),
+      serve<&VgaGfx::read_gc_data, &VgaGfx::write_gc_data>(0x3CF, hw.gfx),
+      serve<&VgaStatus::crtc_index, &VgaStatus::write_crtc_index>(0x3D4, hw.status),
+      serve<&VgaStatus::read_crtc_data, &VgaStatus::write_crtc_data>(0x3D5, hw.status),
+      serve<read_input_status_1, write_feature_control>(0x3DA, hw),
+  };
+  for (const VgaPort& p : table) ports.claim_direct(p.port, p.port, p.device, p.read, p.write);
 }
 
 void int10(VideoHardware& hw, Regs& regs) {
@@ -116,15 +121,7 @@ void int10(VideoHardware& hw, Regs& regs) {
 Video::Video(Machine& machine) : hw_(std::make_unique<VideoHardware>(machine)) {
   VideoHardware* hw = hw_.get();
   machine.serve(0x10, [hw](Regs& regs) { int10(*hw, regs); });
-  machine.ports().claim(
-      0x3C0, 0x3DF, [hw](uint16_t port) { return read_port(*hw, port); },
-      [hw](uint16_t port, uint8_t v) { write_port(*hw, port, v); });
-  // The graphics controller and the sequencer take several writes for every
-  // planar line and one per byte: they go to their registers without the switch.
-  claim_gfx_port<&VgaGfx::gc_index, &VgaGfx::write_gc_index>(machine, hw, 0x3CE);
-  claim_gfx_port<&VgaGfx::read_gc_data, &VgaGfx::write_gc_data>(machine, hw, 0x3CF);
-  claim_gfx_port<&VgaGfx::seq_index, &VgaGfx::write_seq_index>(machine, hw, 0x3C4);
-  claim_gfx_port<&VgaGfx::read_seq_data, &VgaGfx::write_seq_data>(machine, hw, 0x3C5);
+  claim_vga_ports(machine.ports(), *hw);
   machine.memory().map_window(kWindowBase, kWindowBase + kWindowBytes - 1, &hw->memory);
   power_on();
 }

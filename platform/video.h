@@ -27,7 +27,7 @@ struct VideoHardware;  // the installed devices (platform/video_hardware.h)
 
 class Video {
  public:
-  // Registers int 10h, claims ports 3C0h..3DFh, maps A0000h..AFFFFh and
+  // Registers int 10h, claims the VGA ports of 3C0h..3DFh, maps A0000h..AFFFFh and
   // writes the video ROM (character sets) into the machine's memory.
   explicit Video(Machine& machine);
   ~Video();

@@ -71,8 +71,8 @@ void draw_torus(ViewerState& s, const Canvas& canvas, FaceShading shading) {
     // Grid lines of the face's first corner; the others are one line on.
     const int32_t i = cell_i(face), j = cell_j(face);
     p.kind = per_corner ? SpanKind::kShaded : SpanKind::kOneShade;
-    p.x_offset = 240;
-    p.y_offset = 240;
+    p.x_offset = kPictureCentre;
+    p.y_offset = kPictureCentre;
     p.points[0] = 4;
     for (size_t k = 0; k < 4; ++k) {
       const auto at = static_cast<size_t>(face + kCornerCell[k]);

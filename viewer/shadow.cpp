@@ -52,8 +52,8 @@ const ShadowInputs& shadow_inputs(const ViewerState& s) {
 void make_mark(const ShadowInputs& in, int32_t f, Polygon& p) {
   const int32_t face = in.casting.cell[static_cast<size_t>(f)];
   p.kind = SpanKind::kFlat;
-  p.x_offset = 240;
-  p.y_offset = 240;
+  p.x_offset = kPictureCentre;
+  p.y_offset = kPictureCentre;
   p.points[0] = 4;
   p.shades = CornerShades{kShadowMark, kShadowMark, kShadowMark, kShadowMark};
   for (size_t k = 0; k < 4; ++k) {

@@ -4,10 +4,20 @@
 // from the viewer.
 #pragma once
 
+#include <cstdint>
+
+#include "textured/canvas.h"
 #include "viewer/controls.h"
 #include "viewer/viewer_state.h"
 
 namespace torus {
+
+// The picture on the 640 x 480 screen: kPictureSize square, right of the
+// help's columns. View x and y count from its centre, which is where the
+// fillers' offsets put a polygon's (0, 0).
+constexpr int32_t kPictureLeftColumn = 160;
+constexpr int32_t kPictureCentre = kPictureSize / 2;  // its centre row and column
+static_assert(kPictureLeftColumn + kPictureSize == 640, "the picture ends at the screen's right edge");
 
 constexpr double kTorusTurnCounts = 500.0;  // mouse counts per radian
 constexpr double kLightTurnCounts = 1500.0;

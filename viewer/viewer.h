@@ -87,7 +87,7 @@ bool run_frame(const ViewerDescription& viewer, ViewerState& s);
 // Every pixel of render_buffer 0.
 void clear_render_buffer();
 
-// Copies the whole picture to the screen at column 160, row 0.
+// Copies the whole picture to the screen at kPictureLeftColumn, row 0.
 void present_picture();
 
 // What a viewer's start view sets besides the mesh of 13 x 13, the frame

@@ -51,7 +51,8 @@ void clear_render_buffer() {
 }
 
 void present_picture() {
-  rt_put_image(globals().render_buffer_address, kPictureSize, kPictureSize, 0, 160, kPictureSize);
+  rt_put_image(globals().render_buffer_address, kPictureSize, kPictureSize, 0, kPictureLeftColumn,
+               kPictureSize);
 }
 
 bool run_frame(const ViewerDescription& viewer, ViewerState& s) {

@@ -9,6 +9,7 @@
 
 #include "platform/host/browser_keys.h"
 #include "platform/host/console_mirror.h"
+#include "platform/host/screen_pixels.h"
 #include "platform/host/screenshot.h"
 #include "platform/host/sdl_window.h"
 #include "platform/pc.h"
@@ -46,9 +47,8 @@ namespace pchost {
 
 namespace {
 
-constexpr uint64_t kShowEveryUs = 16000;     // unpaced: about once a display refresh
-constexpr uint64_t kYieldEveryUs = 16000;    // the page stays responsive between frames
-constexpr uint64_t kCursorBlinkUs = 267000;  // as the window's
+constexpr uint64_t kShowEveryUs = 16000;   // unpaced: about once a display refresh
+constexpr uint64_t kYieldEveryUs = 16000;  // the page stays responsive between frames
 
 // torus_wait's ways of waiting.
 constexpr int kWaitAnimationFrame = 0;
@@ -242,18 +242,9 @@ void BrowserHost::set_paused(bool paused) {
 void BrowserHost::show() {
   last_show_us_ = elapsed_us();
   if (pc_ == nullptr) return;
-  const bool cursor_on = (last_show_us_ / kCursorBlinkUs) % 2 == 0;
-  pc_->render(screen_, cursor_on);
-  const int w = screen_.width, h = screen_.height;
-  if (w <= 0 || h <= 0 || screen_.pixels.size() != static_cast<size_t>(w) * static_cast<size_t>(h)) return;
-  std::array<uint32_t, 256> colours;
-  for (size_t i = 0; i < 256; ++i) {
-    const pc::Rgb c = screen_.palette[i];
-    colours[i] = 0xFF000000u | (static_cast<uint32_t>(c.b) << 16) | (static_cast<uint32_t>(c.g) << 8) | c.r;
-  }
-  rgba_.resize(screen_.pixels.size());
-  for (size_t i = 0; i < rgba_.size(); ++i) rgba_[i] = colours[screen_.pixels[i]];
-  torus_show(reinterpret_cast<const uint8_t*>(rgba_.data()), w, h);
+  pc_->render(screen_, cursor_lit_at(last_show_us_));
+  if (!screen_pixels(screen_, PixelLayout::RgbaBytes, rgba_)) return;
+  torus_show(reinterpret_cast<const uint8_t*>(rgba_.data()), screen_.width, screen_.height);
 }
 
 // As the window's Ctrl+F5: the indexed screenshot, offered as a download.

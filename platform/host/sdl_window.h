@@ -7,7 +7,7 @@
 //               at the display's rate; an unchanged frame is not presented
 //               again); --pace HZ a fixed rate; --pace none: never held
 //               back, the picture refreshed about every 16 ms at host calls
-//   keyboard    host key positions -> PC scan codes and characters (keys.h),
+//   keyboard    host key positions -> PC scan codes and characters (sdl_keys.h),
 //               with key repeat, into the BIOS buffer
 //   mouse       motion (1 count per pixel, relative while captured) and the
 //               left/right buttons into the mouse driver
@@ -20,14 +20,13 @@
 //               pc::PowerOff{0} at the next host call (a recording is
 //               finished)
 //
-// This header is free of SDL; SDL lives in sdl_window.cpp and sdl_audio.cpp.
+// This header is free of SDL; SDL lives in sdl_window.cpp, sdl_keys.cpp and
+// sdl_audio.cpp.
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <stdexcept>
 
-#include "platform/host/keys.h"
 #include "platform/host/run_options.h"
 #include "platform/host/session.h"
 
@@ -49,9 +48,5 @@ struct Placement {
   bool operator==(const Placement&) const = default;
 };
 Placement place_picture(int area_width, int area_height, int picture_width, int picture_height, bool integer);
-
-// The PC key at an SDL scancode position (SDL_Scancode value); nothing for
-// keys a PC keyboard does not have.
-std::optional<PhysicalKey> pc_key_at(int sdl_scancode);
 
 }  // namespace pchost

@@ -1,6 +1,5 @@
-// The window backend: where the picture goes, which PC key a host key
-// position is, input through SDL events (dummy video driver), and the real
-// window under X, grabbed from outside.
+// The window backend: where the picture goes, input through SDL events
+// (dummy video driver), and the real window under X, grabbed from outside.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -41,38 +40,6 @@ TEST(WindowPlacement, KeepsTheAspectByWholeMultiplesAndCentres) {
     SCOPED_TRACE(testing::Message() << c.area_w << "x" << c.area_h << " " << c.pic_w << "x" << c.pic_h);
     EXPECT_EQ(pchost::place_picture(c.area_w, c.area_h, c.pic_w, c.pic_h, c.integer), c.expected);
   }
-}
-
-TEST(WindowKeys, HostKeyPositionsAreThePcKeys) {
-  struct Case {
-    SDL_Scancode code;
-    uint8_t make;
-    bool extended;
-  };
-  const Case cases[] = {{SDL_SCANCODE_ESCAPE, 0x01, false},
-                        {SDL_SCANCODE_EQUALS, 0x0D, false},
-                        {SDL_SCANCODE_MINUS, 0x0C, false},
-                        {SDL_SCANCODE_G, 0x22, false},
-                        {SDL_SCANCODE_M, 0x32, false},
-                        {SDL_SCANCODE_KP_PLUS, 0x4E, false},
-                        {SDL_SCANCODE_KP_MINUS, 0x4A, false},
-                        {SDL_SCANCODE_UP, 0x48, true},
-                        {SDL_SCANCODE_KP_8, 0x48, false},
-                        {SDL_SCANCODE_RETURN, 0x1C, false},
-                        {SDL_SCANCODE_KP_ENTER, 0x1C, true},
-                        {SDL_SCANCODE_F12, 0x58, false},
-                        {SDL_SCANCODE_NONUSBACKSLASH, 0x56, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(SDL_GetScancodeName(c.code));
-    const auto key = pchost::pc_key_at(c.code);
-    ASSERT_TRUE(key.has_value());
-    EXPECT_EQ(key->make, c.make);
-    EXPECT_EQ(key->extended, c.extended);
-  }
-  EXPECT_FALSE(pchost::pc_key_at(SDL_SCANCODE_APPLICATION).has_value());
-  // Every PC key the window maps gives the keystroke the script gives for it.
-  EXPECT_EQ(pchost::bios_keystroke(*pchost::pc_key_at(SDL_SCANCODE_EQUALS), {pchost::Modifier::Shift}),
-            pchost::keystroke_by_name("+"));
 }
 
 namespace {
