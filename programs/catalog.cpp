@@ -4,41 +4,15 @@
 
 namespace {
 
-#ifdef TORUS_HAVE_TORUS_TEXTURE
-constexpr ProgramEntry kTexture = torus_texture;
-#else
-constexpr ProgramEntry kTexture = nullptr;
-#endif
-#ifdef TORUS_HAVE_TORUS_GOURAUD
-constexpr ProgramEntry kGouraud = torus_gouraud;
-#else
-constexpr ProgramEntry kGouraud = nullptr;
-#endif
-#ifdef TORUS_HAVE_TORUS_MATERIAL
-constexpr ProgramEntry kMaterial = torus_material;
-#else
-constexpr ProgramEntry kMaterial = nullptr;
-#endif
-#ifdef TORUS_HAVE_TORUS_LIGHTBUTTON
-constexpr ProgramEntry kLightbutton = torus_lightbutton;
-#else
-constexpr ProgramEntry kLightbutton = nullptr;
-#endif
-#ifdef TORUS_HAVE_TORUS_WIRE
-constexpr ProgramEntry kWire = torus_wire;
-#else
-constexpr ProgramEntry kWire = nullptr;
-#endif
-
 constexpr std::array<CatalogEntry, 5> kCatalog = {{
-    {"torus_texture", "texture", kTexture,
+    {"torus_texture", "texture", torus_texture,
      "the torus wrapped in TEXTURE.BMP, shaded per corner, casting its shadow on a textured wall"},
-    {"torus_gouraud", "gouraud", kGouraud,
+    {"torus_gouraud", "gouraud", torus_gouraud,
      "the textured torus without the wall; G switches per-corner and per-face shading"},
-    {"torus_material", "material", kMaterial, "the torus in three materials; M cycles them"},
-    {"torus_lightbutton", "lightbutton", kLightbutton,
+    {"torus_material", "material", torus_material, "the torus in three materials; M cycles them"},
+    {"torus_lightbutton", "lightbutton", torus_lightbutton,
      "the material viewer with flat colours; any mouse button turns the light"},
-    {"torus_wire", "wire", kWire, "a 14 x 14 wireframe torus in 16 colours, turning until a key is pressed"},
+    {"torus_wire", "wire", torus_wire, "a 14 x 14 wireframe torus in 16 colours, turning until a key is pressed"},
 }};
 
 }  // namespace

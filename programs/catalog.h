@@ -1,6 +1,5 @@
 // The five programs and their names. Each program is one function that runs
-// it on a machine and returns its DOS exit code; a program whose source is
-// not in the build yet is listed with no entry.
+// it on a machine and returns its DOS exit code.
 #pragma once
 
 #include <span>
@@ -21,7 +20,7 @@ using ProgramEntry = int (*)(pc::Machine&);
 struct CatalogEntry {
   std::string_view name;        // torus_texture
   std::string_view short_name;  // texture
-  ProgramEntry entry;           // nullptr: not built yet
+  ProgramEntry entry;
   std::string_view summary;     // what it shows, one line
 };
 

@@ -269,8 +269,6 @@ Command parse_command_line(int argc, char** argv) {
   }
   if (command.help) return command;
   if (command.program == nullptr) throw UsageError{"missing PROGRAM (one of " + program_names() + ")"};
-  if (command.program->entry == nullptr)
-    throw UsageError{std::string(command.program->name) + " is not built yet"};
   if (script_path) options.script = read_script(*script_path);
   if (!options.texture_file.empty()) check_readable("--texture", options.texture_file);
   if (!options.record_path.empty()) check_creatable("--record", options.record_path);

@@ -310,16 +310,11 @@
 
   const menu = document.getElementById('menu');
   for (const p of programs) {
-    const item = document.createElement(p.built ? 'a' : 'span');
+    const item = document.createElement('a');
     item.textContent = p.name;
-    if (p.built) {
-      item.href = '?program=' + p.name.replace(/^torus_/, '');
-      item.dataset.program = p.name;
-      item.addEventListener('click', (e) => { e.preventDefault(); start(p.name); });
-    } else {
-      item.className = 'unbuilt';
-      item.title = 'not built yet';
-    }
+    item.href = '?program=' + p.name.replace(/^torus_/, '');
+    item.dataset.program = p.name;
+    item.addEventListener('click', (e) => { e.preventDefault(); start(p.name); });
     menu.appendChild(item);
   }
   const pace = params.get('pace');
@@ -378,7 +373,7 @@
   const wantedProgram = params.get('program');
   if (wantedProgram) {
     const p = programs.find((q) => q.name === wantedProgram || q.name === 'torus_' + wantedProgram);
-    if (p && p.built) start(p.name);
+    if (p) start(p.name);
     else showError('no program "' + wantedProgram + '" in this page');
   }
   if (typeof createTorus !== 'function') showError('torus.js did not load: the page needs its torus.js and torus.wasm');

@@ -56,7 +56,6 @@ int main(int argc, char** argv) {
     }
   }
   if (program == nullptr) return usage("missing PROGRAM");
-  if (program->entry == nullptr) return usage(std::string(program->name) + " is not built yet");
   options.title = std::string(program->name);
   return ended(pchost::run_program(program->entry, options));
 }

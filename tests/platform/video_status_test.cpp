@@ -30,6 +30,32 @@ TEST(DisplayTiming, RetraceBeginsEverySixtiethOfASecond) {
   }
 }
 
+// Between retraces each of the 525 lines (1e6 / 31500 us) is blanked for
+// its last fifth; bit 0 of 3DAh shows it. The line starting at 2000 us
+// (2000 * 31500 is a whole number of millions) blanks from 2025.4 us on.
+TEST(DisplayTiming, EachLineIsBlankedForItsLastFifth) {
+  struct Case {
+    uint64_t us;
+    bool blanking;
+  };
+  const Case cases[] = {
+      {2000, false}, {2010, false}, {2019, false}, {2020, false}, {2025, false},
+      {2026, true},  {2031, true},  {2032, false}, {2057, false}, {2058, true},
+  };
+  for (const Case& c : cases) {
+    const pc::DisplayTiming t = pc::display_timing(c.us);
+    EXPECT_FALSE(t.vertical_retrace) << c.us;
+    EXPECT_EQ(t.blanking, c.blanking) << c.us;
+    VideoRig rig;
+    rig.host.now = c.us;
+    EXPECT_EQ(rig.machine.in8(0x3DA) & 0x09, c.blanking ? 0x01 : 0x00) << c.us;
+  }
+  // Over a whole period outside the retrace, a fifth of the time.
+  int blanked = 0, samples = 0;
+  for (uint64_t us = 700; us < 16600; ++us, ++samples) blanked += pc::display_timing(us).blanking ? 1 : 0;
+  EXPECT_NEAR(static_cast<double>(blanked) / samples, 0.2, 0.01);
+}
+
 // The wire program's wait: until bit 3 is 0, then until it is 1.
 void wait_retrace(VideoRig& rig) {
   while (rig.machine.in8(0x3DA) & 0x08) {

@@ -53,6 +53,43 @@ TEST_F(RealTest, RealToIntRoundsTiesToEvenInsideTheRange) {
   }
 }
 
+// The out-of-line conversion rounds ties to even too: it serves every call
+// made while a sticky flag is set (the rounded value comes back beside
+// error 9) and every call on a processor without a rounding instruction.
+TEST_F(RealTest, RealToIntRoundsTiesToEvenOnItsCheckedPath) {
+  struct Case {
+    double value;
+    int32_t result;
+  };
+  const Case ties[] = {{0.5, 0},
+                       {-0.5, 0},
+                       {1.5, 2},
+                       {-1.5, -2},
+                       {2.5, 2},
+                       {-2.5, -2},
+                       {3.5, 4},
+                       {-3.5, -4},
+                       {1073741825.5, 1073741826},
+                       {-1073741824.5, -1073741824},
+                       {2147483646.5, 2147483646},
+                       {-2147483648.5, INT32_MIN}};
+  for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    EXPECT_EQ(run([&] {
+                ASSERT_EQ(std::fesetround(mode), 0);
+                for (const Case& c : ties)
+                  EXPECT_EQ(rt_detail::real_to_int_checked(c.value), c.result) << c.value << " mode " << mode;
+                rt_real_div(1.0, 0.0);  // division by zero: flagged until the next start-up
+                rt_set_error_trap(0);
+                for (const Case& c : ties) {
+                  EXPECT_EQ(rt_real_to_int(c.value), c.result) << c.value << " mode " << mode;
+                  EXPECT_EQ(rt_take_error(), 9) << c.value;
+                }
+                std::fesetround(FE_TONEAREST);
+              }),
+              0);
+  }
+}
+
 // Around every half and whole step over the range, against the host's
 // nearest-even rounding.
 TEST_F(RealTest, RealToIntMatchesNearestEvenAcrossTheRange) {

@@ -3,6 +3,7 @@
 // form; it takes no part in the library.
 #include <cmath>
 #include <cstdint>
+#include <ios>
 #include <limits>
 #include <random>
 
@@ -65,8 +66,37 @@ TEST_F(Reals16Test, BasicOperationsMatchTheWorkingFormReference) {
   });
 }
 
+// A result exactly half way between two 64-bit mantissas keeps the even
+// one, so that packing finds no dropped bit and adds nothing: rounding the
+// tie away from zero would leave bit 0 set and the double one unit higher.
+TEST_F(Reals16Test, WorkingFormTiesGoToTheEvenMantissa) {
+  const int code = run([] {
+    struct Case {
+      Real (*operation)(Real, Real);
+      double a, b, result;
+    };
+    const Case cases[] = {
+        {rt_real_add, 1.0, 0x1p-64, 1.0},
+        {rt_real_add, -1.0, -0x1p-64, -1.0},
+        {rt_real_sub, 1.0, -0x1p-64, 1.0},
+        {rt_real_add, 1.0 + 0x1p-52, 0x1p-64, 1.0 + 0x1p-52},
+        {rt_real_mul, 1.0 + 0x1p-32, 1.0 + 0x1p-32, 1.0 + 0x1p-31},  // 1 + 2^-31 + 2^-64
+        {rt_real_mul, -(1.0 + 0x1p-32), 1.0 + 0x1p-32, -(1.0 + 0x1p-31)},
+    };
+    for (const Case& c : cases) {
+      EXPECT_EQ(c.operation(rt_real(c.a), rt_real(c.b)).bits, rt_real(c.result).bits)
+          << std::hexfloat << c.a << ", " << c.b;
+      EXPECT_EQ(rt_real_status() & kRealInexact, kRealInexact) << std::hexfloat << c.a << ", " << c.b;
+    }
+  });
+  EXPECT_EQ(code, 0);
+}
+
 TEST_F(Reals16Test, IntegerConversions) {
-  run([] {
+  // Error 9 trapped, so that a conversion that raises it names its value
+  // instead of ending the block.
+  const int code = run([] {
+    rt_set_error_trap(0);
     EXPECT_EQ(rt_int_to_real(-32768), rt_real(-32768.0));
     EXPECT_EQ(rt_int_to_real(0).bits, 0u);
     EXPECT_EQ(rt_int_to_real(32767), rt_real(32767.0));
@@ -75,12 +105,16 @@ TEST_F(Reals16Test, IntegerConversions) {
       double x;
       Int n;
     };
-    for (const Case c : {Case{2.5, 3}, Case{-2.5, -3}, Case{3.49, 3}, Case{0.5, 1}, Case{-0.5, -1},
-                         Case{0.49, 0}, Case{-0.49, 0}, Case{0.0, 0}, Case{-0.0, 0}, Case{1e-300, 0},
-                         Case{32767.49, 32767}, Case{-32768.49, -32768}, Case{16000.4, 16000},
-                         Case{-123.5, -124}, Case{0.75, 1}, Case{1.5, 2}})
+    for (const Case c :
+         {Case{2.5, 3}, Case{-2.5, -3}, Case{3.49, 3}, Case{0.5, 1}, Case{-0.5, -1}, Case{0.49, 0},
+          Case{-0.49, 0}, Case{0.0, 0}, Case{-0.0, 0}, Case{1e-300, 0}, Case{32767.49, 32767},
+          Case{-32768.49, -32768}, Case{-32768.0, -32768}, Case{-32767.5, -32768}, Case{16000.4, 16000},
+          Case{-123.5, -124}, Case{0.75, 1}, Case{1.5, 2}}) {
       EXPECT_EQ(rt_real_to_int(rt_real(c.x)), c.n) << c.x;
+      EXPECT_EQ(rt_take_error(), 0) << c.x;
+    }
   });
+  EXPECT_EQ(code, 0);
 }
 
 TEST_F(Reals16Test, RealToIntOutOfRangeIsErrorNine) {
@@ -247,7 +281,8 @@ TEST_F(Reals16Test, SineAndCosineAccuracy) {
 }
 
 TEST_F(Reals16Test, SquareRoot) {
-  run([] {
+  // No error 10 on the way: -0.0 is a zero, not a negative number.
+  const int code = run([] {
     EXPECT_EQ(rt_sqrt(rt_real(2.0)).bits, 0x3FF6A09E667F3BCDu);
     EXPECT_EQ(rt_sqrt(rt_real(4.0)), rt_real(2.0));
     EXPECT_EQ(rt_sqrt(rt_real(0.0)), rt_real(0.0));
@@ -256,6 +291,7 @@ TEST_F(Reals16Test, SquareRoot) {
     for (double x : {1e-300, 3.0, 12345.678, 1e300, 0.01})
       EXPECT_NEAR(rt_real_value(rt_sqrt(rt_real(x))) / std::sqrt(x), 1.0, 3e-16) << x;
   });
+  EXPECT_EQ(code, 0);
   for (const Real x : {rt_real(-1.0), kMinusInf}) {
     EXPECT_EQ(run([&] { rt_sqrt(x); }), 10);
     run([&] {

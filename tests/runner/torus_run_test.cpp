@@ -54,17 +54,14 @@ class TorusRun : public testing::Test {
   fs::path dir_;
 };
 
-const CatalogEntry* built_program() {
-  for (const CatalogEntry& e : program_catalog())
-    if (e.entry != nullptr) return &e;
-  return nullptr;
+const CatalogEntry* any_program() {
+  return &program_catalog().front();
 }
 
 }  // namespace
 
 TEST_F(TorusRun, BadArgumentsNameTheOptionAndExit64) {
-  const CatalogEntry* program = built_program();
-  if (program == nullptr) GTEST_SKIP() << "no program is built yet";
+  const CatalogEntry* program = any_program();
   const std::string p(program->short_name);
   write("bad.script", "@1 key Esc\n@2 key NoSuchKey\n");
   struct Case {
@@ -109,8 +106,7 @@ TEST_F(TorusRun, BadArgumentsNameTheOptionAndExit64) {
 }
 
 TEST_F(TorusRun, BadWordsAreQuotedShortAndEscaped) {
-  const CatalogEntry* program = built_program();
-  if (program == nullptr) GTEST_SKIP() << "no program is built yet";
+  const CatalogEntry* program = any_program();
   std::string huge(100000, '7');
   write("huge.script", "@1 move " + huge + " 0\n");
   const std::string nul("@1 key a\0b\n", 11);
@@ -125,20 +121,8 @@ TEST_F(TorusRun, BadWordsAreQuotedShortAndEscaped) {
   EXPECT_NE(zero.err.find("unknown key name 'a\\x00b'"), std::string::npos) << zero.err;
 }
 
-TEST_F(TorusRun, AListedProgramNotYetBuiltSaysSo) {
-  for (const CatalogEntry& e : program_catalog()) {
-    if (e.entry != nullptr) continue;
-    const Result r = run(std::string(e.name) + " --headless");
-    EXPECT_EQ(r.code, 64);
-    EXPECT_NE(r.err.find("not built yet"), std::string::npos) << r.err;
-    return;
-  }
-  GTEST_SKIP() << "every program is built";
-}
-
 TEST_F(TorusRun, HeadlessRunStopsAtTheFrameLimitWithItsScreenshots) {
-  const CatalogEntry* program = built_program();
-  if (program == nullptr) GTEST_SKIP() << "no program is built yet";
+  const CatalogEntry* program = any_program();
   if (fs::exists(TORUS_BIN_DIR "/TEXTURE.BMP"))
     fs::copy_file(TORUS_BIN_DIR "/TEXTURE.BMP", dir_ / "TEXTURE.BMP");
   write("input.script", "# nothing the program needs\n@1 move 0 0\n");
@@ -153,8 +137,6 @@ TEST_F(TorusRun, HeadlessRunStopsAtTheFrameLimitWithItsScreenshots) {
 }
 
 TEST_F(TorusRun, AViewerRunHeadlessWithNothingElseEndsAfterAMinute) {
-  const CatalogEntry* program = find_program("torus_texture");
-  if (program == nullptr || program->entry == nullptr) GTEST_SKIP() << "torus_texture is not built yet";
   fs::copy_file(TORUS_BIN_DIR "/TEXTURE.BMP", dir_ / "TEXTURE.BMP");
   const Result r = run("torus_texture --headless --shots 3600-3601 --bench");
   EXPECT_EQ(r.code, 124);
@@ -167,8 +149,7 @@ TEST_F(TorusRun, AViewerRunHeadlessWithNothingElseEndsAfterAMinute) {
 // A machine with no display: no DISPLAY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR
 // or SDL_VIDEODRIVER. SDL would fall back to its invisible driver.
 TEST_F(TorusRun, WithoutADisplayTheWindowRunsSaySoAndExit255) {
-  const CatalogEntry* program = built_program();
-  if (program == nullptr) GTEST_SKIP() << "no program is built yet";
+  const CatalogEntry* program = any_program();
   fs::copy_file(TORUS_BIN_DIR "/TEXTURE.BMP", dir_ / "TEXTURE.BMP");
   const std::string no_display = "env -i PATH=/usr/bin:/bin HOME='" + dir_.string() + "' timeout 30";
   const std::string commands[] = {"'" TORUS_RUN "' " + std::string(program->name),
@@ -207,9 +188,7 @@ TEST_F(TorusRun, ARefusedRunLeavesTheRecordFileAlone) {
 
 // Started plainly, a program takes --help and nothing else.
 TEST_F(TorusRun, ProgramExecutablesAnswerHelpAndRefuseOtherArguments) {
-  int checked = 0;
   for (const CatalogEntry& e : program_catalog()) {
-    if (e.entry == nullptr) continue;
     const std::string exe = "'" TORUS_BIN_DIR "/" + std::string(e.name) + "'";
     SCOPED_TRACE(e.name);
     const Result help = run_command(exe + " --help", "SDL_VIDEODRIVER=dummy");
@@ -219,9 +198,7 @@ TEST_F(TorusRun, ProgramExecutablesAnswerHelpAndRefuseOtherArguments) {
     const Result other = run_command(exe + " --headless", "SDL_VIDEODRIVER=dummy");
     EXPECT_EQ(other.code, 64);
     EXPECT_NE(other.err.find("takes no arguments but --help"), std::string::npos) << other.err;
-    ++checked;
   }
-  if (checked == 0) GTEST_SKIP() << "no program is built yet";
 }
 
 TEST_F(TorusRun, HelpListsTheOptions) {

@@ -148,6 +148,54 @@ TEST(LoadTexture, OversizedOrTopDownHeaderWritesOnlyInsideTheArray) {
   }
 }
 
+// Rewrites count bytes of TEXTURE.BMP at the offset, little-endian.
+void patch_bitmap(size_t at, int count, uint32_t value) {
+  std::fstream f("TEXTURE.BMP", std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp(static_cast<std::streamoff>(at));
+  for (int i = 0; i < count; ++i) f.put(static_cast<char>(value >> (8 * i)));
+}
+
+// Any header field the loader does not read, when it is not what an
+// uncompressed 8-bit bitmap with its pixels at 1078 has, earns the warning;
+// the file is read all the same, palette from 54 and pixels from 1078.
+TEST(LoadTexture, UnusualHeaderFieldsAreWarnedOfAndReadAsUsual) {
+  struct Case {
+    const char* field;
+    size_t at;
+    int count;
+    uint32_t value;
+    const char* warned;  // how the warning shows the header
+  };
+  const Case cases[] = {
+      {"bit count", 28, 2, 24, "bits 24, compression 0, offset 1078, info 40"},
+      {"bit count", 28, 2, 4, "bits 4, compression 0,"},
+      {"compression", 30, 4, 1, "bits 8, compression 1, offset 1078,"},
+      {"pixel offset", 10, 4, 1082, "compression 0, offset 1082, info 40"},
+      {"info header size", 14, 4, 124, "offset 1078, info 124)"},
+      {"signature", 0, 2, 'B' | 'A' << 8,
+       "width 640, height 480, bits 8, compression 0, offset 1078, info 40)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    ScratchDirectory dir("texture-header");
+    write_bitmap(640, 480, 640 * 480);
+    patch_bitmap(c.at, c.count, c.value);
+    TexturedPc pc;
+    const LoadResult result = load(pc);
+    EXPECT_EQ(0, result.exit_code);
+    if (kCapturesStderr) {
+      EXPECT_NE(std::string::npos, result.warning.find("warning: TEXTURE.BMP is not a 640 x 442..480 "))
+          << result.warning;
+      EXPECT_NE(std::string::npos, result.warning.find(c.warned)) << result.warning;
+    }
+    const Globals& g = globals();
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(file_red(i) >> 2, g.palette[3 * i]) << "entry " << i;
+    for (int r = 0; r < 480; ++r)
+      for (int col = 0; col < 640; ++col)
+        ASSERT_EQ(image_pixel(r, col), g.texture[r * 640 + col]) << r << "," << col;
+  }
+}
+
 TEST(LoadTexture, ShortFileGivesOne1AhByteThenErrorThree) {
   ScratchDirectory dir("texture-short");
   write_bitmap(640, 480, 1000);

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "host_state.h"
+#include "viewer/face_order.h"
 #include "viewer/view.h"
 #include "viewer/viewer.h"
 
@@ -31,6 +34,39 @@ TEST(Shadow, CentrePlaneFalls24RightAnd40BelowAtAnyZoom) {
 TEST(Shadow, CornersFarOffThePictureStayExact) {
   // 2^31 - 1 minus a large negative shift needs more than 32 bits.
   EXPECT_EQ(shadow_coordinate(INT32_MAX, -1000000000, 2.0), int64_t{INT32_MAX} + 2000000000);
+}
+
+// Only faces turned away from the light cast the shadow: a normal
+// exactly at right angles to it (dot product 0) is not one, a hair past
+// that is.
+TEST(Shadow, FacesEdgeOnToTheLightCastNoShadow) {
+  HostState h;
+  ViewerState& s = h.s;
+  s.light = Vec3{-0.3, -0.5, -2.5};
+  s.sectors = 2;
+  s.sections = 3;
+  struct Face {
+    int32_t i, j;
+    Vec3 normal;
+    bool casts;
+  };
+  const Face faces[] = {
+      {0, 0, {0.0, 0.0, 1.0}, true},           // -2.5
+      {0, 1, {0.5, -0.3, 0.0}, false},         // -0.15 + 0.15 + 0: edge-on
+      {0, 2, {-0.5, 0.3, 0.0}, false},         // edge-on from the other side
+      {1, 0, {0.0, 0.0, -1.0}, false},         // towards the light
+      {1, 1, {0.5, -0.3, 0x1p-1000}, true},    // just turned away
+      {1, 2, {0.5, -0.3, -0x1p-1000}, false},  // just turned towards it
+  };
+  std::vector<int32_t> expected;
+  for (const Face& f : faces) {
+    s.face_normal_view.set(f.i, f.j, f.normal);
+    if (f.casts) expected.push_back(cell_at(f.i, f.j));
+  }
+  FaceOrder casting;
+  faces_casting_shadow(s, casting);
+  ASSERT_EQ(casting.count, static_cast<int32_t>(expected.size()));
+  EXPECT_EQ(std::vector<int32_t>(casting.cell.begin(), casting.cell.begin() + casting.count), expected);
 }
 
 TEST(Wall, LitByItsNormalOrAmbientBehindTheLight) {

@@ -46,7 +46,7 @@ function startServer() {
 const onlyIndex = process.argv.indexOf('--only');
 const only = onlyIndex > 0 ? process.argv[onlyIndex + 1] : null;
 const programs = [...readFileSync(join(pageDir, 'torus_programs.js'), 'utf8')
-  .matchAll(/name: '(\w+)', built: (true|false)/g)].filter((m) => m[2] === 'true').map((m) => m[1])
+  .matchAll(/name: '(\w+)'/g)].map((m) => m[1])
   .filter((name) => !only || only.split(',').some((o) => name === o || name === 'torus_' + o));
 
 let passed = 0, failed = 0;
