@@ -165,8 +165,7 @@ TEST_F(TorusRun, WithoutADisplayTheWindowRunsSaySoAndExit255) {
 // A run refused before it starts (a bad --out, no display) leaves a file
 // already at --record's name as it was.
 TEST_F(TorusRun, ARefusedRunLeavesTheRecordFileAlone) {
-  const CatalogEntry* program = built_program();
-  if (program == nullptr) GTEST_SKIP() << "no program is built yet";
+  const CatalogEntry* program = any_program();
   const std::string p(program->name);
   const std::string no_display = "env -i PATH=/usr/bin:/bin HOME='" + dir_.string() + "' timeout 30";
   struct Case {
