@@ -358,12 +358,3 @@ int32_t rt_mod(int32_t dividend, int32_t divisor) {
   }
   return dividend % divisor;
 }
-
-// Starting another program (the emulated DOS refuses: carry, error code).
-void rt_start_program(RtText name) {
-  using namespace rt_internal;
-  RegisterBlock& regs = *rt_register_block();
-  const uint16_t error = channels().files().start_program(name, kPspSegment);
-  regs.carry = error != 0 ? -1 : 0;
-  if (error != 0) regs.error_code = error;
-}

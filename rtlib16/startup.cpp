@@ -222,11 +222,4 @@ Int rt_abs_int(Int value) {
   return value < 0 ? static_cast<Int>(static_cast<uint16_t>(0u - static_cast<uint16_t>(value))) : value;
 }
 
-void rt_start_program(RtText name) {
-  RegisterBlock& regs = *rt_register_block();
-  const uint16_t error = channels().files().start_program(name, kPspSegment);
-  regs.carry = error != 0 ? -1 : 0;
-  if (error != 0) regs.error_code = static_cast<Int>(error);
-}
-
 }  // namespace rt16
