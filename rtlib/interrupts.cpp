@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/host.h"
 #include "platform/machine.h"
 #include "rtio/breaks.h"
+#include "rtio/tone.h"
 #include "rtlib/core_internal.h"
 #include "rtlib/io_internal.h"
 #include "rtlib/rt.h"
@@ -134,12 +134,6 @@ void real_mode_call(uint8_t number) {
 // Real-mode address of a segment:offset pair given as program integers.
 uint32_t real_address(int32_t segment, int32_t offset) {
   return pc::linear(static_cast<uint16_t>(low16(segment)), static_cast<uint16_t>(low16(offset)));
-}
-
-// Speaker gate and data: bits 0 and 1 of port 61h.
-void speaker_gate(bool on) {
-  const uint8_t value = machine().in8(0x61);
-  machine().out8(0x61, static_cast<uint8_t>(on ? (value | 0x03) : (value & ~0x03)));
 }
 
 }  // namespace
@@ -286,25 +280,5 @@ void rt_interrupts(int32_t enable) {
 
 void rt_tone(int32_t divisor, int32_t ticks, int32_t sound) {
   using namespace rt_internal;
-  pc::Machine& m = machine();
-  if (sound != 0) {
-    const auto d = static_cast<uint16_t>(low16(divisor));
-    m.out8(0x43, 0xB6);  // channel 2, low then high byte, mode 3
-    m.out8(0x42, static_cast<uint8_t>(d));
-    m.out8(0x42, static_cast<uint8_t>(d >> 8));
-    speaker_gate(true);
-  }
-  // Count elapsed ticks reading by reading, so that the daily wrap of the
-  // count (and waits longer than a day) come out right.
-  constexpr uint64_t kTick_us = 54925;  // 65536 / 1193182 s
-  uint32_t previous = bios_ticks();
-  int64_t elapsed = 0;
-  while (elapsed < ticks) {
-    m.host().advance_us(kTick_us);  // headless virtual time moves on while we wait
-    m.host().poll_input(m);
-    const uint32_t now = bios_ticks();
-    elapsed += now >= previous ? now - previous : now + 0x1800B0u - previous;
-    previous = now;
-  }
-  speaker_gate(false);
+  rtio::tone(machine(), bios_ticks, static_cast<uint16_t>(low16(divisor)), ticks, sound != 0);
 }

@@ -14,6 +14,7 @@
 #include "platform/machine.h"
 #include "rtio/breaks.h"
 #include "rtio/random.h"
+#include "rtio/tone.h"
 #include "rtlib16/internal.h"
 #include "rtlib16/rt16.h"
 
@@ -158,28 +159,7 @@ uint16_t rt_port_in(Int width, uint16_t port) {
 }
 
 void rt_tone(uint16_t divisor, Int ticks, Int sound) {
-  pc::Machine& m = machine();
-  const auto gate = [&m](bool on) {
-    const uint8_t value = m.in8(0x61);
-    m.out8(0x61, static_cast<uint8_t>(on ? (value | 0x03) : (value & ~0x03)));
-  };
-  if (sound != 0) {
-    m.out8(0x43, 0xB6);  // channel 2, low then high byte, mode 3
-    m.out8(0x42, static_cast<uint8_t>(divisor));
-    m.out8(0x42, static_cast<uint8_t>(divisor >> 8));
-    gate(true);
-  }
-  constexpr uint64_t kTick_us = 54925;  // 65536 / 1193182 s
-  uint32_t previous = bios_ticks();
-  int32_t elapsed = 0;
-  while (elapsed < ticks) {
-    m.host().advance_us(kTick_us);  // headless virtual time moves on while we wait
-    m.host().poll_input(m);
-    const uint32_t now = bios_ticks();
-    elapsed += static_cast<int32_t>(now >= previous ? now - previous : now + 0x1800B0u - previous);
-    previous = now;
-  }
-  gate(false);
+  rtio::tone(machine(), bios_ticks, divisor, ticks, sound != 0);
 }
 
 // The emulated PC: an 80386 class processor; the coprocessor and display
