@@ -10,6 +10,7 @@
 #include "rtlib/io_internal.h"
 #include "rtlib/rt.h"
 #include "rtlib/rt_internal.h"
+#include "rtlib/state.h"
 
 namespace rt_internal {
 
@@ -33,8 +34,7 @@ void Port32::draw_cell_8x8(int32_t x, int32_t y, uint8_t character, uint32_t for
 }
 
 rtio::Channels<Port32>& channels() {
-  static rtio::Channels<Port32> instance;
-  return instance;
+  return state().channels;
 }
 
 void reset_channels() {

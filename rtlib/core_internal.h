@@ -28,4 +28,17 @@ void reset_dos_blocks();
 // --- reals.cpp ---
 void clear_real_flags();  // start-up step 7 only
 
+// The flags the inline conversion of rt.h reads are the run's for as long
+// as the run lasts.
+class RealFlagsView {
+ public:
+  explicit RealFlagsView(const uint8_t& flags);
+  ~RealFlagsView();
+  RealFlagsView(const RealFlagsView&) = delete;
+  RealFlagsView& operator=(const RealFlagsView&) = delete;
+
+ private:
+  const uint8_t* previous_;
+};
+
 }  // namespace rt_internal

@@ -29,10 +29,15 @@
 #include "rtlib/extended.h"
 #include "rtlib/rt.h"
 #include "rtlib/rt_internal.h"
+#include "rtlib/state.h"
 
 namespace rt_detail {
 
-uint8_t real_flags = 0;
+namespace {
+const uint8_t kNoFlags = 0;  // outside rt_run no flag is ever set
+}  // namespace
+
+const uint8_t* real_flags = &kNoFlags;
 
 namespace {
 bool has_round_instruction() {
@@ -81,21 +86,21 @@ constexpr int32_t kEndOfFileByte = 0x1A;
 // The coprocessor's answer to an invalid operation: the negative quiet NaN.
 const double kIndefinite = pc::bit_cast<double>(uint64_t{0xFFF8000000000000});
 
-struct RealFormat {
-  int16_t width = 5;
-  uint16_t decimals = 5;
-};
-
-uint8_t& real_exception_flags = rt_detail::real_flags;
-RealFormat format;
-rtio::Random random_state;
+// The run's flags as the inline conversion of rt.h reads them.
+uint8_t real_exception_flags() {
+  return *rt_detail::real_flags;
+}
 
 void flag(uint8_t f) {
-  real_exception_flags = static_cast<uint8_t>(real_exception_flags | f);
+  state().real_flags = static_cast<uint8_t>(state().real_flags | f);
 }
 
 void check(uint8_t tested, int32_t error) {
-  if ((real_exception_flags & tested) != 0) rt_raise_error(error);
+  if ((real_exception_flags() & tested) != 0) rt_raise_error(error);
+}
+
+RealFormat& format() {
+  return state().format;
 }
 
 bool is_signalling(double x) {
@@ -267,22 +272,30 @@ void add_exponent_digit(int64_t& e, int32_t c) {
 }  // namespace
 
 void reset_reals() {
-  format = RealFormat{};
-  random_state.reset();
+  format() = RealFormat{};
+  state().random.reset();
 }
 
 void clear_real_flags() {
-  real_exception_flags = 0;
+  state().real_flags = 0;
 }
 
 void seed_random_from_ticks() {
-  random_state.seed_first(bios_ticks());
+  state().random.seed_first(bios_ticks());
+}
+
+RealFlagsView::RealFlagsView(const uint8_t& flags) : previous_(rt_detail::real_flags) {
+  rt_detail::real_flags = &flags;
+}
+
+RealFlagsView::~RealFlagsView() {
+  rt_detail::real_flags = previous_;
 }
 
 }  // namespace rt_internal
 
 uint8_t rt_real_flags() {
-  return rt_internal::real_exception_flags;
+  return rt_internal::real_exception_flags();
 }
 
 double rt_int_to_real(int32_t value) {
@@ -461,24 +474,24 @@ void rt_write_real(double value, Channel channel) {
   }
   const bool negative = value < 0.0;
   Extended v = x87::fabs(Extended(value));
-  const uint32_t d = format.decimals;
-  if (format.width == 0) {
+  const uint32_t d = format().decimals;
+  if (format().width == 0) {
     const int32_t e = scale(v, 10.0, 1);
     write_fixed(v, negative, 2, d, channel);
     write_exponent(e, channel);
-  } else if (format.width < 0) {
+  } else if (format().width < 0) {
     const int32_t e = scale(v, 1000.0, 3);
     write_fixed(v, negative, 4, d, channel);
     write_exponent(e, channel);
   } else {
-    write_fixed(v, negative, format.width, d, channel);
+    write_fixed(v, negative, format().width, d, channel);
   }
 }
 
 void rt_set_real_format(int32_t decimals, int32_t width) {
   using namespace rt_internal;
-  format.decimals = static_cast<uint16_t>(static_cast<uint32_t>(decimals));
-  format.width = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(width)));
+  format().decimals = static_cast<uint16_t>(static_cast<uint32_t>(decimals));
+  format().width = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(width)));
 }
 
 double rt_read_real(Channel channel) {
@@ -528,11 +541,11 @@ double rt_read_real(Channel channel) {
 
 int32_t rt_random(int32_t n) {
   using namespace rt_internal;
-  return random_state.next(static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(n))), bios_ticks);
+  return state().random.next(static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(n))), bios_ticks);
 }
 
 void rt_seed_random(int32_t value) {
-  rt_internal::random_state.seed(static_cast<uint16_t>(static_cast<uint32_t>(value)));
+  rt_internal::state().random.seed(static_cast<uint16_t>(static_cast<uint32_t>(value)));
 }
 
 uint32_t rt_microseconds() {

@@ -177,7 +177,7 @@ double rt_int_to_real(int32_t value);
 // mode) reads the flags and rounds; everything else, every error among it,
 // is the out-of-line checked conversion.
 namespace rt_detail {
-extern uint8_t real_flags;        // the sticky flags behind rt_real_flags()
+extern const uint8_t* real_flags;  // the run's sticky flags behind rt_real_flags(); none outside rt_run
 extern const bool round_to_even;  // the processor has roundsd (SSE4.1)
 int32_t real_to_int_checked(double value);
 }  // namespace rt_detail
@@ -186,7 +186,7 @@ inline int32_t rt_real_to_int(double value) {
 #if defined(__GNUC__) && defined(__x86_64__)
   constexpr uint8_t kTested = kRealInvalid | kRealZeroDivide | kRealOverflow | kRealUnderflow;
   if (rt_detail::round_to_even && value >= -2147483648.5 && value < 2147483647.5 &&
-      (rt_detail::real_flags & kTested) == 0) [[likely]] {
+      (*rt_detail::real_flags & kTested) == 0) [[likely]] {
     double rounded;
     asm("roundsd $8, %1, %0" : "=x"(rounded) : "x"(value));  // mode 8: to even, no precision trap
     return static_cast<int32_t>(rounded);

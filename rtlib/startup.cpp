@@ -26,6 +26,7 @@
 #include "rtlib/io_internal.h"
 #include "rtlib/rt.h"
 #include "rtlib/rt_internal.h"
+#include "rtlib/state.h"
 
 namespace rt_internal {
 namespace {
@@ -61,30 +62,12 @@ constexpr uint32_t kDivideHandlerOffset = 0x00000100;
 constexpr uint32_t kInfoLargestFree = 0x00;
 constexpr uint32_t kInfoMaxLockedPages = 0x08;
 
-// Which start-up steps were done, so that the exit sequence undoes only those.
-struct Hooks {
-  bool memory_taken = false;
-  uint32_t memory_handle = 0;
-  rtio::DivideHook<uint32_t> divide;
-  bool timer_set = false;
-};
-
-// What start-up and the exit sequence keep for one run.
-struct RunState {
-  explicit RunState(pc::Machine& m) : machine(m) {}
-  pc::Machine& machine;
-  rtio::ErrorState errors;
-  Hooks hooks;
-};
-
-using Binding = rtio::MachineBinding<RunState>;
-
 rtio::ErrorState& errors() {
-  return Binding::state().errors;
+  return state().errors;
 }
 
 Hooks& hooks() {
-  return Binding::state().hooks;
+  return state().hooks;
 }
 
 pc::Regs32 host_request(uint16_t function) {
@@ -268,7 +251,7 @@ int exit_sequence(bool with_report) {
 }  // namespace
 
 pc::Machine& machine() {
-  return Binding::state().machine;
+  return state().machine;
 }
 
 }  // namespace rt_internal
@@ -276,6 +259,7 @@ pc::Machine& machine() {
 int rt_run(pc::Machine& machine, const std::function<void()>& main_block) {
   using namespace rt_internal;
   const Binding binding(machine);
+  const RealFlagsView flags(state().real_flags);
   return rtio::run_program<Unwind>([&] { return start_and_run(main_block); }, exit_sequence);
 }
 

@@ -9,11 +9,10 @@
 #include "rtio/channels.h"
 #include "rtlib16/internal.h"
 #include "rtlib16/rt16.h"
+#include "rtlib16/state.h"
 
 namespace rt16::internal {
 namespace {
-
-uint32_t text_colour = 7;
 
 // Vector 43h: the 8 x 8 graphics character set.
 uint32_t glyph_address(uint8_t character) {
@@ -25,11 +24,11 @@ uint32_t glyph_address(uint8_t character) {
 }  // namespace
 
 uint32_t Port16::colour() {
-  return text_colour;
+  return state().text_colour;
 }
 
 void Port16::set_colour(uint32_t value) {
-  text_colour = value;
+  state().text_colour = value;
 }
 
 // Mode 13h: one byte per pixel at A000h, opaque, nothing past the frame buffer.
@@ -47,8 +46,7 @@ void Port16::draw_cell_8x8(int32_t x, int32_t y, uint8_t character, uint32_t for
 }
 
 rtio::Channels<Port16>& channels() {
-  static rtio::Channels<Port16> instance;
-  return instance;
+  return state().channels;
 }
 
 }  // namespace rt16::internal

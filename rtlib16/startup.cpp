@@ -21,6 +21,7 @@
 #include "rtio/program_run.h"
 #include "rtlib16/internal.h"
 #include "rtlib16/rt16.h"
+#include "rtlib16/state.h"
 
 namespace rt16::internal {
 namespace {
@@ -44,27 +45,12 @@ constexpr std::array<RtText, 16> kErrorTexts = {
     ": ? "_rt,
 };
 
-// What start-up, the exit sequence and division keep for one run.
-struct RunState {
-  explicit RunState(pc::Machine& m) : machine(m) {}
-  pc::Machine& machine;
-  rtio::ErrorState errors;
-  rtio::DivideHook<uint16_t> divide;
-  int16_t remainder = 0;
-};
-
-using Binding = rtio::MachineBinding<RunState>;
-
-RunState& run_state() {
-  return Binding::state();
-}
-
 rtio::ErrorState& errors() {
-  return run_state().errors;
+  return state().errors;
 }
 
 void install_divide_handler() {
-  rtio::DivideHook<uint16_t>& divide = run_state().divide;
+  rtio::DivideHook<uint16_t>& divide = state().divide;
   rt_get_vector(0, divide.old_segment, divide.old_offset);
   rt_set_vector(0, kCodeSegment, kDivideHandlerOffset);
   divide.installed = true;
@@ -116,7 +102,7 @@ int exit_sequence(bool with_report) {
     }
   }
   try {
-    const rtio::DivideHook<uint16_t>& divide = run_state().divide;
+    const rtio::DivideHook<uint16_t>& divide = state().divide;
     if (divide.installed) rt_set_vector(0, divide.old_segment, divide.old_offset);
     if (break_handlers_installed()) restore_break_handlers();
   } catch (const Unwind&) {
@@ -134,7 +120,7 @@ bool error_pending() {
 }
 
 pc::Machine& machine() {
-  return run_state().machine;
+  return state().machine;
 }
 
 }  // namespace rt16::internal
@@ -163,16 +149,16 @@ struct ErrorLib {
 Int rt_div(Int dividend, Int divisor) {
   if (divisor == 0 || (dividend == INT16_MIN && divisor == -1)) {
     rt_raise_error(kErrorDivide);
-    run_state().remainder = 0;
+    state().remainder = 0;
     return 32767;
   }
   const int32_t a = dividend, b = divisor;
-  run_state().remainder = static_cast<Int>(a % b);
+  state().remainder = static_cast<Int>(a % b);
   return static_cast<Int>(a / b);
 }
 
 Int rt_take_remainder() {
-  return run_state().remainder;
+  return state().remainder;
 }
 
 Int rt_abs_int(Int value) {
