@@ -1,5 +1,5 @@
 // Real arithmetic: conversions, elementary functions, real writing and
-// reading, random numbers and the microsecond clock.
+// reading.
 //
 //   operation            flags it tests afterwards      error
 //   rt_real_to_int       invalid, /0, overflow, under   9  FIX OVERFLOW
@@ -24,7 +24,6 @@
 
 #include "platform/bit_cast.h"
 #include "platform/machine.h"
-#include "rtio/random.h"
 #include "rtlib/core_internal.h"
 #include "rtlib/extended.h"
 #include "rtlib/rt.h"
@@ -273,15 +272,10 @@ void add_exponent_digit(int64_t& e, int32_t c) {
 
 void reset_reals() {
   format() = RealFormat{};
-  state().random.reset();
 }
 
 void clear_real_flags() {
   state().real_flags = 0;
-}
-
-void seed_random_from_ticks() {
-  state().random.seed_first(bios_ticks());
 }
 
 RealFlagsView::RealFlagsView(const uint8_t& flags) : previous_(rt_detail::real_flags) {
@@ -537,47 +531,4 @@ double rt_read_real(Channel channel) {
   for (; steps < 0 && value != 0.0 && x87::isfinite(value); ++steps) value /= 10.0;
   const double result = to_double(value);
   return negative ? -result : result;
-}
-
-int32_t rt_random(int32_t n) {
-  using namespace rt_internal;
-  return state().random.next(static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(n))), bios_ticks);
-}
-
-void rt_seed_random(int32_t value) {
-  rt_internal::state().random.seed(static_cast<uint16_t>(static_cast<uint32_t>(value)));
-}
-
-uint32_t rt_microseconds() {
-  using namespace rt_internal;
-  pc::Machine& m = machine();
-  auto channel0_count = [&m]() {
-    m.out8(0x43, 0x00);  // latch channel 0
-    const uint8_t low = m.in8(0x40);
-    const uint8_t high = m.in8(0x40);
-    return static_cast<uint32_t>(low | (high << 8));
-  };
-  uint32_t ticks = bios_ticks() & 0xFFFFu;
-  uint32_t count = channel0_count();
-  const uint32_t again = bios_ticks() & 0xFFFFu;
-  if (again != ticks) {
-    ticks = again;
-    count = channel0_count();
-  }
-  const uint32_t raw = (ticks << 16) + (0xFFFFu - count);
-  return static_cast<uint32_t>((uint64_t{raw} * 0xD6872B02u) >> 32);
-}
-
-int32_t rt_abs_int(int32_t value) {
-  // The magnitude of -2147483648 does not fit: it stays as it is.
-  return value < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(value)) : value;
-}
-
-int32_t rt_swap_bytes(int32_t value) {
-  const auto v = static_cast<uint32_t>(value);
-  return static_cast<int32_t>(((v & 0xFFu) << 8) | ((v >> 8) & 0xFFu));
-}
-
-int32_t rt_sign_extend_byte(int32_t value) {
-  return static_cast<int8_t>(static_cast<uint8_t>(static_cast<uint32_t>(value)));
 }

@@ -31,7 +31,6 @@
 namespace rt_internal {
 namespace {
 
-constexpr int32_t kErrorDivide = 1;
 constexpr int32_t kErrorMemory = 2;
 
 constexpr std::array<RtText, 16> kErrorTexts = {
@@ -278,26 +277,3 @@ struct ErrorLib {
 using rt_internal::ErrorLib;
 
 #include "rtio/error_calls.h"
-
-namespace {
-// The processor faults on both: a zero divisor and a quotient that does not fit.
-bool division_faults(int32_t dividend, int32_t divisor) {
-  return divisor == 0 || (dividend == INT32_MIN && divisor == -1);
-}
-}  // namespace
-
-int32_t rt_div(int32_t dividend, int32_t divisor) {
-  if (division_faults(dividend, divisor)) {
-    rt_raise_error(rt_internal::kErrorDivide);
-    return 0x7FFFFFFF;
-  }
-  return dividend / divisor;
-}
-
-int32_t rt_mod(int32_t dividend, int32_t divisor) {
-  if (division_faults(dividend, divisor)) {
-    rt_raise_error(rt_internal::kErrorDivide);
-    return 0;
-  }
-  return dividend % divisor;
-}
