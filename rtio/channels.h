@@ -6,7 +6,7 @@
 //   0     DOS console       drop line+ahead  -                 line buffer (0Ah)    DOS 02h, FF clears
 //   1     keyboard/screen   drain BIOS keys  -                 DOS 08h              teletype 0Eh
 //   2     DOS printer       -                -                 -                    DOS 05h
-//   3     file              files.h (reset read, reset write, read, write, flush)
+//   3     file              file_channel.h (reset read, reset write, read, write, flush)
 //   4     serial (unit)     -                -                 int 14h 02h, waits   int 14h 01h
 //   5     BIOS printer      -                -                 -                    int 17h 00h
 //   6     screen window     -                whole screen      int 16h 00h + echo   window / graphics text
@@ -29,7 +29,7 @@
 
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "rtio/files.h"
+#include "rtio/file_channel.h"
 #include "rtio/port.h"
 #include "rtio/text.h"
 

@@ -1,9 +1,9 @@
-// Files of the 32-bit build: the shared file channel (rtio/files.h) of this
+// Files of the 32-bit build: the shared file channel (rtio/file_channel.h) of this
 // build's channels, reset at start-up, and the absolute sector transfers
 // only this build offers.
 #include <cstdint>
 
-#include "rtio/files.h"
+#include "rtio/file_channel.h"
 #include "rtlib/io_internal.h"
 #include "rtlib/rt.h"
 #include "rtlib/rt_internal.h"

@@ -1,7 +1,6 @@
-// Files, the same in both run-time builds: DOS handles opened by name and
-// bound to the file channel (device type 3), one handle for reading and one
-// for writing, each buffered (mode letter "I" / "O") or byte by byte (any
-// other letter).
+// The file channel (device type 3), the same in both run-time builds: DOS
+// handles opened by name, one for reading and one for writing, each
+// buffered (mode letter "I" / "O") or byte by byte (any other letter).
 //
 //   DOS request   use
 //   3Dh AL=0      open for reading (open mode 0)
