@@ -10,8 +10,9 @@
 //   error check                6 division by zero, else 7 overflow, else 8
 //                              underflow, only when no error waits
 //
-// The cosine is the given even polynomial after reduction into [0, pi/2];
-// the sine is the cosine of pi/2 - x, the difference kept in working form.
+// The cosine is an even polynomial of degree 16 (kCosine, evaluated in x^2
+// by Horner's rule) after reduction into [0, pi/2]; the sine is the cosine
+// of pi/2 - x, the difference kept in working form.
 // Arctangent, logarithm and exponential are argument reduction and series
 // in the working form.
 #include <bit>
