@@ -290,7 +290,7 @@ class Channels {
     pc::Regs r;
     r.ax = static_cast<uint16_t>((function << 8) | al);
     r.dx = dx;
-    r.ds = P::kDataSegment;
+    r.ds = P::kData.segment;
     P::dos(r);
   }
 
@@ -308,11 +308,11 @@ class Channels {
   }
 
   uint8_t console_read(uint8_t) {
-    const uint32_t line = pc::linear(P::kDataSegment, P::kConsoleLineOffset);
+    const uint32_t line = pc::linear(P::kData.segment, P::kData.console_line);
     pc::Memory& mem = P::memory();
     if (!console_.held) {
       mem.write8(line, kLineCapacity);
-      dos_request(0x0A, 0, P::kConsoleLineOffset);
+      dos_request(0x0A, 0, P::kData.console_line);
       teletype(0x0A, active_page(), 7);  // DOS echoed only the CR
       console_.held = true;
       console_.position = 0;

@@ -7,11 +7,13 @@
 // 1..15 are always fatal. While the exit sequence runs nothing unwinds.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 
 #include "platform/machine.h"
+#include "rtio/text.h"
 
 namespace rtio {
 
@@ -93,6 +95,72 @@ int run_program(Start start, Finish finish) {
   } catch (const pc::Terminate& end) {
     return end.exit_code;
   }
+}
+
+// What the report prints after the error number; the builds word four of
+// the texts their own way.
+struct OwnErrorTexts {
+  RtText io, square_root, logarithm, fifteen;
+};
+
+constexpr std::array<RtText, 16> error_texts(const OwnErrorTexts& own) {
+  return {
+      " "_rt,  // 0: no error, never reported
+      ": DIV BY 0 "_rt,
+      ": OUT OF MEMORY "_rt,
+      own.io,
+      ": BAD OPCODE "_rt,
+      ": BAD INTRINSIC "_rt,
+      ": DIV BY 0.0 "_rt,
+      ": OVERFLOW "_rt,
+      ": UNDERFLOW "_rt,
+      ": FIX OVERFLOW "_rt,
+      own.square_root,
+      own.logarithm,
+      ": EXP OVERFLOW "_rt,
+      ": OVERFLOW "_rt,
+      ": ATAN2(0.0,0.0) "_rt,
+      own.fifteen,
+  };
+}
+
+// The report after its heading: the number, its text (a blank for a number
+// outside 1..15) and the line's end, on channel 0.
+template <class Channels>
+void write_error_report(Channels& channels, RtText heading, uint8_t number, const std::array<RtText, 16>& texts) {
+  channels.write_text(heading, 0);
+  channels.write_int(number, 0);
+  if (number >= 1 && number <= 15)
+    channels.write_text(texts[number], 0);
+  else
+    channels.write_char(' ', 0);
+  channels.write_newline(0);
+}
+
+// The exit sequence: a pending error reported (a console that fails while
+// reporting just ends the report there), start-up's hooks undone, then DOS
+// 4Ch with the exit code. Returns the code when DOS does not end the
+// process itself.
+template <class Unwind, class Report, class Undo>
+int exit_sequence(ErrorState& errors, bool with_report, Report report, Undo undo, void (*dos)(pc::Regs&)) {
+  errors.ending = true;
+  int exit_code = 0;
+  const uint8_t pending = errors.last_error;
+  if (with_report && pending != 0) {
+    exit_code = pending;
+    try {
+      report(pending);
+    } catch (const Unwind&) {
+    }
+  }
+  try {
+    undo();
+  } catch (const Unwind&) {
+  }
+  pc::Regs end;
+  end.ax = static_cast<uint16_t>(0x4C00 | (exit_code & 0xFF));
+  dos(end);
+  return exit_code;
 }
 
 }  // namespace rtio

@@ -11,8 +11,6 @@ namespace rt_internal {
 
 // --- interrupts.cpp ---
 void reset_interrupt_state();   // RegisterBlock start values, break state, interrupt flag
-void restore_break_handlers();  // exit sequence: the saved 23h/1Bh handlers back, if replaced
-bool break_handlers_installed();
 bool interrupts_enabled();
 // Ticks since midnight (interrupt 1Ah, 00h).
 uint32_t bios_ticks();

@@ -165,34 +165,12 @@ void dos_call(pc::Regs& regs) {
 }
 
 uint32_t bios_ticks() {
-  pc::Regs r;
-  r.ax = 0x0000;
-  real_interrupt(0x1A, r);
-  return (static_cast<uint32_t>(r.cx) << 16) | r.dx;
+  return rtio::bios_ticks<Port32>();
 }
 
+// The rest of the library's interrupt state is fresh with the run.
 void reset_interrupt_state() {
-  registers() = RegisterBlock{};
-  // DOS starts a program with AX = 0 (both FCB drives valid), CX = 00FFh,
-  // DX = DS = ES = the PSP segment.
-  registers().ax = 0;
-  registers().cx = 0x00FF;
-  registers().dx = kPspSegment;
-  registers().cs = kStartCodeSegment;
-  registers().ss = kStartStackSegment;
-  registers().ds = kPspSegment;
-  registers().es = kPspSegment;
-  registers().flags = kStartFlags;
-  breaks().reset();
-  state().interrupt_flag = true;
-}
-
-bool break_handlers_installed() {
-  return breaks().installed();
-}
-
-void restore_break_handlers() {
-  breaks().restore();
+  registers() = rtio::dos_start_registers<int32_t>(kPspSegment, kStartCodeSegment, kStartStackSegment, kStartFlags);
 }
 
 bool interrupts_enabled() {

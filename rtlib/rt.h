@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "rtio/frame.h"
+#include "rtio/registers.h"
 #include "rtio/text.h"
 
 namespace pc {
@@ -83,15 +84,7 @@ void rt_write_sectors(int32_t drive, uint32_t first_sector, int32_t count, Addre
 // ---------------------------------------------------------------------------
 // Keyboard, mouse and interrupt calls
 
-struct RegisterBlock {
-  int32_t ax, bx, cx, dx, di, si, bp;
-  int32_t carry;  // -1 when the last call returned with carry set
-  int32_t cs, ds, ss, es;
-  int32_t data_segment;
-  int32_t last_interrupt, last_function;
-  int32_t error_code;
-  int32_t flags;
-};
+using RegisterBlock = rtio::RegisterBlockOf<int32_t>;
 
 RegisterBlock* rt_register_block();
 void rt_interrupt(int32_t number);

@@ -33,24 +33,12 @@ namespace {
 
 constexpr int32_t kErrorMemory = 2;
 
-constexpr std::array<RtText, 16> kErrorTexts = {
-    " "_rt,  // 0: no error, never reported
-    ": DIV BY 0 "_rt,
-    ": OUT OF MEMORY "_rt,
-    ": I/O "_rt,
-    ": BAD OPCODE "_rt,
-    ": BAD INTRINSIC "_rt,
-    ": DIV BY 0.0 "_rt,
-    ": OVERFLOW "_rt,
-    ": UNDERFLOW "_rt,
-    ": FIX OVERFLOW "_rt,
-    ": SQRT < 0.0 "_rt,
-    ": LOG <= 0.0 "_rt,
-    ": EXP OVERFLOW "_rt,
-    ": OVERFLOW "_rt,
-    ": ATAN2(0.0,0.0) "_rt,
-    ": VIDEO MODE "_rt,
-};
+constexpr std::array<RtText, 16> kErrorTexts = rtio::error_texts({
+    .io = ": I/O "_rt,
+    .square_root = ": SQRT < 0.0 "_rt,
+    .logarithm = ": LOG <= 0.0 "_rt,
+    .fifteen = ": VIDEO MODE "_rt,
+});
 
 // Where the library's divide handler sits for the protected-mode host. The
 // emulated PC never raises the exception: rt_div raises error 1 itself.
@@ -201,21 +189,12 @@ void report_error(uint8_t number) {
     set.ax = 0x0003;
     real_interrupt(0x10, set);
   }
-  rt_write_char(7, 0);
-  rt_write_char(13, 0);
-  rt_write_char(10, 0);
-  rt_write_text("RUN-TIME ERROR "_rt, 0);
-  rt_write_int(number, 0);
-  if (number >= 1 && number <= 15)
-    rt_write_text(kErrorTexts[number], 0);
-  else
-    rt_write_char(' ', 0);
-  rt_write_newline(0);
+  rtio::write_error_report(channels(), "\a\r\nRUN-TIME ERROR "_rt, number, kErrorTexts);
 }
 
 void undo_hooks() {
   if (hooks().divide.installed) restore_divide_handler();
-  if (break_handlers_installed()) restore_break_handlers();
+  state().breaks.restore();  // the saved 23h and 1Bh handlers back, if replaced
   if (hooks().timer_set) {
     program_timer_channel0(0x36);
     hooks().timer_set = false;
@@ -226,25 +205,7 @@ void undo_hooks() {
 // Exit sequence steps 1 to 4; returns the exit code when DOS does not end
 // the process itself.
 int exit_sequence(bool with_report) {
-  errors().ending = true;
-  int exit_code = 0;
-  const uint8_t pending = errors().last_error;
-  if (with_report && pending != 0) {
-    exit_code = pending;
-    try {
-      report_error(pending);
-    } catch (const Unwind&) {
-      // a failing console while reporting: the report simply ends there
-    }
-  }
-  try {
-    undo_hooks();
-  } catch (const Unwind&) {
-  }
-  pc::Regs end;
-  end.ax = static_cast<uint16_t>(0x4C00 | (exit_code & 0xFF));
-  dos_call(end);
-  return exit_code;
+  return rtio::exit_sequence<Unwind>(errors(), with_report, report_error, undo_hooks, dos_call);
 }
 
 }  // namespace

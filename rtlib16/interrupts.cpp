@@ -52,31 +52,12 @@ void dos_call(pc::Regs& regs) {
 }
 
 uint32_t bios_ticks() {
-  pc::Regs r;
-  bios(0x1A, r);
-  return (static_cast<uint32_t>(r.cx) << 16) | r.dx;
+  return rtio::bios_ticks<Port16>();
 }
 
-// DOS starts a program with AX = 0, CX = 00FFh, DX = DS = ES = the prefix.
+// The rest of the library's interrupt state is fresh with the run.
 void reset_registers() {
-  registers() = RegisterBlock{};
-  registers().cx = 0x00FF;
-  registers().dx = word(kPspSegment);
-  registers().cs = word(kCodeSegment);
-  registers().ss = word(kDataSegment);
-  registers().ds = word(kPspSegment);
-  registers().es = word(kPspSegment);
-  registers().flags = word(kStartFlags);
-  breaks().reset();
-  state().interrupt_flag = true;
-}
-
-bool break_handlers_installed() {
-  return breaks().installed();
-}
-
-void restore_break_handlers() {
-  breaks().restore();
+  registers() = rtio::dos_start_registers<Int>(kPspSegment, kCodeSegment, kDataSegment, kStartFlags);
 }
 
 void seed_random_from_ticks() {

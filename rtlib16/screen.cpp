@@ -23,12 +23,12 @@
 namespace rt16::internal {
 namespace {
 
-// BIOS data area.
+// BIOS data area: the mode byte, and the fields the channels read too.
 constexpr uint32_t kBdaMode = 0x449;
-constexpr uint32_t kBdaColumns = 0x44A;
-constexpr uint32_t kBdaPageOffset = 0x44E;
-constexpr uint32_t kBdaActivePage = 0x462;
-constexpr uint32_t kBdaRowsMinusOne = 0x484;
+using rtio::kBdaActivePage;
+using rtio::kBdaColumns;
+using rtio::kBdaPageOffset;
+using rtio::kBdaRowsMinusOne;
 
 // VGA graphics controller and sequencer.
 constexpr uint16_t kGcIndex = 0x3CE, kGcData = 0x3CF, kSeqIndex = 0x3C4, kSeqData = 0x3C5;

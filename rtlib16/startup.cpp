@@ -26,24 +26,12 @@
 namespace rt16::internal {
 namespace {
 
-constexpr std::array<RtText, 16> kErrorTexts = {
-    " "_rt,  // 0: no error, never reported
-    ": DIV BY 0 "_rt,
-    ": OUT OF MEMORY "_rt,
-    ": I/O ERROR "_rt,
-    ": BAD OPCODE "_rt,
-    ": BAD INTRINSIC "_rt,
-    ": DIV BY 0.0 "_rt,
-    ": OVERFLOW "_rt,
-    ": UNDERFLOW "_rt,
-    ": FIX OVERFLOW "_rt,
-    ": SQRT < 0 "_rt,
-    ": LOG <= 0 "_rt,
-    ": EXP OVERFLOW "_rt,
-    ": OVERFLOW "_rt,
-    ": ATAN2(0.0,0.0) "_rt,
-    ": ? "_rt,
-};
+constexpr std::array<RtText, 16> kErrorTexts = rtio::error_texts({
+    .io = ": I/O ERROR "_rt,
+    .square_root = ": SQRT < 0 "_rt,
+    .logarithm = ": LOG <= 0 "_rt,
+    .fifteen = ": ? "_rt,
+});
 
 rtio::ErrorState& errors() {
   return state().errors;
@@ -80,37 +68,23 @@ bool start_and_run(const std::function<void()>& main_block) {
 
 // The report goes to the console in whatever mode the screen is in.
 void report_error(uint8_t number) {
-  rt_write_text("\a\r\nERROR "_rt, 0);
-  rt_write_int(number, 0);
-  if (number >= 1 && number <= 15)
-    rt_write_text(kErrorTexts[number], 0);
-  else
-    rt_write_char(' ', 0);
-  rt_write_newline(0);
+  rtio::write_error_report(channels(), "\a\r\nERROR "_rt, number, kErrorTexts);
+}
+
+// The exit code's low byte also stays at stack_base.
+void report_and_keep(uint8_t number) {
+  memory().write8(data_address(kStackBase), number);
+  report_error(number);
+}
+
+void undo_hooks() {
+  const rtio::DivideHook<uint16_t>& divide = state().divide;
+  if (divide.installed) rt_set_vector(0, divide.old_segment, divide.old_offset);
+  state().breaks.restore();  // the saved 23h and 1Bh handlers back, if replaced
 }
 
 int exit_sequence(bool with_report) {
-  errors().ending = true;
-  int exit_code = 0;
-  if (const uint8_t pending = errors().last_error; with_report && pending != 0) {
-    exit_code = pending;
-    memory().write8(data_address(kStackBase), pending);
-    try {
-      report_error(pending);
-    } catch (const Unwind&) {
-      // a failing console while reporting: the report simply ends there
-    }
-  }
-  try {
-    const rtio::DivideHook<uint16_t>& divide = state().divide;
-    if (divide.installed) rt_set_vector(0, divide.old_segment, divide.old_offset);
-    if (break_handlers_installed()) restore_break_handlers();
-  } catch (const Unwind&) {
-  }
-  pc::Regs end;
-  end.ax = static_cast<uint16_t>(0x4C00 | (exit_code & 0xFF));
-  dos_call(end);
-  return exit_code;
+  return rtio::exit_sequence<Unwind>(errors(), with_report, report_and_keep, undo_hooks, dos_call);
 }
 
 }  // namespace
