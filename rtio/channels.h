@@ -6,7 +6,7 @@
 //   0     DOS console       drop line+ahead  -                 line buffer (0Ah)    DOS 02h, FF clears
 //   1     keyboard/screen   drain BIOS keys  -                 DOS 08h              teletype 0Eh
 //   2     DOS printer       -                -                 -                    DOS 05h
-//   3     file              files.h (reset read, reset write, read, write, flush)
+//   3     file              file_channel.h (reset read, reset write, read, write, flush)
 //   4     serial (unit)     -                -                 int 14h 02h, waits   int 14h 01h
 //   5     BIOS printer      -                -                 -                    int 17h 00h
 //   6     screen window     -                whole screen      int 16h 00h + echo   window / graphics text
@@ -29,7 +29,7 @@
 
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "rtio/files.h"
+#include "rtio/file_channel.h"
 #include "rtio/port.h"
 #include "rtio/text.h"
 
@@ -290,7 +290,7 @@ class Channels {
     pc::Regs r;
     r.ax = static_cast<uint16_t>((function << 8) | al);
     r.dx = dx;
-    r.ds = P::kDataSegment;
+    r.ds = P::kData.segment;
     P::dos(r);
   }
 
@@ -308,11 +308,11 @@ class Channels {
   }
 
   uint8_t console_read(uint8_t) {
-    const uint32_t line = pc::linear(P::kDataSegment, P::kConsoleLineOffset);
+    const uint32_t line = pc::linear(P::kData.segment, P::kData.console_line);
     pc::Memory& mem = P::memory();
     if (!console_.held) {
       mem.write8(line, kLineCapacity);
-      dos_request(0x0A, 0, P::kConsoleLineOffset);
+      dos_request(0x0A, 0, P::kData.console_line);
       teletype(0x0A, active_page(), 7);  // DOS echoed only the CR
       console_.held = true;
       console_.position = 0;

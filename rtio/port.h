@@ -8,8 +8,9 @@
 //                                     in the build's RegisterBlock
 //   raise_error(n)                    the build's run-time error
 //   record_dos_error(code)            error field of the RegisterBlock
-//   kDataSegment and the offsets of the file name, console line, file
-//   buffers and scratch area in it
+//   kData                             the data segment and the offsets of
+//                                     the file name, console line, file
+//                                     buffers and scratch area in it
 //   clear_for_form_feed()             what form feed on the console clears
 //   video_mode()                      the mode the screen window writes in
 //   colour(), set_colour(c)           the text colour word of the window
@@ -25,6 +26,12 @@
 
 namespace rtio {
 
+// Where a build keeps the channels' buffers: its data segment and the
+// offsets in it.
+struct DataArea {
+  uint16_t segment, file_name, console_line, input_buffer, output_buffer, scratch;
+};
+
 template <class P>
 concept Port = requires(pc::Regs& regs, uint8_t byte, uint32_t word, int32_t x) {
   requires std::same_as<typename P::Int, int32_t> || std::same_as<typename P::Int, int16_t>;
@@ -34,12 +41,7 @@ concept Port = requires(pc::Regs& regs, uint8_t byte, uint32_t word, int32_t x) 
   P::dos(regs);
   P::raise_error(x);
   P::record_dos_error(uint16_t{0});
-  { P::kDataSegment } -> std::convertible_to<uint16_t>;
-  { P::kFileNameOffset } -> std::convertible_to<uint16_t>;
-  { P::kConsoleLineOffset } -> std::convertible_to<uint16_t>;
-  { P::kInputBufferOffset } -> std::convertible_to<uint16_t>;
-  { P::kOutputBufferOffset } -> std::convertible_to<uint16_t>;
-  { P::kScratchOffset } -> std::convertible_to<uint16_t>;
+  { P::kData } -> std::convertible_to<DataArea>;
   P::clear_for_form_feed();
   { P::video_mode() } -> std::convertible_to<uint16_t>;
   { P::colour() } -> std::convertible_to<uint32_t>;
@@ -67,6 +69,14 @@ inline pc::Regs service_call(uint16_t ax) {
   pc::Regs r;
   r.ax = ax;
   return r;
+}
+
+// Ticks since midnight (interrupt 1Ah, 00h), through the build's service call.
+template <Port P>
+uint32_t bios_ticks() {
+  pc::Regs r = service_call(0x0000);
+  P::bios(0x1A, r);
+  return (static_cast<uint32_t>(r.cx) << 16) | r.dx;
 }
 
 }  // namespace rtio

@@ -1,13 +1,16 @@
-// Channels of the 32-bit build: the shared channel and device model
-// (rtio/channels.h) bound to this build's services, and the rt_ operations
-// over it.
+// Channels and files of the 32-bit build: the shared channel and device
+// model (rtio/channels.h) bound to this build's services, and the shared rt_
+// operations over it (rtio/channel_calls.h).
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "platform/machine.h"
 #include "rtio/channels.h"
 #include "rtlib/io_internal.h"
 #include "rtlib/rt.h"
 #include "rtlib/rt_internal.h"
+#include "rtlib/state.h"
 
 namespace rt_internal {
 
@@ -31,83 +34,24 @@ void Port32::draw_cell_8x8(int32_t x, int32_t y, uint8_t character, uint32_t for
 }
 
 rtio::Channels<Port32>& channels() {
-  static rtio::Channels<Port32> instance;
-  return instance;
+  return state().channels;
 }
 
 void reset_channels() {
   channels().reset();
 }
 
+// The 32-bit widths of the shared rt_ channel and file operations.
+struct ChannelLib {
+  using Int = int32_t;
+  using Word = uint32_t;
+  using Handle = int32_t;
+  static rtio::Channels<Port32>& channels() { return rt_internal::channels(); }
+  static constexpr uint16_t kPspSegment = rt_internal::kPspSegment;
+};
+
 }  // namespace rt_internal
 
-using rt_internal::channels;
+using rt_internal::ChannelLib;
 
-void rt_write_char(int32_t character, Channel channel) {
-  channels().write_char(character, channel);
-}
-
-void rt_write_newline(Channel channel) {
-  channels().write_newline(channel);
-}
-
-void rt_write_text(RtText text, Channel channel) {
-  channels().write_text(text, channel);
-}
-
-void rt_write_zero_text(std::string_view text, Channel channel) {
-  channels().write_zero_text(text, channel);
-}
-
-void rt_write_a0_text(std::span<const uint8_t> text, Channel channel) {
-  channels().write_a0_text(text, channel);
-}
-
-void rt_write_int(int32_t value, Channel channel) {
-  channels().write_int(value, channel);
-}
-
-void rt_write_hex(uint32_t value, Channel channel) {
-  channels().write_hex(value, channel);
-}
-
-int32_t rt_read_byte(Channel channel) {
-  return channels().read_byte(channel);
-}
-
-int32_t rt_read_int(Channel channel) {
-  return channels().read_int(channel);
-}
-
-uint32_t rt_read_hex(Channel channel) {
-  return channels().read_hex(channel);
-}
-
-void rt_push_back() {
-  channels().push_back();
-}
-
-void rt_reset_input(Channel channel) {
-  channels().reset_input(channel);
-}
-
-void rt_reset_output(Channel channel) {
-  channels().reset_output(channel);
-}
-
-void rt_flush(Channel channel) {
-  channels().flush(channel);
-}
-
-void rt_define_window(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t modes, bool clear) {
-  channels().define_window(left, top, right, bottom, modes, clear);
-}
-
-const TextWindow& rt_text_window() {
-  return channels().window();
-}
-
-void rt_recolour(int32_t attribute, int32_t first_row, int32_t first_column, int32_t last_row,
-                 int32_t last_column) {
-  channels().recolour(attribute, first_row, first_column, last_row, last_column);
-}
+#include "rtio/channel_calls.h"

@@ -11,8 +11,6 @@ namespace rt_internal {
 
 // --- interrupts.cpp ---
 void reset_interrupt_state();   // RegisterBlock start values, break state, interrupt flag
-void restore_break_handlers();  // exit sequence: the saved 23h/1Bh handlers back, if replaced
-bool break_handlers_installed();
 bool interrupts_enabled();
 // Ticks since midnight (interrupt 1Ah, 00h).
 uint32_t bios_ticks();
@@ -27,5 +25,18 @@ void reset_dos_blocks();
 
 // --- reals.cpp ---
 void clear_real_flags();  // start-up step 7 only
+
+// The flags the inline conversion of rt.h reads are the run's for as long
+// as the run lasts.
+class RealFlagsView {
+ public:
+  explicit RealFlagsView(const uint8_t& flags);
+  ~RealFlagsView();
+  RealFlagsView(const RealFlagsView&) = delete;
+  RealFlagsView& operator=(const RealFlagsView&) = delete;
+
+ private:
+  const uint8_t* previous_;
+};
 
 }  // namespace rt_internal

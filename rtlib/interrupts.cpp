@@ -15,13 +15,14 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/host.h"
 #include "platform/machine.h"
 #include "rtio/breaks.h"
+#include "rtio/tone.h"
 #include "rtlib/core_internal.h"
 #include "rtlib/io_internal.h"
 #include "rtlib/rt.h"
 #include "rtlib/rt_internal.h"
+#include "rtlib/state.h"
 
 namespace rt_internal {
 namespace {
@@ -35,9 +36,13 @@ constexpr uint16_t kStartFlags = 0x0202;  // interrupts on
 constexpr uint16_t kBreakHandlerSegment = kStartCodeSegment;
 constexpr uint16_t kBreakHandlerOffset = 0x0040;
 
-RegisterBlock registers{};
-rtio::BreakHandlers<Port32> breaks;
-bool interrupt_flag = true;
+RegisterBlock& registers() {
+  return state().registers;
+}
+
+rtio::BreakHandlers<Port32>& breaks() {
+  return state().breaks;
+}
 
 uint32_t low16(int32_t v) {
   return static_cast<uint32_t>(v) & 0xFFFFu;
@@ -83,63 +88,57 @@ void read_call_record(pc::Regs& r) {
 }
 
 void set_result_flags(uint16_t flags) {
-  registers.flags = flags;
-  registers.carry = (flags & pc::kFlagCarry) != 0 ? -1 : 0;
+  registers().flags = flags;
+  registers().carry = (flags & pc::kFlagCarry) != 0 ? -1 : 0;
 }
 
 void protected_mode_call() {
   pc::Regs32 r;
-  r.eax = static_cast<uint32_t>(registers.ax);
-  r.ebx = static_cast<uint32_t>(registers.bx);
-  r.ecx = static_cast<uint32_t>(registers.cx);
-  r.edx = static_cast<uint32_t>(registers.dx);
-  r.esi = static_cast<uint32_t>(registers.si);
-  r.edi = static_cast<uint32_t>(registers.di);
-  r.ebp = static_cast<uint32_t>(registers.bp);
+  r.eax = static_cast<uint32_t>(registers().ax);
+  r.ebx = static_cast<uint32_t>(registers().bx);
+  r.ecx = static_cast<uint32_t>(registers().cx);
+  r.edx = static_cast<uint32_t>(registers().dx);
+  r.esi = static_cast<uint32_t>(registers().si);
+  r.edi = static_cast<uint32_t>(registers().di);
+  r.ebp = static_cast<uint32_t>(registers().bp);
   machine().host_call(r);
-  registers.ax = static_cast<int32_t>(r.eax);
-  registers.bx = static_cast<int32_t>(r.ebx);
-  registers.cx = static_cast<int32_t>(r.ecx);
-  registers.dx = static_cast<int32_t>(r.edx);
-  registers.si = static_cast<int32_t>(r.esi);
-  registers.di = static_cast<int32_t>(r.edi);
-  registers.bp = static_cast<int32_t>(r.ebp);
+  registers().ax = static_cast<int32_t>(r.eax);
+  registers().bx = static_cast<int32_t>(r.ebx);
+  registers().cx = static_cast<int32_t>(r.ecx);
+  registers().dx = static_cast<int32_t>(r.edx);
+  registers().si = static_cast<int32_t>(r.esi);
+  registers().di = static_cast<int32_t>(r.edi);
+  registers().bp = static_cast<int32_t>(r.ebp);
   set_result_flags(r.flags);
 }
 
 void real_mode_call(uint8_t number) {
   pc::Regs r;
-  r.ax = static_cast<uint16_t>(low16(registers.ax));
-  r.bx = static_cast<uint16_t>(low16(registers.bx));
-  r.cx = static_cast<uint16_t>(low16(registers.cx));
-  r.dx = static_cast<uint16_t>(low16(registers.dx));
-  r.si = static_cast<uint16_t>(low16(registers.si));
-  r.di = static_cast<uint16_t>(low16(registers.di));
-  r.bp = static_cast<uint16_t>(low16(registers.bp));
-  r.ds = static_cast<uint16_t>(low16(registers.ds));
-  r.es = static_cast<uint16_t>(low16(registers.es));
+  r.ax = static_cast<uint16_t>(low16(registers().ax));
+  r.bx = static_cast<uint16_t>(low16(registers().bx));
+  r.cx = static_cast<uint16_t>(low16(registers().cx));
+  r.dx = static_cast<uint16_t>(low16(registers().dx));
+  r.si = static_cast<uint16_t>(low16(registers().si));
+  r.di = static_cast<uint16_t>(low16(registers().di));
+  r.bp = static_cast<uint16_t>(low16(registers().bp));
+  r.ds = static_cast<uint16_t>(low16(registers().ds));
+  r.es = static_cast<uint16_t>(low16(registers().es));
   real_interrupt(number, r);
-  registers.ax = with_low16(registers.ax, r.ax);
-  registers.bx = with_low16(registers.bx, r.bx);
-  registers.cx = with_low16(registers.cx, r.cx);
-  registers.dx = with_low16(registers.dx, r.dx);
-  registers.si = with_low16(registers.si, r.si);
-  registers.di = with_low16(registers.di, r.di);
-  registers.bp = with_low16(registers.bp, r.bp);
-  registers.ds = with_low16(registers.ds, r.ds);
-  registers.es = with_low16(registers.es, r.es);
+  registers().ax = with_low16(registers().ax, r.ax);
+  registers().bx = with_low16(registers().bx, r.bx);
+  registers().cx = with_low16(registers().cx, r.cx);
+  registers().dx = with_low16(registers().dx, r.dx);
+  registers().si = with_low16(registers().si, r.si);
+  registers().di = with_low16(registers().di, r.di);
+  registers().bp = with_low16(registers().bp, r.bp);
+  registers().ds = with_low16(registers().ds, r.ds);
+  registers().es = with_low16(registers().es, r.es);
   set_result_flags(r.flags);
 }
 
 // Real-mode address of a segment:offset pair given as program integers.
 uint32_t real_address(int32_t segment, int32_t offset) {
   return pc::linear(static_cast<uint16_t>(low16(segment)), static_cast<uint16_t>(low16(offset)));
-}
-
-// Speaker gate and data: bits 0 and 1 of port 61h.
-void speaker_gate(bool on) {
-  const uint8_t value = machine().in8(0x61);
-  machine().out8(0x61, static_cast<uint8_t>(on ? (value | 0x03) : (value & ~0x03)));
 }
 
 }  // namespace
@@ -160,51 +159,29 @@ void real_interrupt(uint8_t number, pc::Regs& regs) {
 }
 
 void dos_call(pc::Regs& regs) {
-  registers.last_interrupt = 0x21;
-  registers.last_function = regs.ah();
+  registers().last_interrupt = 0x21;
+  registers().last_function = regs.ah();
   real_interrupt(0x21, regs);
 }
 
 uint32_t bios_ticks() {
-  pc::Regs r;
-  r.ax = 0x0000;
-  real_interrupt(0x1A, r);
-  return (static_cast<uint32_t>(r.cx) << 16) | r.dx;
+  return rtio::bios_ticks<Port32>();
 }
 
+// The rest of the library's interrupt state is fresh with the run.
 void reset_interrupt_state() {
-  registers = RegisterBlock{};
-  // DOS starts a program with AX = 0 (both FCB drives valid), CX = 00FFh,
-  // DX = DS = ES = the PSP segment.
-  registers.ax = 0;
-  registers.cx = 0x00FF;
-  registers.dx = kPspSegment;
-  registers.cs = kStartCodeSegment;
-  registers.ss = kStartStackSegment;
-  registers.ds = kPspSegment;
-  registers.es = kPspSegment;
-  registers.flags = kStartFlags;
-  breaks.reset();
-  interrupt_flag = true;
-}
-
-bool break_handlers_installed() {
-  return breaks.installed();
-}
-
-void restore_break_handlers() {
-  breaks.restore();
+  registers() = rtio::dos_start_registers<int32_t>(kPspSegment, kStartCodeSegment, kStartStackSegment, kStartFlags);
 }
 
 bool interrupts_enabled() {
-  return interrupt_flag;
+  return state().interrupt_flag;
 }
 
 }  // namespace rt_internal
 
 RegisterBlock* rt_register_block() {
-  rt_internal::registers.data_segment = rt_internal::kDataSegment;
-  return &rt_internal::registers;
+  rt_internal::registers().data_segment = rt_internal::kDataSegment;
+  return &rt_internal::registers();
 }
 
 void rt_interrupt(int32_t number) {
@@ -225,13 +202,13 @@ int32_t rt_key_waiting() {
 void rt_set_break_handling(bool on) {
   using namespace rt_internal;
   if (on)
-    breaks.install(kBreakHandlerSegment, kBreakHandlerOffset);
+    breaks().install(kBreakHandlerSegment, kBreakHandlerOffset);
   else
-    breaks.restore();
+    breaks().restore();
 }
 
 int32_t rt_take_break() {
-  return rt_internal::breaks.take_flag();
+  return rt_internal::breaks().take_flag();
 }
 
 void rt_port_out(int32_t width, int32_t port, int32_t value) {
@@ -281,30 +258,10 @@ void rt_move(int32_t count, int32_t source_segment, int32_t source_offset, int32
 }
 
 void rt_interrupts(int32_t enable) {
-  rt_internal::interrupt_flag = enable != 0;
+  rt_internal::state().interrupt_flag = enable != 0;
 }
 
 void rt_tone(int32_t divisor, int32_t ticks, int32_t sound) {
   using namespace rt_internal;
-  pc::Machine& m = machine();
-  if (sound != 0) {
-    const auto d = static_cast<uint16_t>(low16(divisor));
-    m.out8(0x43, 0xB6);  // channel 2, low then high byte, mode 3
-    m.out8(0x42, static_cast<uint8_t>(d));
-    m.out8(0x42, static_cast<uint8_t>(d >> 8));
-    speaker_gate(true);
-  }
-  // Count elapsed ticks reading by reading, so that the daily wrap of the
-  // count (and waits longer than a day) come out right.
-  constexpr uint64_t kTick_us = 54925;  // 65536 / 1193182 s
-  uint32_t previous = bios_ticks();
-  int64_t elapsed = 0;
-  while (elapsed < ticks) {
-    m.host().advance_us(kTick_us);  // headless virtual time moves on while we wait
-    m.host().poll_input(m);
-    const uint32_t now = bios_ticks();
-    elapsed += now >= previous ? now - previous : now + 0x1800B0u - previous;
-    previous = now;
-  }
-  speaker_gate(false);
+  rtio::tone(machine(), bios_ticks, static_cast<uint16_t>(low16(divisor)), ticks, sound != 0);
 }

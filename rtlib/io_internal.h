@@ -36,12 +36,8 @@ struct Port32 {
   static void dos(pc::Regs& regs) { dos_call(regs); }
   static void raise_error(int32_t number) { rt_raise_error(number); }
   static void record_dos_error(uint16_t code) { rt_register_block()->error_code = code; }
-  static constexpr uint16_t kDataSegment = rt_internal::kDataSegment;
-  static constexpr uint16_t kFileNameOffset = rt_internal::kFileNameOffset;
-  static constexpr uint16_t kConsoleLineOffset = rt_internal::kConsoleLineOffset;
-  static constexpr uint16_t kInputBufferOffset = rt_internal::kInputBufferOffset;
-  static constexpr uint16_t kOutputBufferOffset = rt_internal::kOutputBufferOffset;
-  static constexpr uint16_t kScratchOffset = rt_internal::kScratchOffset;
+  static constexpr rtio::DataArea kData{kDataSegment, kFileNameOffset, kConsoleLineOffset,
+                                        kInputBufferOffset, kOutputBufferOffset, kScratchOffset};
   static void clear_for_form_feed();
   static uint16_t video_mode();
   static uint32_t colour() { return rt_video_state().colour; }

@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <vector>
 
 #include "platform/bit_cast.h"
 #include "platform/machine.h"
 #include "rtlib/core_internal.h"
 #include "rtlib/rt.h"
 #include "rtlib/rt_internal.h"
+#include "rtlib/state.h"
 
 namespace rt_internal {
 namespace {
@@ -24,21 +24,9 @@ constexpr int32_t kErrorMemory = 2;
 constexpr int32_t kErrorIntrinsic = 5;
 constexpr uint32_t kRealHighHalf = 0x3FF00000u;  // an 8-byte slot reads as a real in [1, 2)
 
-struct ProcedureStack {
-  Address base = 0;
-  Address limit = 0;
-  Address top = 0;
-  bool usable = false;  // false: no block, every request fails
-};
-
-// A conventional-memory block the DPMI host gave: its selector frees it.
-struct DosBlock {
-  uint16_t segment;
-  uint16_t selector;
-};
-
-ProcedureStack stack;
-std::vector<DosBlock> dos_blocks;
+ProcedureStack& stack() {
+  return state().stack;
+}
 
 uint64_t round_up4(uint64_t v) {
   return (v + 3) & ~uint64_t{3};
@@ -46,7 +34,7 @@ uint64_t round_up4(uint64_t v) {
 
 // A request fits when its new top stays below stack_limit.
 bool fits(uint64_t new_top) {
-  return stack.usable && new_top < stack.limit;
+  return stack().usable && new_top < stack().limit;
 }
 
 void store_reference(Address slot, Address target, uint32_t slot_width) {
@@ -79,10 +67,10 @@ uint64_t tree_bytes(const ArrayShape& shape) {
 // One block at the top, its address stored in the parent slot, then its
 // sub-trees in slot order.
 void build_level(const ArrayShape& shape, size_t level, Address parent_slot, uint32_t parent_width) {
-  const Address block = stack.top;
+  const Address block = stack().top;
   const uint32_t w = shape.width(level);
   const auto count = static_cast<uint32_t>(shape.counts[level]);
-  stack.top = block + count * w;  // the whole tree was checked to fit
+  stack().top = block + count * w;  // the whole tree was checked to fit
   store_reference(parent_slot, block, parent_width);
   if (level + 1 == shape.dimensions) return;
   for (uint32_t i = 0; i < count; ++i) build_level(shape, level + 1, block + i * w, w);
@@ -118,23 +106,23 @@ pc::Regs32 host_request(uint16_t function) {
 }  // namespace
 
 void set_procedure_stack(Address base, Address limit) {
-  stack.base = base;
-  stack.limit = limit;
-  stack.top = base;
-  stack.usable = limit > base;
+  stack().base = base;
+  stack().limit = limit;
+  stack().top = base;
+  stack().usable = limit > base;
 }
 
 void reset_procedure_stack() {
-  stack.top = stack.base;
+  stack().top = stack().base;
 }
 Address stack_base() {
-  return stack.base;
+  return stack().base;
 }
 Address stack_limit() {
-  return stack.limit;
+  return stack().limit;
 }
 void reset_dos_blocks() {
-  dos_blocks.clear();
+  state().dos_blocks.clear();
 }
 
 }  // namespace rt_internal
@@ -152,40 +140,40 @@ Address rt_alloc_array(int32_t element_size, std::initializer_list<int32_t> coun
   const auto e = static_cast<uint32_t>(element_size);
   const ArrayShape shape{counts.begin(), counts.size(), e == 1 || e == 8 ? e : 4u, e == 8 ? 8u : 4u};
   const uint32_t header = static_cast<uint32_t>(round_up4(e));
-  const uint64_t end = round_up4(uint64_t{stack.top} + header + tree_bytes(shape));
+  const uint64_t end = round_up4(uint64_t{stack().top} + header + tree_bytes(shape));
   if (!fits(end)) return out_of_memory();
-  const Address header_slot = stack.top;
-  stack.top += header;
-  const Address outermost = stack.top;
+  const Address header_slot = stack().top;
+  stack().top += header;
+  const Address outermost = stack().top;
   build_level(shape, 0, header_slot, header);
-  stack.top = static_cast<Address>(end);
+  stack().top = static_cast<Address>(end);
   return outermost;
 }
 
 Address rt_alloc_bytes(int32_t n) {
   using namespace rt_internal;
   if (n < 0) return out_of_memory();
-  const uint64_t end = round_up4(uint64_t{stack.top} + static_cast<uint32_t>(n));
+  const uint64_t end = round_up4(uint64_t{stack().top} + static_cast<uint32_t>(n));
   if (!fits(end)) return out_of_memory();
-  const Address result = stack.top;
-  stack.top = static_cast<Address>(end);
+  const Address result = stack().top;
+  stack().top = static_cast<Address>(end);
   return result;
 }
 
 int32_t rt_free_space() {
   using namespace rt_internal;
-  if (!stack.usable) return 0;
-  const uint32_t free = stack.limit - stack.top;
+  if (!stack().usable) return 0;
+  const uint32_t free = stack().limit - stack().top;
   return free > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(free);
 }
 
 Address rt_get_top() {
-  return rt_internal::stack.top;
+  return rt_internal::stack().top;
 }
 
 void rt_set_top(Address top) {
   using namespace rt_internal;
-  if (top >= stack.base && top <= stack.limit) stack.top = top;
+  if (top >= stack().base && top <= stack().limit) stack().top = top;
 }
 
 double rt_reserve_reals(int32_t n) {
@@ -205,7 +193,7 @@ int32_t rt_dos_alloc(int32_t paragraphs) {
   machine().host_call(host);
   if (!host.carry()) {
     const auto segment = static_cast<uint16_t>(host.eax);
-    dos_blocks.push_back({segment, static_cast<uint16_t>(host.edx)});
+    state().dos_blocks.push_back({segment, static_cast<uint16_t>(host.edx)});
     return segment;
   }
   pc::Regs dos;
@@ -224,7 +212,7 @@ int32_t rt_dos_alloc(int32_t paragraphs) {
 void rt_dos_free(int32_t segment) {
   using namespace rt_internal;
   const auto seg = static_cast<uint16_t>(static_cast<uint32_t>(segment) & 0xFFFFu);
-  for (auto it = dos_blocks.begin(); it != dos_blocks.end(); ++it) {
+  for (auto it = state().dos_blocks.begin(); it != state().dos_blocks.end(); ++it) {
     if (it->segment != seg) continue;
     pc::Regs32 host = host_request(0x0101);
     host.edx = it->selector;
@@ -234,7 +222,7 @@ void rt_dos_free(int32_t segment) {
       rt_raise_error(kErrorMemory);
       return;
     }
-    dos_blocks.erase(it);
+    state().dos_blocks.erase(it);
     return;
   }
   pc::Regs dos;

@@ -1,5 +1,5 @@
 // Real arithmetic: conversions, elementary functions, real writing and
-// reading, random numbers and the microsecond clock.
+// reading.
 //
 //   operation            flags it tests afterwards      error
 //   rt_real_to_int       invalid, /0, overflow, under   9  FIX OVERFLOW
@@ -24,15 +24,19 @@
 
 #include "platform/bit_cast.h"
 #include "platform/machine.h"
-#include "rtio/random.h"
 #include "rtlib/core_internal.h"
 #include "rtlib/extended.h"
 #include "rtlib/rt.h"
 #include "rtlib/rt_internal.h"
+#include "rtlib/state.h"
 
 namespace rt_detail {
 
-uint8_t real_flags = 0;
+namespace {
+const uint8_t kNoFlags = 0;  // outside rt_run no flag is ever set
+}  // namespace
+
+const uint8_t* real_flags = &kNoFlags;
 
 namespace {
 bool has_round_instruction() {
@@ -81,21 +85,21 @@ constexpr int32_t kEndOfFileByte = 0x1A;
 // The coprocessor's answer to an invalid operation: the negative quiet NaN.
 const double kIndefinite = pc::bit_cast<double>(uint64_t{0xFFF8000000000000});
 
-struct RealFormat {
-  int16_t width = 5;
-  uint16_t decimals = 5;
-};
-
-uint8_t& real_exception_flags = rt_detail::real_flags;
-RealFormat format;
-rtio::Random random_state;
+// The run's flags as the inline conversion of rt.h reads them.
+uint8_t real_exception_flags() {
+  return *rt_detail::real_flags;
+}
 
 void flag(uint8_t f) {
-  real_exception_flags = static_cast<uint8_t>(real_exception_flags | f);
+  state().real_flags = static_cast<uint8_t>(state().real_flags | f);
 }
 
 void check(uint8_t tested, int32_t error) {
-  if ((real_exception_flags & tested) != 0) rt_raise_error(error);
+  if ((real_exception_flags() & tested) != 0) rt_raise_error(error);
+}
+
+RealFormat& format() {
+  return state().format;
 }
 
 bool is_signalling(double x) {
@@ -267,22 +271,25 @@ void add_exponent_digit(int64_t& e, int32_t c) {
 }  // namespace
 
 void reset_reals() {
-  format = RealFormat{};
-  random_state.reset();
+  format() = RealFormat{};
 }
 
 void clear_real_flags() {
-  real_exception_flags = 0;
+  state().real_flags = 0;
 }
 
-void seed_random_from_ticks() {
-  random_state.seed_first(bios_ticks());
+RealFlagsView::RealFlagsView(const uint8_t& flags) : previous_(rt_detail::real_flags) {
+  rt_detail::real_flags = &flags;
+}
+
+RealFlagsView::~RealFlagsView() {
+  rt_detail::real_flags = previous_;
 }
 
 }  // namespace rt_internal
 
 uint8_t rt_real_flags() {
-  return rt_internal::real_exception_flags;
+  return rt_internal::real_exception_flags();
 }
 
 double rt_int_to_real(int32_t value) {
@@ -461,24 +468,24 @@ void rt_write_real(double value, Channel channel) {
   }
   const bool negative = value < 0.0;
   Extended v = x87::fabs(Extended(value));
-  const uint32_t d = format.decimals;
-  if (format.width == 0) {
+  const uint32_t d = format().decimals;
+  if (format().width == 0) {
     const int32_t e = scale(v, 10.0, 1);
     write_fixed(v, negative, 2, d, channel);
     write_exponent(e, channel);
-  } else if (format.width < 0) {
+  } else if (format().width < 0) {
     const int32_t e = scale(v, 1000.0, 3);
     write_fixed(v, negative, 4, d, channel);
     write_exponent(e, channel);
   } else {
-    write_fixed(v, negative, format.width, d, channel);
+    write_fixed(v, negative, format().width, d, channel);
   }
 }
 
 void rt_set_real_format(int32_t decimals, int32_t width) {
   using namespace rt_internal;
-  format.decimals = static_cast<uint16_t>(static_cast<uint32_t>(decimals));
-  format.width = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(width)));
+  format().decimals = static_cast<uint16_t>(static_cast<uint32_t>(decimals));
+  format().width = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(width)));
 }
 
 double rt_read_real(Channel channel) {
@@ -524,47 +531,4 @@ double rt_read_real(Channel channel) {
   for (; steps < 0 && value != 0.0 && x87::isfinite(value); ++steps) value /= 10.0;
   const double result = to_double(value);
   return negative ? -result : result;
-}
-
-int32_t rt_random(int32_t n) {
-  using namespace rt_internal;
-  return random_state.next(static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(n))), bios_ticks);
-}
-
-void rt_seed_random(int32_t value) {
-  rt_internal::random_state.seed(static_cast<uint16_t>(static_cast<uint32_t>(value)));
-}
-
-uint32_t rt_microseconds() {
-  using namespace rt_internal;
-  pc::Machine& m = machine();
-  auto channel0_count = [&m]() {
-    m.out8(0x43, 0x00);  // latch channel 0
-    const uint8_t low = m.in8(0x40);
-    const uint8_t high = m.in8(0x40);
-    return static_cast<uint32_t>(low | (high << 8));
-  };
-  uint32_t ticks = bios_ticks() & 0xFFFFu;
-  uint32_t count = channel0_count();
-  const uint32_t again = bios_ticks() & 0xFFFFu;
-  if (again != ticks) {
-    ticks = again;
-    count = channel0_count();
-  }
-  const uint32_t raw = (ticks << 16) + (0xFFFFu - count);
-  return static_cast<uint32_t>((uint64_t{raw} * 0xD6872B02u) >> 32);
-}
-
-int32_t rt_abs_int(int32_t value) {
-  // The magnitude of -2147483648 does not fit: it stays as it is.
-  return value < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(value)) : value;
-}
-
-int32_t rt_swap_bytes(int32_t value) {
-  const auto v = static_cast<uint32_t>(value);
-  return static_cast<int32_t>(((v & 0xFFu) << 8) | ((v >> 8) & 0xFFu));
-}
-
-int32_t rt_sign_extend_byte(int32_t value) {
-  return static_cast<int8_t>(static_cast<uint8_t>(static_cast<uint32_t>(value)));
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "rtio/frame.h"
+#include "rtio/registers.h"
 #include "rtio/text.h"
 
 namespace pc {
@@ -83,15 +84,7 @@ void rt_write_sectors(int32_t drive, uint32_t first_sector, int32_t count, Addre
 // ---------------------------------------------------------------------------
 // Keyboard, mouse and interrupt calls
 
-struct RegisterBlock {
-  int32_t ax, bx, cx, dx, di, si, bp;
-  int32_t carry;  // -1 when the last call returned with carry set
-  int32_t cs, ds, ss, es;
-  int32_t data_segment;
-  int32_t last_interrupt, last_function;
-  int32_t error_code;
-  int32_t flags;
-};
+using RegisterBlock = rtio::RegisterBlockOf<int32_t>;
 
 RegisterBlock* rt_register_block();
 void rt_interrupt(int32_t number);
@@ -177,7 +170,7 @@ double rt_int_to_real(int32_t value);
 // mode) reads the flags and rounds; everything else, every error among it,
 // is the out-of-line checked conversion.
 namespace rt_detail {
-extern uint8_t real_flags;        // the sticky flags behind rt_real_flags()
+extern const uint8_t* real_flags;  // the run's sticky flags behind rt_real_flags(); none outside rt_run
 extern const bool round_to_even;  // the processor has roundsd (SSE4.1)
 int32_t real_to_int_checked(double value);
 }  // namespace rt_detail
@@ -186,7 +179,7 @@ inline int32_t rt_real_to_int(double value) {
 #if defined(__GNUC__) && defined(__x86_64__)
   constexpr uint8_t kTested = kRealInvalid | kRealZeroDivide | kRealOverflow | kRealUnderflow;
   if (rt_detail::round_to_even && value >= -2147483648.5 && value < 2147483647.5 &&
-      (rt_detail::real_flags & kTested) == 0) [[likely]] {
+      (*rt_detail::real_flags & kTested) == 0) [[likely]] {
     double rounded;
     asm("roundsd $8, %1, %0" : "=x"(rounded) : "x"(value));  // mode 8: to even, no precision trap
     return static_cast<int32_t>(rounded);

@@ -51,9 +51,9 @@ struct Unwind {
 void reset_channels();  // console line buffer, text window, ring buffer, push-back
 void reset_files();     // file channel state, buffers emptied
 void reset_video();     // VideoState before the first mode set
-void reset_reals();     // real format, random states (flags are cleared by start-up)
+void reset_reals();     // real format (flags are cleared by start-up)
 
-// Seed of the first random generator (start-up step 5).
+// The random generators reset, the first seeded from the ticks (start-up step 5).
 void seed_random_from_ticks();
 
 }  // namespace rt_internal

@@ -11,46 +11,34 @@
 //   7  coprocessor (int 11h bit 1), flags clear
 //   8  procedure stack, main block
 //
-// Error n is fatal when bit n-1 of fatal_mask is set; numbers outside 1..15
-// are always fatal. A fatal error, rt_stop and rt_restart unwind to rt_run.
+// The error state and the frame of the run are shared with the 16-bit build
+// (rtio/program_run.h). A fatal error, rt_stop and rt_restart unwind to rt_run.
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 
 #include "platform/machine.h"
 #include "rtio/main_block.h"
+#include "rtio/program_run.h"
 #include "rtlib/core_internal.h"
 #include "rtlib/io_internal.h"
 #include "rtlib/rt.h"
 #include "rtlib/rt_internal.h"
+#include "rtlib/state.h"
 
 namespace rt_internal {
 namespace {
 
-constexpr int32_t kErrorDivide = 1;
 constexpr int32_t kErrorMemory = 2;
 
-constexpr std::array<RtText, 16> kErrorTexts = {
-    " "_rt,  // 0: no error, never reported
-    ": DIV BY 0 "_rt,
-    ": OUT OF MEMORY "_rt,
-    ": I/O "_rt,
-    ": BAD OPCODE "_rt,
-    ": BAD INTRINSIC "_rt,
-    ": DIV BY 0.0 "_rt,
-    ": OVERFLOW "_rt,
-    ": UNDERFLOW "_rt,
-    ": FIX OVERFLOW "_rt,
-    ": SQRT < 0.0 "_rt,
-    ": LOG <= 0.0 "_rt,
-    ": EXP OVERFLOW "_rt,
-    ": OVERFLOW "_rt,
-    ": ATAN2(0.0,0.0) "_rt,
-    ": VIDEO MODE "_rt,
-};
+constexpr std::array<RtText, 16> kErrorTexts = rtio::error_texts({
+    .io = ": I/O "_rt,
+    .square_root = ": SQRT < 0.0 "_rt,
+    .logarithm = ": LOG <= 0.0 "_rt,
+    .fifteen = ": VIDEO MODE "_rt,
+});
 
 // Where the library's divide handler sits for the protected-mode host. The
 // emulated PC never raises the exception: rt_div raises error 1 itself.
@@ -61,38 +49,13 @@ constexpr uint32_t kDivideHandlerOffset = 0x00000100;
 constexpr uint32_t kInfoLargestFree = 0x00;
 constexpr uint32_t kInfoMaxLockedPages = 0x08;
 
-struct ErrorState {
-  uint8_t last_error = 0;
-  uint16_t fatal_mask = 0xFFFF;
-  bool restarted = false;
-  bool ending = false;
-};
+rtio::ErrorState& errors() {
+  return state().errors;
+}
 
-// Which start-up steps were done, so that the exit sequence undoes only those.
-struct Hooks {
-  bool memory_taken = false;
-  uint32_t memory_handle = 0;
-  bool divide_installed = false;
-  uint16_t old_divide_selector = 0;
-  uint32_t old_divide_offset = 0;
-  bool timer_set = false;
-};
-
-pc::Machine* running_machine = nullptr;
-ErrorState errors;
-Hooks hooks;
-
-// Binds the library to one machine for the length of rt_run.
-class MachineBinding {
- public:
-  explicit MachineBinding(pc::Machine& m) : previous_(running_machine) { running_machine = &m; }
-  ~MachineBinding() { running_machine = previous_; }
-  MachineBinding(const MachineBinding&) = delete;
-  MachineBinding& operator=(const MachineBinding&) = delete;
-
- private:
-  pc::Machine* previous_;
-};
+Hooks& hooks() {
+  return state().hooks;
+}
 
 pc::Regs32 host_request(uint16_t function) {
   pc::Regs32 r;
@@ -125,8 +88,8 @@ bool take_memory_block() {
   r.ecx = size & 0xFFFFu;
   machine().host_call(r);
   if (r.carry()) return false;
-  hooks.memory_taken = true;
-  hooks.memory_handle = ((r.esi & 0xFFFFu) << 16) | (r.edi & 0xFFFFu);
+  hooks().memory_taken = true;
+  hooks().memory_handle = ((r.esi & 0xFFFFu) << 16) | (r.edi & 0xFFFFu);
   const uint32_t base = ((r.ebx & 0xFFFFu) << 16) | (r.ecx & 0xFFFFu);
   // Only memory the machine really has can serve as the procedure stack.
   const uint32_t present = machine().memory().size();
@@ -138,33 +101,33 @@ bool take_memory_block() {
 
 void give_memory_block_back() {
   pc::Regs32 r = host_request(0x0502);
-  r.esi = hooks.memory_handle >> 16;
-  r.edi = hooks.memory_handle & 0xFFFFu;
+  r.esi = hooks().memory_handle >> 16;
+  r.edi = hooks().memory_handle & 0xFFFFu;
   machine().host_call(r);
-  hooks.memory_taken = false;
+  hooks().memory_taken = false;
 }
 
 void install_divide_handler() {
   pc::Regs32 get = host_request(0x0204);
   get.ebx = 0;
   machine().host_call(get);
-  hooks.old_divide_selector = static_cast<uint16_t>(get.ecx);
-  hooks.old_divide_offset = get.edx;
+  hooks().divide.old_segment = static_cast<uint16_t>(get.ecx);
+  hooks().divide.old_offset = get.edx;
   pc::Regs32 set = host_request(0x0205);
   set.ebx = 0;
   set.ecx = kCodeSelector;
   set.edx = kDivideHandlerOffset;
   machine().host_call(set);
-  hooks.divide_installed = true;
+  hooks().divide.installed = true;
 }
 
 void restore_divide_handler() {
   pc::Regs32 set = host_request(0x0205);
   set.ebx = 0;
-  set.ecx = hooks.old_divide_selector;
-  set.edx = hooks.old_divide_offset;
+  set.ecx = hooks().divide.old_segment;
+  set.edx = hooks().divide.old_offset;
   machine().host_call(set);
-  hooks.divide_installed = false;
+  hooks().divide.installed = false;
 }
 
 // Timer channel 0, reload 65535: 34h selects mode 2, 36h mode 3.
@@ -186,11 +149,6 @@ void write_coprocessor_message() {
   rt_write_char(' ', 0);
 }
 
-void reset_error_state() {
-  errors = ErrorState{};
-  hooks = Hooks{};
-}
-
 void initialise_library() {
   reset_reals();
   seed_random_from_ticks();
@@ -202,24 +160,23 @@ void initialise_library() {
 // Start-up steps 1 to 8. Returns false when the report must be skipped
 // (no coprocessor).
 bool start_and_run(const std::function<void()>& main_block) {
-  reset_error_state();
   reset_interrupt_state();
   reset_dos_blocks();
   set_procedure_stack(0, 0);
   if (!take_memory_block()) {
-    errors.last_error = kErrorMemory;
+    errors().last_error = kErrorMemory;
     return true;
   }
   install_divide_handler();
   initialise_library();
   program_timer_channel0(0x34);
-  hooks.timer_set = true;
+  hooks().timer_set = true;
   if (!coprocessor_present()) {
     write_coprocessor_message();
     return false;
   }
   clear_real_flags();
-  rtio::run_main_block<Unwind>(main_block, reset_procedure_stack, errors.restarted);
+  rtio::run_main_block<Unwind>(main_block, reset_procedure_stack, errors().restarted);
   return true;
 }
 
@@ -232,138 +189,52 @@ void report_error(uint8_t number) {
     set.ax = 0x0003;
     real_interrupt(0x10, set);
   }
-  rt_write_char(7, 0);
-  rt_write_char(13, 0);
-  rt_write_char(10, 0);
-  rt_write_text("RUN-TIME ERROR "_rt, 0);
-  rt_write_int(number, 0);
-  if (number >= 1 && number <= 15)
-    rt_write_text(kErrorTexts[number], 0);
-  else
-    rt_write_char(' ', 0);
-  rt_write_newline(0);
+  rtio::write_error_report(channels(), "\a\r\nRUN-TIME ERROR "_rt, number, kErrorTexts);
 }
 
 void undo_hooks() {
-  if (hooks.divide_installed) restore_divide_handler();
-  if (break_handlers_installed()) restore_break_handlers();
-  if (hooks.timer_set) {
+  if (hooks().divide.installed) restore_divide_handler();
+  state().breaks.restore();  // the saved 23h and 1Bh handlers back, if replaced
+  if (hooks().timer_set) {
     program_timer_channel0(0x36);
-    hooks.timer_set = false;
+    hooks().timer_set = false;
   }
-  if (hooks.memory_taken) give_memory_block_back();
+  if (hooks().memory_taken) give_memory_block_back();
 }
 
 // Exit sequence steps 1 to 4; returns the exit code when DOS does not end
 // the process itself.
 int exit_sequence(bool with_report) {
-  errors.ending = true;
-  int exit_code = 0;
-  const uint8_t pending = errors.last_error;
-  if (with_report && pending != 0) {
-    exit_code = pending;
-    try {
-      report_error(pending);
-    } catch (const Unwind&) {
-      // a failing console while reporting: the report simply ends there
-    }
-  }
-  try {
-    undo_hooks();
-  } catch (const Unwind&) {
-  }
-  pc::Regs end;
-  end.ax = static_cast<uint16_t>(0x4C00 | (exit_code & 0xFF));
-  dos_call(end);
-  return exit_code;
+  return rtio::exit_sequence<Unwind>(errors(), with_report, report_error, undo_hooks, dos_call);
 }
 
 }  // namespace
 
 pc::Machine& machine() {
-  if (running_machine == nullptr) throw std::logic_error("run-time library used outside rt_run");
-  return *running_machine;
+  return state().machine;
 }
 
 }  // namespace rt_internal
 
 int rt_run(pc::Machine& machine, const std::function<void()>& main_block) {
   using namespace rt_internal;
-  MachineBinding binding(machine);
-  try {
-    bool with_report = true;
-    try {
-      with_report = start_and_run(main_block);
-    } catch (const Unwind&) {
-      // a fatal error during start-up itself: straight to the exit sequence
-    }
-    const int exit_code = exit_sequence(with_report);
-    errors.ending = false;
-    return exit_code;
-  } catch (const pc::Terminate& end) {
-    errors.ending = false;
-    return end.exit_code;
-  }
+  const Binding binding(machine);
+  const RealFlagsView flags(state().real_flags);
+  return rtio::run_program<Unwind>([&] { return start_and_run(main_block); }, exit_sequence);
 }
 
-void rt_raise_error(int32_t number) {
-  using namespace rt_internal;
-  errors.last_error = static_cast<uint8_t>(number);
-  const bool known = number >= 1 && number <= 15;
-  const bool fatal = !known || ((errors.fatal_mask >> (number - 1)) & 1u) != 0;
-  if (fatal && !errors.ending) throw Unwind{false};
-}
+namespace rt_internal {
 
-void rt_set_error_trap(int32_t mask) {
-  rt_internal::errors.fatal_mask = static_cast<uint16_t>(static_cast<uint32_t>(mask) & 0xFFFFu);
-}
+// The 32-bit widths of the shared error operations.
+struct ErrorLib {
+  using Int = int32_t;
+  using Mask = int32_t;
+  using Unwind = rt_internal::Unwind;
+  static rtio::ErrorState& errors() { return rt_internal::errors(); }
+};
 
-int32_t rt_take_error() {
-  const int32_t number = rt_internal::errors.last_error;
-  rt_internal::errors.last_error = 0;
-  return number;
-}
+}  // namespace rt_internal
 
-void rt_stop() {
-  throw rt_internal::Unwind{false};
-}
+using rt_internal::ErrorLib;
 
-void rt_restart() {
-  throw rt_internal::Unwind{true};
-}
-
-int32_t rt_restarted() {
-  return rt_internal::errors.restarted ? -1 : 0;
-}
-
-namespace {
-// The processor faults on both: a zero divisor and a quotient that does not fit.
-bool division_faults(int32_t dividend, int32_t divisor) {
-  return divisor == 0 || (dividend == INT32_MIN && divisor == -1);
-}
-}  // namespace
-
-int32_t rt_div(int32_t dividend, int32_t divisor) {
-  if (division_faults(dividend, divisor)) {
-    rt_raise_error(rt_internal::kErrorDivide);
-    return 0x7FFFFFFF;
-  }
-  return dividend / divisor;
-}
-
-int32_t rt_mod(int32_t dividend, int32_t divisor) {
-  if (division_faults(dividend, divisor)) {
-    rt_raise_error(rt_internal::kErrorDivide);
-    return 0;
-  }
-  return dividend % divisor;
-}
-
-// Starting another program (the emulated DOS refuses: carry, error code).
-void rt_start_program(RtText name) {
-  using namespace rt_internal;
-  RegisterBlock& regs = *rt_register_block();
-  const uint16_t error = channels().files().start_program(name, kPspSegment);
-  regs.carry = error != 0 ? -1 : 0;
-  if (error != 0) regs.error_code = error;
-}
+#include "rtio/error_calls.h"

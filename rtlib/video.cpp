@@ -22,6 +22,7 @@
 #include "rtlib/io_internal.h"
 #include "rtlib/rt.h"
 #include "rtlib/rt_internal.h"
+#include "rtlib/state.h"
 
 namespace rt_internal {
 namespace {
@@ -31,42 +32,44 @@ constexpr uint32_t kWindowBase = 0xA0000;
 constexpr uint32_t kBankBytes = 0x10000;
 constexpr uint32_t kMaxCellHeight = 32;
 
-VideoState video{};
+VideoState& video() {
+  return state().video;
+}
 
 // --- banks ---
 
 void set_window_position(uint8_t window, uint32_t bank) {
   pc::Regs r = service_call(0x4F05);
   r.bx = window;  // BH = 0: set
-  r.dx = static_cast<uint16_t>(bank << video.bank_shift);
+  r.dx = static_cast<uint16_t>(bank << video().bank_shift);
   real_interrupt(0x10, r);
 }
 
 // A bank the window can be moved to: a 16-bit bank whose window position
 // fits the 16-bit position register.
 bool bank_reachable(uint64_t bank) {
-  return (bank << video.bank_shift) <= 0xFFFFu;
+  return (bank << video().bank_shift) <= 0xFFFFu;
 }
 
 bool select_write_bank(uint64_t bank) {
   if (!bank_reachable(bank)) return false;
-  if (bank != video.write_bank) {
+  if (bank != video().write_bank) {
     set_window_position(0, static_cast<uint32_t>(bank));
-    video.write_bank = static_cast<uint16_t>(bank);
+    video().write_bank = static_cast<uint16_t>(bank);
   }
   return true;
 }
 
 bool select_read_bank(uint64_t bank) {
-  if (video.read_window == 0) {  // window A serves reads too
+  if (video().read_window == 0) {  // window A serves reads too
     if (!select_write_bank(bank)) return false;
-    video.read_bank = static_cast<uint16_t>(bank);
+    video().read_bank = static_cast<uint16_t>(bank);
     return true;
   }
   if (!bank_reachable(bank)) return false;
-  if (bank != video.read_bank) {
+  if (bank != video().read_bank) {
     set_window_position(1, static_cast<uint32_t>(bank));
-    video.read_bank = static_cast<uint16_t>(bank);
+    video().read_bank = static_cast<uint16_t>(bank);
   }
   return true;
 }
@@ -108,8 +111,8 @@ struct Area {
 
 // Where pixels of the current mode may go; everything else is dropped.
 Area drawable_area() {
-  if (video.bytes_per_pixel != 0 || video.mode >= 0x100) return {video.screen_width, video.screen_height};
-  switch (video.mode) {
+  if (video().bytes_per_pixel != 0 || video().mode >= 0x100) return {video().screen_width, video().screen_height};
+  switch (video().mode) {
     case 0x04:
     case 0x05:
     case 0x0D:
@@ -136,12 +139,12 @@ bool inside(Area area, int64_t x, int64_t y) {
 }
 
 uint64_t pixel_offset(int64_t x, int64_t y) {
-  return static_cast<uint64_t>(y) * static_cast<uint32_t>(video.bytes_per_line) +
-         static_cast<uint64_t>(x) * static_cast<uint32_t>(video.bytes_per_pixel);
+  return static_cast<uint64_t>(y) * static_cast<uint32_t>(video().bytes_per_line) +
+         static_cast<uint64_t>(x) * static_cast<uint32_t>(video().bytes_per_pixel);
 }
 
 void store_pixel_bytes(uint64_t offset, uint32_t colour) {
-  const int32_t b = video.bytes_per_pixel;
+  const int32_t b = video().bytes_per_pixel;
   if (b == 1) {
     store_byte(offset, static_cast<uint8_t>(colour));
   } else if (b == 2 && (offset & 1) == 0) {
@@ -189,9 +192,9 @@ void bios_pixel(int64_t x, int64_t y, uint32_t colour) {
 // One pixel in any mode, without moving the graphics cursor.
 void put_pixel(int64_t x, int64_t y, uint32_t colour) {
   if (!inside(drawable_area(), x, y)) return;
-  if (video.bytes_per_pixel != 0) {
+  if (video().bytes_per_pixel != 0) {
     store_pixel_bytes(pixel_offset(x, y), colour);
-  } else if (is_planar(video.mode)) {
+  } else if (is_planar(video().mode)) {
     planar_pixel(x, y, colour);
   } else {
     bios_pixel(x, y, colour);
@@ -204,7 +207,7 @@ void draw_cell_rows(int32_t x, int32_t y, uint32_t glyph_address, uint32_t h, ui
                     uint32_t background) {
   const Area area = drawable_area();
   const int64_t first = std::max<int64_t>(x, 0), end = std::min<int64_t>(int64_t{x} + 8, area.width);
-  const auto b = static_cast<uint32_t>(video.bytes_per_pixel);
+  const auto b = static_cast<uint32_t>(video().bytes_per_pixel);
   uint8_t run[8 * 4];
   for (uint32_t row = 0; row < h; ++row) {
     const uint8_t bits = memory().read8(glyph_address + row);
@@ -229,8 +232,8 @@ struct Pair {
 };
 
 Pair text_colours() {
-  const uint32_t c = video.colour;
-  switch (video.bytes_per_pixel) {
+  const uint32_t c = video().colour;
+  switch (video().bytes_per_pixel) {
     case 0:
       return {c & 0x0F, (c >> 4) & 0x0F};
     case 1:
@@ -264,16 +267,16 @@ void read_vesa_geometry(uint16_t mode) {
   r.di = kVesaInfoOffset;
   real_interrupt(0x10, r);  // the status is not checked
   const uint32_t block = linear(kDataSegment, kVesaInfoOffset);
-  video.read_window = (memory().read8(block + 0x02) & 0x02) ? 0 : 1;
+  video().read_window = (memory().read8(block + 0x02) & 0x02) ? 0 : 1;
   const uint16_t granularity_kb = memory().read16(block + 0x04);
-  video.bytes_per_line = memory().read16(block + 0x10);
-  video.screen_width = memory().read16(block + 0x12);
-  video.screen_height = memory().read16(block + 0x14);
+  video().bytes_per_line = memory().read16(block + 0x10);
+  video().screen_width = memory().read16(block + 0x12);
+  video().screen_height = memory().read16(block + 0x14);
   const uint32_t per_bank = granularity_kb == 0 ? 0 : 64u / granularity_kb;
   uint8_t shift = 0;
   while (per_bank >> (shift + 1)) ++shift;  // highest set bit; 0 when none
-  video.bank_shift = shift;
-  video.bytes_per_pixel = (memory().read8(block + 0x19) + 3) / 8;
+  video().bank_shift = shift;
+  video().bytes_per_pixel = (memory().read8(block + 0x19) + 3) / 8;
 }
 
 // A copy to the screen is what the host shows as one frame.
@@ -284,7 +287,7 @@ void present() {
 }  // namespace
 
 uint16_t current_mode() {
-  return video.mode;
+  return video().mode;
 }
 
 bool is_text_mode(uint16_t mode) {
@@ -311,7 +314,7 @@ void clear_text_screen() {
   const uint16_t columns = memory().read16(kBdaColumns);
   const uint8_t last_column = static_cast<uint8_t>(columns == 0 ? 0 : columns - 1);
   pc::Regs r = service_call(0x0600);
-  r.set_bh(is_text_mode(video.mode) ? 7 : 0);
+  r.set_bh(is_text_mode(video().mode) ? 7 : 0);
   r.cx = 0;
   r.set_dh(last_row);
   r.set_dl(last_column);
@@ -321,7 +324,7 @@ void clear_text_screen() {
 
 void draw_cell(int32_t x, int32_t y, uint32_t glyph_address, uint32_t h, uint32_t foreground,
                uint32_t background) {
-  if (video.bytes_per_pixel > 0 && video.bytes_per_pixel <= 4)
+  if (video().bytes_per_pixel > 0 && video().bytes_per_pixel <= 4)
     return draw_cell_rows(x, y, glyph_address, h, foreground, background);
   for (uint32_t row = 0; row < h; ++row) {
     const uint8_t bits = memory().read8(glyph_address + row);
@@ -332,42 +335,42 @@ void draw_cell(int32_t x, int32_t y, uint32_t glyph_address, uint32_t h, uint32_
 
 void graphics_text_char(uint8_t character, uint8_t unit) {
   if (character == 0x0D) {
-    video.cursor_x = 0;
+    video().cursor_x = 0;
     return;
   }
   uint32_t glyph, h;
   if (unit == 1) {
     h = 8;
-    glyph = video.font_8x8 + character * h;
+    glyph = video().font_8x8 + character * h;
   } else if (unit == 2) {
     h = 14;
-    glyph = video.font_8x14 + character * h;
+    glyph = video().font_8x14 + character * h;
   } else {
     h = std::min<uint32_t>(memory().read16(kBdaCharHeight), kMaxCellHeight);
     glyph = linear(memory().read16(kVector43 + 2), memory().read16(kVector43)) + character * h;
   }
   if (character == 0x0A) {
-    video.cursor_y = static_cast<uint16_t>(video.cursor_y + h);
+    video().cursor_y = static_cast<uint16_t>(video().cursor_y + h);
     return;
   }
   const Pair colours = text_colours();
-  draw_cell(video.cursor_x, video.cursor_y, glyph, h, colours.foreground, colours.background);
-  video.cursor_x = static_cast<uint16_t>(video.cursor_x + 8);
-  if (int32_t{video.cursor_x} + 8 >= video.screen_width) {
-    video.cursor_x = 0;
-    video.cursor_y = static_cast<uint16_t>(video.cursor_y + h);
+  draw_cell(video().cursor_x, video().cursor_y, glyph, h, colours.foreground, colours.background);
+  video().cursor_x = static_cast<uint16_t>(video().cursor_x + 8);
+  if (int32_t{video().cursor_x} + 8 >= video().screen_width) {
+    video().cursor_x = 0;
+    video().cursor_y = static_cast<uint16_t>(video().cursor_y + h);
   }
 }
 
 void reset_video() {
-  video = VideoState{};
-  video.mode = static_cast<uint16_t>(memory().read8(kBdaMode) & 0x7F);
-  video.screen_width = 320;
-  video.screen_height = 200;
-  video.bytes_per_line = 320;
-  video.bytes_per_pixel = video.mode == 0x13 ? 1 : 0;
-  video.read_bank = 0xFFFF;
-  video.colour = 7;
+  video() = VideoState{};
+  video().mode = static_cast<uint16_t>(memory().read8(kBdaMode) & 0x7F);
+  video().screen_width = 320;
+  video().screen_height = 200;
+  video().bytes_per_line = 320;
+  video().bytes_per_pixel = video().mode == 0x13 ? 1 : 0;
+  video().read_bank = 0xFFFF;
+  video().colour = 7;
 }
 
 }  // namespace rt_internal
@@ -379,53 +382,53 @@ void rt_set_video_mode(int32_t mode) {
   const bool bios_mode = (word & 0xFF00) == 0;
   if (bios_mode) {
     bios_request(static_cast<uint16_t>(word & 0xFF), 0, 0, 0);
-    video.mode = static_cast<uint16_t>(word & 0x7F);
+    video().mode = static_cast<uint16_t>(word & 0x7F);
   } else {
     pc::Regs r = service_call(0x4F02);
     r.bx = word;
     real_interrupt(0x10, r);
     if (r.ax != 0x004F) rt_raise_error(kErrorVideo);  // trapped: carry on as if set
-    video.mode = static_cast<uint16_t>(word & 0x7FFF);
+    video().mode = static_cast<uint16_t>(word & 0x7FFF);
   }
 
   set_window_position(0, 0);
-  video.write_bank = 0;
-  video.read_bank = 0xFFFF;
+  video().write_bank = 0;
+  video().read_bank = 0xFFFF;
 
-  video.screen_width = 320;
-  video.screen_height = 200;
-  video.bytes_per_line = 320;
-  video.bank_shift = 0;
-  video.bytes_per_pixel = video.mode == 0x13 ? 1 : 0;
-  if (video.mode > 0x7F) read_vesa_geometry(video.mode);
+  video().screen_width = 320;
+  video().screen_height = 200;
+  video().bytes_per_line = 320;
+  video().bank_shift = 0;
+  video().bytes_per_pixel = video().mode == 0x13 ? 1 : 0;
+  if (video().mode > 0x7F) read_vesa_geometry(video().mode);
 
-  if (video.mode >= 0x13) {
+  if (video().mode >= 0x13) {
     bios_request(0x1124, 0x0000, 0, 30);
-    video.font_8x8 = font_address(0x03);
-    video.font_8x14 = font_address(0x02);
+    video().font_8x8 = font_address(0x03);
+    video().font_8x14 = font_address(0x02);
   }
 
-  switch (video.bytes_per_pixel) {
+  switch (video().bytes_per_pixel) {
     case 0:
     case 1:
-      video.colour = 7;
+      video().colour = 7;
       break;
     case 2:
-      video.colour = 0x0000AD55;
+      video().colour = 0x0000AD55;
       break;
     default:
-      video.colour = 0x00A0A0A0;
+      video().colour = 0x00A0A0A0;
       break;
   }
 }
 
 void rt_put_image(Address source, int32_t rows, int32_t columns, int32_t y, int32_t x,
                   int32_t source_row_length) {
-  if (!(video.mode == 0x13 || video.mode >= 0x100) || video.bytes_per_pixel == 0) {
+  if (!(video().mode == 0x13 || video().mode >= 0x100) || video().bytes_per_pixel == 0) {
     rt_raise_error(kErrorVideo);
     return;
   }
-  const int64_t b = video.bytes_per_pixel;
+  const int64_t b = video().bytes_per_pixel;
   const int64_t s = b == 3 ? 4 : b;
   int64_t cols = columns, rws = rows, left = x, top = y;
   int64_t src = source;
@@ -443,13 +446,13 @@ void rt_put_image(Address source, int32_t rows, int32_t columns, int32_t y, int3
     rws += top;
     top = 0;
   }
-  cols = std::min<int64_t>(cols, int64_t{video.screen_width} - left);
-  rws = std::min<int64_t>(rws, int64_t{video.screen_height} - top);
+  cols = std::min<int64_t>(cols, int64_t{video().screen_width} - left);
+  rws = std::min<int64_t>(rws, int64_t{video().screen_height} - top);
   if (cols <= 0 || rws <= 0) return present();
 
   const uint64_t row_bytes = static_cast<uint64_t>(cols * b);
   const uint64_t source_bytes = static_cast<uint64_t>(cols * s);
-  static std::vector<uint8_t> gathered;
+  std::vector<uint8_t>& gathered = state().gathered;
   for (int64_t r = 0; r < rws; ++r) {
     const int64_t from = src + r * source_line;
     const bool addressable =
@@ -483,19 +486,19 @@ void rt_put_image(Address source, int32_t rows, int32_t columns, int32_t y, int3
 
 void rt_locate(int32_t row, int32_t column) {
   set_bios_cursor(static_cast<uint8_t>(row), static_cast<uint8_t>(column));
-  video.cursor_x = static_cast<uint16_t>(static_cast<uint32_t>(column) * 8u);
-  video.cursor_y = static_cast<uint16_t>(static_cast<uint32_t>(row) * memory().read16(kBdaCharHeight));
+  video().cursor_x = static_cast<uint16_t>(static_cast<uint32_t>(column) * 8u);
+  video().cursor_y = static_cast<uint16_t>(static_cast<uint32_t>(row) * memory().read16(kBdaCharHeight));
 }
 
 void rt_set_pixel(int32_t x, int32_t y, uint32_t colour) {
-  video.cursor_x = static_cast<uint16_t>(x);
-  video.cursor_y = static_cast<uint16_t>(y);
+  video().cursor_x = static_cast<uint16_t>(x);
+  video().cursor_y = static_cast<uint16_t>(y);
   put_pixel(x, y, colour);
 }
 
 int32_t rt_read_pixel(int32_t x, int32_t y) {
   if (!inside(drawable_area(), x, y)) return 0;
-  if (video.bytes_per_pixel == 0) {
+  if (video().bytes_per_pixel == 0) {
     pc::Regs r = service_call(0x0D00);
     r.set_bh(active_page());
     r.cx = static_cast<uint16_t>(x);
@@ -505,33 +508,33 @@ int32_t rt_read_pixel(int32_t x, int32_t y) {
   }
   const uint64_t offset = pixel_offset(x, y);
   uint32_t value = 0;
-  for (int32_t i = 0; i < video.bytes_per_pixel; ++i)
+  for (int32_t i = 0; i < video().bytes_per_pixel; ++i)
     value |= static_cast<uint32_t>(fetch_byte(offset + static_cast<uint32_t>(i))) << (8 * i);
   return static_cast<int32_t>(value);
 }
 
 void rt_clear_screen() {
-  if (video.mode < 0x100) {
+  if (video().mode < 0x100) {
     clear_text_screen();
     return;
   }
   static const std::vector<uint8_t> zeros(kBankBytes, 0);
-  const uint64_t total = static_cast<uint64_t>(static_cast<uint32_t>(video.bytes_per_line)) *
-                         static_cast<uint32_t>(video.screen_height);
+  const uint64_t total = static_cast<uint64_t>(static_cast<uint32_t>(video().bytes_per_line)) *
+                         static_cast<uint32_t>(video().screen_height);
   for (uint64_t at = 0; at < total; at += kBankBytes)
     copy_to_video(zeros.data(), at, std::min<uint64_t>(kBankBytes, total - at));
   set_bios_cursor(0, 0);
-  video.cursor_x = 0;
-  video.cursor_y = 0;
+  video().cursor_x = 0;
+  video().cursor_y = 0;
 }
 
 void rt_move_to(int32_t x, int32_t y) {
-  video.cursor_x = static_cast<uint16_t>(x);
-  video.cursor_y = static_cast<uint16_t>(y);
+  video().cursor_x = static_cast<uint16_t>(x);
+  video().cursor_y = static_cast<uint16_t>(y);
 }
 
 void rt_line_to(int32_t x, int32_t y, uint32_t colour, uint8_t style) {
-  int64_t cx = video.cursor_x, cy = video.cursor_y;
+  int64_t cx = video().cursor_x, cy = video().cursor_y;
   const int64_t dx = std::abs(int64_t{x} - cx), dy = std::abs(int64_t{y} - cy);
   const int64_t sx = x >= cx ? 1 : -1, sy = y >= cy ? 1 : -1;
   const Area area = drawable_area();
@@ -554,14 +557,14 @@ void rt_line_to(int32_t x, int32_t y, uint32_t colour, uint8_t style) {
     error += 2 * minor;
     (x_major ? cx : cy) += x_major ? sx : sy;
   }
-  video.cursor_x = static_cast<uint16_t>(x);
-  video.cursor_y = static_cast<uint16_t>(y);
+  video().cursor_x = static_cast<uint16_t>(x);
+  video().cursor_y = static_cast<uint16_t>(y);
 }
 
 void rt_set_colour(uint32_t value) {
-  video.colour = value;
+  video().colour = value;
 }
 
 const VideoState& rt_video_state() {
-  return video;
+  return rt_internal::video();
 }

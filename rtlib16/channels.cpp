@@ -2,16 +2,17 @@
 // model (rtio/channels.h) bound to this build's services. The screen
 // window's text colour is the build's own word, 7 at start.
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "platform/machine.h"
 #include "rtio/channels.h"
 #include "rtlib16/internal.h"
 #include "rtlib16/rt16.h"
+#include "rtlib16/state.h"
 
 namespace rt16::internal {
 namespace {
-
-uint32_t text_colour = 7;
 
 // Vector 43h: the 8 x 8 graphics character set.
 uint32_t glyph_address(uint8_t character) {
@@ -23,11 +24,11 @@ uint32_t glyph_address(uint8_t character) {
 }  // namespace
 
 uint32_t Port16::colour() {
-  return text_colour;
+  return state().text_colour;
 }
 
 void Port16::set_colour(uint32_t value) {
-  text_colour = value;
+  state().text_colour = value;
 }
 
 // Mode 13h: one byte per pixel at A000h, opaque, nothing past the frame buffer.
@@ -45,79 +46,26 @@ void Port16::draw_cell_8x8(int32_t x, int32_t y, uint8_t character, uint32_t for
 }
 
 rtio::Channels<Port16>& channels() {
-  static rtio::Channels<Port16> instance;
-  return instance;
+  return state().channels;
 }
 
 }  // namespace rt16::internal
 
 namespace rt16 {
 
-using internal::channels;
+// The 16-bit widths of the shared rt_ channel and file operations.
+struct ChannelLib {
+  using Int = rt16::Int;
+  using Word = uint16_t;
+  using Handle = uint16_t;
+  static rtio::Channels<internal::Port16>& channels() { return internal::channels(); }
+  static constexpr uint16_t kPspSegment = internal::kPspSegment;
+};
 
-void rt_write_char(Int character, Channel channel) {
-  channels().write_char(character, channel);
-}
-void rt_write_newline(Channel channel) {
-  channels().write_newline(channel);
-}
-void rt_write_text(RtText text, Channel channel) {
-  channels().write_text(text, channel);
-}
-void rt_write_zero_text(std::string_view text, Channel channel) {
-  channels().write_zero_text(text, channel);
-}
-void rt_write_a0_text(std::span<const uint8_t> text, Channel channel) {
-  channels().write_a0_text(text, channel);
-}
-void rt_write_int(Int value, Channel channel) {
-  channels().write_int(value, channel);
-}
-void rt_write_hex(uint16_t value, Channel channel) {
-  channels().write_hex(value, channel);
-}
-Int rt_read_byte(Channel channel) {
-  return channels().read_byte(channel);
-}
-Int rt_read_int(Channel channel) {
-  return channels().read_int(channel);
-}
-uint16_t rt_read_hex(Channel channel) {
-  return channels().read_hex(channel);
-}
-void rt_push_back() {
-  channels().push_back();
-}
-void rt_reset_input(Channel channel) {
-  channels().reset_input(channel);
-}
-void rt_reset_output(Channel channel) {
-  channels().reset_output(channel);
-}
-void rt_flush(Channel channel) {
-  channels().flush(channel);
-}
-void rt_define_window(Int left, Int top, Int right, Int bottom, Int modes, bool clear) {
-  channels().define_window(left, top, right, bottom, modes, clear);
-}
-const TextWindow& rt_text_window() {
-  return channels().window();
-}
-void rt_recolour(Int attribute, Int first_row, Int first_column, Int last_row, Int last_column) {
-  channels().recolour(attribute, first_row, first_column, last_row, last_column);
-}
+#include "rtio/channel_calls.h"
+
 void rt_set_text_colour(uint16_t colour) {
   internal::Port16::set_colour(colour);
-}
-
-uint16_t rt_open_file(RtText name, Int mode) {
-  return channels().files().open(name, mode);
-}
-void rt_set_open_mode(Int letter, Int handle) {
-  channels().files().set_open_mode(letter, handle);
-}
-void rt_close_file(Int handle) {
-  channels().files().close(handle);
 }
 
 }  // namespace rt16

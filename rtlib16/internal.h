@@ -60,12 +60,8 @@ struct Port16 {
   static void dos(pc::Regs& regs) { dos_call(regs); }
   static void raise_error(int32_t number) { rt_raise_error(static_cast<Int>(number)); }
   static void record_dos_error(uint16_t code) { rt_register_block()->error_code = static_cast<Int>(code); }
-  static constexpr uint16_t kDataSegment = internal::kDataSegment;
-  static constexpr uint16_t kFileNameOffset = internal::kFileNameOffset;
-  static constexpr uint16_t kConsoleLineOffset = internal::kConsoleLineOffset;
-  static constexpr uint16_t kInputBufferOffset = internal::kInputBufferOffset;
-  static constexpr uint16_t kOutputBufferOffset = internal::kOutputBufferOffset;
-  static constexpr uint16_t kScratchOffset = internal::kScratchOffset;
+  static constexpr rtio::DataArea kData{kDataSegment, kFileNameOffset, kConsoleLineOffset,
+                                        kInputBufferOffset, kOutputBufferOffset, kScratchOffset};
   static void clear_for_form_feed() { rt_clear_screen(); }
   static uint16_t video_mode() { return memory().read8(0x449); }
   static uint32_t colour();
@@ -81,8 +77,6 @@ bool error_pending();
 
 // Start-up hooks of the other modules.
 void reset_registers();  // RegisterBlock with the registers DOS started us with
-void restore_break_handlers();
-bool break_handlers_installed();
 void reset_procedure_stack();
 void reset_reals();
 void reset_screen();

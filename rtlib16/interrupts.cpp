@@ -14,18 +14,23 @@
 #include "platform/machine.h"
 #include "rtio/breaks.h"
 #include "rtio/random.h"
+#include "rtio/tone.h"
 #include "rtlib16/internal.h"
 #include "rtlib16/rt16.h"
+#include "rtlib16/state.h"
 
 namespace rt16::internal {
 namespace {
 
 constexpr uint16_t kStartFlags = 0x0202;  // interrupts on
 
-RegisterBlock registers{};
-rtio::BreakHandlers<Port16> breaks;
-bool interrupt_flag = true;
-rtio::Random random_state;
+RegisterBlock& registers() {
+  return state().registers;
+}
+
+rtio::BreakHandlers<Port16>& breaks() {
+  return state().breaks;
+}
 
 Int word(uint16_t v) {
   return static_cast<Int>(v);
@@ -41,42 +46,23 @@ void bios(uint8_t number, pc::Regs& regs) {
 }
 
 void dos_call(pc::Regs& regs) {
-  registers.last_interrupt = 0x21;
-  registers.last_function = regs.ah();
+  registers().last_interrupt = 0x21;
+  registers().last_function = regs.ah();
   bios(0x21, regs);
 }
 
 uint32_t bios_ticks() {
-  pc::Regs r;
-  bios(0x1A, r);
-  return (static_cast<uint32_t>(r.cx) << 16) | r.dx;
+  return rtio::bios_ticks<Port16>();
 }
 
-// DOS starts a program with AX = 0, CX = 00FFh, DX = DS = ES = the prefix.
+// The rest of the library's interrupt state is fresh with the run.
 void reset_registers() {
-  registers = RegisterBlock{};
-  registers.cx = 0x00FF;
-  registers.dx = word(kPspSegment);
-  registers.cs = word(kCodeSegment);
-  registers.ss = word(kDataSegment);
-  registers.ds = word(kPspSegment);
-  registers.es = word(kPspSegment);
-  registers.flags = word(kStartFlags);
-  breaks.reset();
-  interrupt_flag = true;
-}
-
-bool break_handlers_installed() {
-  return breaks.installed();
-}
-
-void restore_break_handlers() {
-  breaks.restore();
+  registers() = rtio::dos_start_registers<Int>(kPspSegment, kCodeSegment, kDataSegment, kStartFlags);
 }
 
 void seed_random_from_ticks() {
-  random_state.reset();
-  random_state.seed_first(bios_ticks());
+  state().random.reset();
+  state().random.seed_first(bios_ticks());
 }
 
 }  // namespace rt16::internal
@@ -86,34 +72,34 @@ namespace rt16 {
 using namespace internal;
 
 RegisterBlock* rt_register_block() {
-  registers.cs = word(kCodeSegment);
-  registers.data_segment = word(kDataSegment);
-  return &registers;
+  registers().cs = word(kCodeSegment);
+  registers().data_segment = word(kDataSegment);
+  return &registers();
 }
 
 void rt_interrupt(Int number) {
   pc::Regs r;
-  r.ax = bits(registers.ax);
-  r.bx = bits(registers.bx);
-  r.cx = bits(registers.cx);
-  r.dx = bits(registers.dx);
-  r.si = bits(registers.si);
-  r.di = bits(registers.di);
-  r.bp = bits(registers.bp);
-  r.ds = bits(registers.ds);
-  r.es = bits(registers.es);
+  r.ax = bits(registers().ax);
+  r.bx = bits(registers().bx);
+  r.cx = bits(registers().cx);
+  r.dx = bits(registers().dx);
+  r.si = bits(registers().si);
+  r.di = bits(registers().di);
+  r.bp = bits(registers().bp);
+  r.ds = bits(registers().ds);
+  r.es = bits(registers().es);
   bios(static_cast<uint8_t>(number), r);
-  registers.ax = word(r.ax);
-  registers.bx = word(r.bx);
-  registers.cx = word(r.cx);
-  registers.dx = word(r.dx);
-  registers.si = word(r.si);
-  registers.di = word(r.di);
-  registers.bp = word(r.bp);
-  registers.ds = word(r.ds);
-  registers.es = word(r.es);
-  registers.flags = word(r.flags);
-  registers.carry = r.carry() ? -1 : 0;
+  registers().ax = word(r.ax);
+  registers().bx = word(r.bx);
+  registers().cx = word(r.cx);
+  registers().dx = word(r.dx);
+  registers().si = word(r.si);
+  registers().di = word(r.di);
+  registers().bp = word(r.bp);
+  registers().ds = word(r.ds);
+  registers().es = word(r.es);
+  registers().flags = word(r.flags);
+  registers().carry = r.carry() ? -1 : 0;
 }
 
 Int rt_key_waiting() {
@@ -133,17 +119,17 @@ void rt_set_vector(uint8_t number, uint16_t segment, uint16_t offset) {
 
 void rt_set_break_handling(bool on) {
   if (on)
-    breaks.install(kCodeSegment, kBreakHandlerOffset);
+    breaks().install(kCodeSegment, kBreakHandlerOffset);
   else
-    breaks.restore();
+    breaks().restore();
 }
 
 Int rt_take_break() {
-  return static_cast<Int>(breaks.take_flag());
+  return static_cast<Int>(breaks().take_flag());
 }
 
 void rt_interrupts(Int enable) {
-  interrupt_flag = enable != 0;
+  state().interrupt_flag = enable != 0;
 }
 
 void rt_port_out(Int width, uint16_t port, uint16_t value) {
@@ -158,28 +144,7 @@ uint16_t rt_port_in(Int width, uint16_t port) {
 }
 
 void rt_tone(uint16_t divisor, Int ticks, Int sound) {
-  pc::Machine& m = machine();
-  const auto gate = [&m](bool on) {
-    const uint8_t value = m.in8(0x61);
-    m.out8(0x61, static_cast<uint8_t>(on ? (value | 0x03) : (value & ~0x03)));
-  };
-  if (sound != 0) {
-    m.out8(0x43, 0xB6);  // channel 2, low then high byte, mode 3
-    m.out8(0x42, static_cast<uint8_t>(divisor));
-    m.out8(0x42, static_cast<uint8_t>(divisor >> 8));
-    gate(true);
-  }
-  constexpr uint64_t kTick_us = 54925;  // 65536 / 1193182 s
-  uint32_t previous = bios_ticks();
-  int32_t elapsed = 0;
-  while (elapsed < ticks) {
-    m.host().advance_us(kTick_us);  // headless virtual time moves on while we wait
-    m.host().poll_input(m);
-    const uint32_t now = bios_ticks();
-    elapsed += static_cast<int32_t>(now >= previous ? now - previous : now + 0x1800B0u - previous);
-    previous = now;
-  }
-  gate(false);
+  rtio::tone(machine(), bios_ticks, divisor, ticks, sound != 0);
 }
 
 // The emulated PC: an 80386 class processor; the coprocessor and display
@@ -217,11 +182,11 @@ SystemInfo rt_system_info() {
 }
 
 Int rt_random(Int n) {
-  return static_cast<Int>(random_state.next(n, bios_ticks));
+  return static_cast<Int>(state().random.next(n, bios_ticks));
 }
 
 void rt_seed_random(uint16_t value) {
-  random_state.seed(value);
+  state().random.seed(value);
 }
 
 }  // namespace rt16

@@ -11,11 +11,14 @@
 #include "platform/machine.h"
 #include "rtlib16/internal.h"
 #include "rtlib16/rt16.h"
+#include "rtlib16/state.h"
 
 namespace rt16::internal {
 namespace {
 
-uint16_t top = kStackBase;
+uint16_t& top() {
+  return state().top;
+}
 
 // A new top that stays inside the segment and below stack_limit.
 bool fits(uint32_t new_top) {
@@ -49,10 +52,10 @@ uint32_t tree_bytes(const ArrayShape& shape) {
 }
 
 void build_level(const ArrayShape& shape, size_t level, uint16_t parent_slot) {
-  const uint16_t block = top;
+  const uint16_t block = top();
   const uint32_t w = shape.width(level);
   const auto count = static_cast<uint32_t>(shape.counts[level]);
-  top = static_cast<uint16_t>(block + count * w);  // the whole tree was checked to fit
+  top() = static_cast<uint16_t>(block + count * w);  // the whole tree was checked to fit
   memory().write16(data_address(parent_slot), block);
   if (level + 1 == shape.dimensions) return;
   for (uint32_t i = 0; i < count; ++i) build_level(shape, level + 1, static_cast<uint16_t>(block + i * w));
@@ -65,7 +68,7 @@ uint32_t segment_address(uint16_t segment, uint16_t offset) {
 }  // namespace
 
 void reset_procedure_stack() {
-  top = kStackBase;
+  top() = kStackBase;
 }
 
 }  // namespace rt16::internal
@@ -85,30 +88,30 @@ Offset rt_alloc_array(Int element_size, std::initializer_list<Int> counts) {
   const auto e = static_cast<uint32_t>(element_size);
   const ArrayShape shape{counts.begin(), counts.size(), e, e == 8 ? 8u : 2u};
   const uint32_t slot_bytes = (e + 1) & ~1u;
-  if (!fits(uint32_t{top} + slot_bytes + tree_bytes(shape))) return out_of_memory();
-  const uint16_t slot = top;
-  top = static_cast<uint16_t>(top + slot_bytes);
+  if (!fits(uint32_t{top()} + slot_bytes + tree_bytes(shape))) return out_of_memory();
+  const uint16_t slot = top();
+  top() = static_cast<uint16_t>(top() + slot_bytes);
   build_level(shape, 0, slot);
   return slot;
 }
 
 Offset rt_alloc_bytes(uint16_t n) {
-  if (!fits(uint32_t{top} + n)) return out_of_memory();
-  const uint16_t block = top;
-  top = static_cast<uint16_t>(top + n);
+  if (!fits(uint32_t{top()} + n)) return out_of_memory();
+  const uint16_t block = top();
+  top() = static_cast<uint16_t>(top() + n);
   return block;
 }
 
 uint16_t rt_free_space() {
-  return static_cast<uint16_t>(kStackLimit - top);
+  return static_cast<uint16_t>(kStackLimit - top());
 }
 
 Offset rt_get_top() {
-  return top;
+  return top();
 }
 
 void rt_set_top(Offset new_top) {
-  if (new_top >= kStackBase && new_top < kStackLimit) top = new_top;
+  if (new_top >= kStackBase && new_top < kStackLimit) top() = new_top;
 }
 
 

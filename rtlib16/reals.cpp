@@ -10,8 +10,9 @@
 //   error check                6 division by zero, else 7 overflow, else 8
 //                              underflow, only when no error waits
 //
-// The cosine is the given even polynomial after reduction into [0, pi/2];
-// the sine is the cosine of pi/2 - x, the difference kept in working form.
+// The cosine is an even polynomial of degree 16 (kCosine, evaluated in x^2
+// by Horner's rule) after reduction into [0, pi/2]; the sine is the cosine
+// of pi/2 - x, the difference kept in working form.
 // Arctangent, logarithm and exponential are argument reduction and series
 // in the working form.
 #include <bit>
@@ -19,6 +20,7 @@
 
 #include "rtlib16/internal.h"
 #include "rtlib16/rt16.h"
+#include "rtlib16/state.h"
 
 namespace rt16::internal {
 namespace {
@@ -63,10 +65,12 @@ constexpr Unpacked kCosine[9] = {
     normal(0xCF923CB8F497BD5A, -45),
 };
 
-uint8_t real_status = 0;
+uint8_t& real_status() {
+  return state().real_status;
+}
 
 void flag(uint8_t f) {
-  real_status = static_cast<uint8_t>(real_status | f);
+  real_status() = static_cast<uint8_t>(real_status() | f);
 }
 
 constexpr Unpacked zero(uint8_t sign = 0) {
@@ -436,11 +440,11 @@ Unpacked checked_logarithm(Unpacked u, bool decimal) {
 
 void check_status() {
   if (error_pending()) return;
-  if (real_status & kRealZeroDivide)
+  if (real_status() & kRealZeroDivide)
     rt_raise_error(6);
-  else if (real_status & kRealOverflow)
+  else if (real_status() & kRealOverflow)
     rt_raise_error(7);
-  else if (real_status & kRealUnderflow)
+  else if (real_status() & kRealUnderflow)
     rt_raise_error(8);
 }
 
@@ -451,7 +455,7 @@ Real finish(Unpacked u) {
 }
 
 Real two_operand(Real a, Real b, Unpacked (*operation)(Unpacked, Unpacked)) {
-  real_status = 0;
+  real_status() = 0;
   const Unpacked x = unpack(a);
   const Unpacked y = unpack(b);
   return finish(operation(x, y));
@@ -460,7 +464,7 @@ Real two_operand(Real a, Real b, Unpacked (*operation)(Unpacked, Unpacked)) {
 }  // namespace
 
 void reset_reals() {
-  real_status = 0;
+  real_status() = 0;
 }
 
 }  // namespace rt16::internal
@@ -470,7 +474,7 @@ namespace rt16 {
 using namespace internal;
 
 uint8_t rt_real_status() {
-  return real_status;
+  return real_status();
 }
 
 Real rt_int_to_real(Int value) {
@@ -616,9 +620,9 @@ Real rt_exp(Real x) {
   if (u.cls == kZero) return pack(kOne);
   const bool huge = u.cls == kInfinity || magnitude_below(from_integer(11000), magnitude(u));
   if (u.sign) return pack(huge ? zero() : w_div(kOne, exponential_of(magnitude(u))));
-  const uint8_t before = real_status;
+  const uint8_t before = real_status();
   const Real r = huge ? pack(infinity(0)) : pack(exponential_of(u));
-  if (huge || ((real_status & kRealOverflow) && !(before & kRealOverflow))) {
+  if (huge || ((real_status() & kRealOverflow) && !(before & kRealOverflow))) {
     rt_raise_error(12);
     return Real{uint64_t{0x7FF} << 52};
   }

@@ -14,6 +14,7 @@
 
 #include "platform/bit_cast.h"
 #include "rtio/frame.h"
+#include "rtio/registers.h"
 #include "rtio/text.h"
 
 namespace pc {
@@ -100,15 +101,7 @@ void rt_dos_free(uint16_t segment);
 // ---------------------------------------------------------------------------
 // Keyboard, interrupt calls, ports
 
-struct RegisterBlock {
-  Int ax, bx, cx, dx, di, si, bp;
-  Int carry;  // -1 when the last call returned with carry set
-  Int cs, ds, ss, es;
-  Int data_segment;
-  Int last_interrupt, last_function;
-  Int error_code;
-  Int flags;
-};
+using RegisterBlock = rtio::RegisterBlockOf<Int>;
 
 RegisterBlock* rt_register_block();
 void rt_interrupt(Int number);

@@ -18,26 +18,26 @@
 #include "platform/machine.h"
 #include "rtlib16/internal.h"
 #include "rtlib16/rt16.h"
+#include "rtlib16/state.h"
 
 namespace rt16::internal {
 namespace {
 
-// BIOS data area.
+// BIOS data area: the mode byte, and the fields the channels read too.
 constexpr uint32_t kBdaMode = 0x449;
-constexpr uint32_t kBdaColumns = 0x44A;
-constexpr uint32_t kBdaPageOffset = 0x44E;
-constexpr uint32_t kBdaActivePage = 0x462;
-constexpr uint32_t kBdaRowsMinusOne = 0x484;
+using rtio::kBdaActivePage;
+using rtio::kBdaColumns;
+using rtio::kBdaPageOffset;
+using rtio::kBdaRowsMinusOne;
 
 // VGA graphics controller and sequencer.
 constexpr uint16_t kGcIndex = 0x3CE, kGcData = 0x3CF, kSeqIndex = 0x3C4, kSeqData = 0x3C5;
 constexpr uint8_t kGcSetReset = 0, kGcEnableSetReset = 1, kGcFunction = 3, kGcBitMask = 8;
 constexpr uint8_t kSeqMapMask = 2;
 
-struct Pen {
-  int16_t x = 0, y = 0;
-};
-Pen pen;
+Pen& pen() {
+  return state().pen;
+}
 
 struct BiosVideo {
   uint8_t mode;
@@ -380,7 +380,7 @@ void byte_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t colour, u
 }  // namespace
 
 void reset_screen() {
-  pen = Pen{};
+  pen() = Pen{};
 }
 
 }  // namespace rt16::internal
@@ -422,14 +422,14 @@ void rt_clear_screen() {
 }
 
 void rt_move_to(Int x, Int y) {
-  pen = {x, y};
+  pen() = {x, y};
 }
 
 void rt_line_to(Int x, Int y, uint16_t colour) {
   const BiosVideo v = read_bios_video();
   const auto colour_byte = static_cast<uint8_t>(colour);
   const auto draw_mask = static_cast<uint8_t>(~(colour >> 8));
-  const int32_t x0 = pen.x, y0 = pen.y, x1 = x, y1 = y;
+  const int32_t x0 = pen().x, y0 = pen().y, x1 = x, y1 = y;
   if (planar_mode(v.mode)) {
     planar_line(v, x0, y0, x1, y1, colour_byte, draw_mask);
   } else if (v.mode == 0x13) {
@@ -439,7 +439,7 @@ void rt_line_to(Int x, Int y, uint16_t colour) {
   } else {
     bresenham(x0, y0, x1, y1, draw_mask, [&](int32_t px, int32_t py) { bios_write_dot(v, px, py, colour_byte); });
   }
-  pen = {x, y};
+  pen() = {x, y};
 }
 
 void rt_set_pixel(Int x, Int y, uint8_t colour) {
@@ -455,7 +455,7 @@ void rt_set_pixel(Int x, Int y, uint8_t colour) {
   } else {
     bios_write_dot(v, x, y, colour);
   }
-  pen = {x, y};
+  pen() = {x, y};
 }
 
 Int rt_read_pixel(Int x, Int y) {

@@ -9,72 +9,39 @@
 //   6  4Ah: block = prefix, code, 64 KB + 1
 //   7  main block
 //
-// Error n is fatal when the bit shifted out last of fatal_mask >> n (bit
-// n - 1) is set; numbers outside 1..15 are always fatal.
+// The error state and the frame of the run are shared with the 32-bit build
+// (rtio/program_run.h): error n is fatal when the bit shifted out last of
+// fatal_mask >> n (bit n - 1) is set; numbers outside 1..15 always are.
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 
 #include "platform/machine.h"
 #include "rtio/main_block.h"
+#include "rtio/program_run.h"
 #include "rtlib16/internal.h"
 #include "rtlib16/rt16.h"
+#include "rtlib16/state.h"
 
 namespace rt16::internal {
 namespace {
 
-constexpr std::array<RtText, 16> kErrorTexts = {
-    " "_rt,  // 0: no error, never reported
-    ": DIV BY 0 "_rt,
-    ": OUT OF MEMORY "_rt,
-    ": I/O ERROR "_rt,
-    ": BAD OPCODE "_rt,
-    ": BAD INTRINSIC "_rt,
-    ": DIV BY 0.0 "_rt,
-    ": OVERFLOW "_rt,
-    ": UNDERFLOW "_rt,
-    ": FIX OVERFLOW "_rt,
-    ": SQRT < 0 "_rt,
-    ": LOG <= 0 "_rt,
-    ": EXP OVERFLOW "_rt,
-    ": OVERFLOW "_rt,
-    ": ATAN2(0.0,0.0) "_rt,
-    ": ? "_rt,
-};
+constexpr std::array<RtText, 16> kErrorTexts = rtio::error_texts({
+    .io = ": I/O ERROR "_rt,
+    .square_root = ": SQRT < 0 "_rt,
+    .logarithm = ": LOG <= 0 "_rt,
+    .fifteen = ": ? "_rt,
+});
 
-struct ErrorState {
-  uint8_t last_error = 0;
-  uint16_t fatal_mask = 0xFFFF;
-  bool restarted = false;
-  bool ending = false;
-  int16_t remainder = 0;
-};
-
-struct Hooks {
-  bool divide_installed = false;
-  uint16_t old_divide_segment = 0, old_divide_offset = 0;
-};
-
-pc::Machine* running_machine = nullptr;
-ErrorState errors;
-Hooks hooks;
-
-class MachineBinding {
- public:
-  explicit MachineBinding(pc::Machine& m) : previous_(running_machine) { running_machine = &m; }
-  ~MachineBinding() { running_machine = previous_; }
-  MachineBinding(const MachineBinding&) = delete;
-  MachineBinding& operator=(const MachineBinding&) = delete;
-
- private:
-  pc::Machine* previous_;
-};
+rtio::ErrorState& errors() {
+  return state().errors;
+}
 
 void install_divide_handler() {
-  rt_get_vector(0, hooks.old_divide_segment, hooks.old_divide_offset);
+  rtio::DivideHook<uint16_t>& divide = state().divide;
+  rt_get_vector(0, divide.old_segment, divide.old_offset);
   rt_set_vector(0, kCodeSegment, kDivideHandlerOffset);
-  hooks.divide_installed = true;
+  divide.installed = true;
 }
 
 // Step 6: the prefix, the code and the whole data segment, one paragraph more.
@@ -86,9 +53,7 @@ void shrink_memory_block() {
   dos_call(r);
 }
 
-void start_and_run(const std::function<void()>& main_block) {
-  errors = ErrorState{};
-  hooks = Hooks{};
+bool start_and_run(const std::function<void()>& main_block) {
   reset_registers();
   reset_procedure_stack();
   install_divide_handler();
@@ -97,57 +62,39 @@ void start_and_run(const std::function<void()>& main_block) {
   reset_screen();
   channels().reset();
   shrink_memory_block();
-  rtio::run_main_block<Unwind>(main_block, reset_procedure_stack, errors.restarted);
+  rtio::run_main_block<Unwind>(main_block, reset_procedure_stack, errors().restarted);
+  return true;
 }
 
 // The report goes to the console in whatever mode the screen is in.
 void report_error(uint8_t number) {
-  rt_write_text("\a\r\nERROR "_rt, 0);
-  rt_write_int(number, 0);
-  if (number >= 1 && number <= 15)
-    rt_write_text(kErrorTexts[number], 0);
-  else
-    rt_write_char(' ', 0);
-  rt_write_newline(0);
+  rtio::write_error_report(channels(), "\a\r\nERROR "_rt, number, kErrorTexts);
 }
 
-int exit_sequence() {
-  errors.ending = true;
-  int exit_code = 0;
-  if (const uint8_t pending = errors.last_error; pending != 0) {
-    exit_code = pending;
-    memory().write8(data_address(kStackBase), pending);
-    try {
-      report_error(pending);
-    } catch (const Unwind&) {
-      // a failing console while reporting: the report simply ends there
-    }
-  }
-  try {
-    if (hooks.divide_installed) rt_set_vector(0, hooks.old_divide_segment, hooks.old_divide_offset);
-    if (break_handlers_installed()) restore_break_handlers();
-  } catch (const Unwind&) {
-  }
-  pc::Regs end;
-  end.ax = static_cast<uint16_t>(0x4C00 | (exit_code & 0xFF));
-  dos_call(end);
-  return exit_code;
+// The exit code's low byte also stays at stack_base.
+void report_and_keep(uint8_t number) {
+  memory().write8(data_address(kStackBase), number);
+  report_error(number);
 }
 
-bool fatal(int number) {
-  if (number < 1 || number > 15) return true;
-  return ((errors.fatal_mask >> (number - 1)) & 1u) != 0;
+void undo_hooks() {
+  const rtio::DivideHook<uint16_t>& divide = state().divide;
+  if (divide.installed) rt_set_vector(0, divide.old_segment, divide.old_offset);
+  state().breaks.restore();  // the saved 23h and 1Bh handlers back, if replaced
+}
+
+int exit_sequence(bool with_report) {
+  return rtio::exit_sequence<Unwind>(errors(), with_report, report_and_keep, undo_hooks, dos_call);
 }
 
 }  // namespace
 
 bool error_pending() {
-  return errors.last_error != 0;
+  return errors().last_error != 0;
 }
 
 pc::Machine& machine() {
-  if (running_machine == nullptr) throw std::logic_error("16-bit run-time library used outside rt_run");
-  return *running_machine;
+  return state().machine;
 }
 
 }  // namespace rt16::internal
@@ -157,76 +104,40 @@ namespace rt16 {
 using namespace internal;
 
 int rt_run(pc::Machine& machine, const std::function<void()>& main_block) {
-  MachineBinding binding(machine);
-  try {
-    try {
-      start_and_run(main_block);
-    } catch (const Unwind&) {
-      // a fatal error during start-up itself: straight to the exit sequence
-    }
-    const int exit_code = exit_sequence();
-    errors.ending = false;
-    return exit_code;
-  } catch (const pc::Terminate& end) {
-    errors.ending = false;
-    return end.exit_code;
-  }
+  const Binding binding(machine);
+  return rtio::run_program<Unwind>([&] { return start_and_run(main_block); }, exit_sequence);
 }
 
-void rt_raise_error(Int number) {
-  errors.last_error = static_cast<uint8_t>(number);
-  if (fatal(number) && !errors.ending) throw Unwind{false};
-}
+// The 16-bit widths of the shared error operations.
+struct ErrorLib {
+  using Int = rt16::Int;
+  using Mask = uint16_t;
+  using Unwind = internal::Unwind;
+  static rtio::ErrorState& errors() { return internal::errors(); }
+};
 
-void rt_set_error_trap(uint16_t mask) {
-  errors.fatal_mask = mask;
-}
-
-Int rt_take_error() {
-  const Int number = errors.last_error;
-  errors.last_error = 0;
-  return number;
-}
-
-void rt_stop() {
-  throw Unwind{false};
-}
-
-void rt_restart() {
-  throw Unwind{true};
-}
-
-Int rt_restarted() {
-  return errors.restarted ? -1 : 0;
-}
+#include "rtio/error_calls.h"
 
 // The processor faults on a zero divisor and on a quotient that does not
 // fit (-32768 / -1); the handler raises error 1.
 Int rt_div(Int dividend, Int divisor) {
   if (divisor == 0 || (dividend == INT16_MIN && divisor == -1)) {
     rt_raise_error(kErrorDivide);
-    errors.remainder = 0;
+    state().remainder = 0;
     return 32767;
   }
   const int32_t a = dividend, b = divisor;
-  errors.remainder = static_cast<Int>(a % b);
+  state().remainder = static_cast<Int>(a % b);
   return static_cast<Int>(a / b);
 }
 
 Int rt_take_remainder() {
-  return errors.remainder;
+  return state().remainder;
 }
 
 Int rt_abs_int(Int value) {
   // -32768 has no positive counterpart: it stays as the processor leaves it.
   return value < 0 ? static_cast<Int>(static_cast<uint16_t>(0u - static_cast<uint16_t>(value))) : value;
-}
-
-void rt_start_program(RtText name) {
-  RegisterBlock& regs = *rt_register_block();
-  const uint16_t error = channels().files().start_program(name, kPspSegment);
-  regs.carry = error != 0 ? -1 : 0;
-  if (error != 0) regs.error_code = static_cast<Int>(error);
 }
 
 }  // namespace rt16

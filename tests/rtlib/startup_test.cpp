@@ -20,6 +20,19 @@ TEST_F(StartupTest, NormalEndIsSilentWithExitCodeZero) {
   EXPECT_EQ(host_.console, "");
 }
 
+// A run's state ends with it: the real flags it left are not seen by the
+// core's steps called outside a program afterwards.
+TEST_F(StartupTest, ARunsRealFlagsEndWithIt) {
+  EXPECT_EQ(run([] {
+              rt_real_mul(1e300, 1e300);
+              EXPECT_EQ(rt_real_flags(), kRealOverflow);
+            }),
+            0);
+  EXPECT_EQ(rt_real_flags(), 0);
+  EXPECT_EQ(rt_real_to_int(2.5), 2);
+  EXPECT_EQ(rt_sqrt(4.0), 2.0);
+}
+
 TEST_F(StartupTest, EveryErrorIsFatalByDefaultWithItsReportAndCode) {
   const std::vector<std::string> texts = {
       ": DIV BY 0",   ": OUT OF MEMORY", ": I/O",       ": BAD OPCODE",     ": BAD INTRINSIC",

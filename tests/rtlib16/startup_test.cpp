@@ -18,6 +18,22 @@ TEST_F(Startup16Test, NormalEndIsSilentWithExitCodeZero) {
   EXPECT_EQ(host_.console, "");
 }
 
+// Nothing one run sets reaches the next run on a fresh PC: the screen
+// window writes in colour 7 again, not in the colour the first run chose.
+TEST_F(Startup16Test, AFreshPcStartsAFreshLibrary) {
+  EXPECT_EQ(run([] {
+              rt_set_text_colour(0x1E);
+              rt_write_char('A', rt_channel(6));
+            }),
+            0);
+  ASSERT_EQ(memory().read8(0xB8000), 'A');
+  EXPECT_EQ(memory().read8(0xB8001), 0x1E);
+  pc_ = std::make_unique<pc::PC>(pc::MachineConfig{}, host_);
+  EXPECT_EQ(run([] { rt_write_char('B', rt_channel(6)); }), 0);
+  ASSERT_EQ(memory().read8(0xB8000), 'B');
+  EXPECT_EQ(memory().read8(0xB8001), 0x07);
+}
+
 TEST_F(Startup16Test, EveryErrorIsFatalByDefaultWithThe16BitTexts) {
   const std::vector<std::string> texts = {
       ": DIV BY 0",   ": OUT OF MEMORY", ": I/O ERROR", ": BAD OPCODE",     ": BAD INTRINSIC",

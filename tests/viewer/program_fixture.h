@@ -33,7 +33,6 @@ class ProgramRun {
     } catch (const pc::PowerOff& off) {
       code = off.exit_code;
     }
-    leave_library_clean();
     return code;
   }
 
@@ -51,15 +50,6 @@ class ProgramRun {
   QuietHost host;
 
  private:
-  // The real exception flags are sticky until a start-up clears them: an
-  // empty program on a spare PC does that, so that the core's steps called
-  // outside a program afterwards do not see a flag left by this run.
-  void leave_library_clean() {
-    QuietHost spare_host;
-    pc::PC spare(pc::MachineConfig{}, spare_host);
-    rt_run(spare.machine(), [] {});
-  }
-
   std::unique_ptr<pc::PC> pc_;
 };
 

@@ -1,7 +1,6 @@
-// Files, the same in both run-time builds: DOS handles opened by name and
-// bound to the file channel (device type 3), one handle for reading and one
-// for writing, each buffered (mode letter "I" / "O") or byte by byte (any
-// other letter).
+// The file channel (device type 3), the same in both run-time builds: DOS
+// handles opened by name, one for reading and one for writing, each
+// buffered (mode letter "I" / "O") or byte by byte (any other letter).
 //
 //   DOS request   use
 //   3Dh AL=0      open for reading (open mode 0)
@@ -56,7 +55,7 @@ class Files {
       if (c & 0x80) break;
     }
     out[length++] = 0;
-    copy_to_data_area(P::kFileNameOffset, out, length);
+    copy_to_data_area(P::kData.file_name, out, length);
     return true;
   }
 
@@ -69,7 +68,7 @@ class Files {
     }
     pc::Regs r = request(mode == 0 ? 0x3D : 0x3C, 0x00);
     r.cx = 0;  // normal attributes
-    r.dx = P::kFileNameOffset;
+    r.dx = P::kData.file_name;
     P::dos(r);
     if (r.carry()) {
       fail(r.ax);
@@ -102,13 +101,13 @@ class Files {
   uint16_t start_program(RtText name, uint16_t prefix_segment) {
     if (!convert_file_name(name)) return 2;
     pc::Memory& mem = P::memory();
-    const uint32_t block = pc::linear(P::kDataSegment, P::kScratchOffset);
+    const uint32_t block = pc::linear(P::kData.segment, P::kData.scratch);
     const uint16_t words[7] = {0, 0x0080, prefix_segment, 0x005C, prefix_segment, 0x006C, prefix_segment};
     for (uint32_t i = 0; i < 7; ++i) mem.write16(block + 2 * i, words[i]);
     pc::Regs r = request(0x4B, 0x00);
-    r.dx = P::kFileNameOffset;
-    r.es = P::kDataSegment;
-    r.bx = P::kScratchOffset;
+    r.dx = P::kData.file_name;
+    r.es = P::kData.segment;
+    r.bx = P::kData.scratch;
     P::dos(r);
     return r.carry() ? r.ax : 0;
   }
@@ -116,7 +115,7 @@ class Files {
   // Sectors from (write: into) memory at the flat address buffer.
   void transfer_sectors(bool write, Int drive, uint32_t first_sector, Int count, uint32_t buffer) {
     pc::Memory& mem = P::memory();
-    const uint32_t sector_data = pc::linear(P::kDataSegment, P::kScratchOffset + 16);
+    const uint32_t sector_data = pc::linear(P::kData.segment, P::kData.scratch + 16);
     for (Int i = 0; i < count; ++i) {
       const uint64_t at = static_cast<uint64_t>(buffer) + static_cast<uint64_t>(i) * kSectorBytes;
       const uint32_t sector = first_sector + static_cast<uint32_t>(i);
@@ -151,8 +150,8 @@ class Files {
 
   void write(uint8_t byte) {
     if (state_.output_mode != 'O') {
-      P::memory().write8(pc::linear(P::kDataSegment, P::kScratchOffset), byte);
-      write_checked(P::kScratchOffset, 1);
+      P::memory().write8(pc::linear(P::kData.segment, P::kData.scratch), byte);
+      write_checked(P::kData.scratch, 1);
       return;
     }
     state_.output_buffer[state_.output_count++] = byte;
@@ -160,16 +159,16 @@ class Files {
       // The buffer is empty afterwards even when the write fails, so that a
       // trapped error cannot let it overflow.
       state_.output_count = 0;
-      copy_to_data_area(P::kOutputBufferOffset, state_.output_buffer.data(), state_.output_capacity);
-      write_checked(P::kOutputBufferOffset, state_.output_capacity);
+      copy_to_data_area(P::kData.output_buffer, state_.output_buffer.data(), state_.output_capacity);
+      write_checked(P::kData.output_buffer, state_.output_capacity);
     }
   }
 
   void flush() {
     if (state_.output_mode != 'O' || state_.output_count == 0) return;
-    copy_to_data_area(P::kOutputBufferOffset, state_.output_buffer.data(), state_.output_count);
+    copy_to_data_area(P::kData.output_buffer, state_.output_buffer.data(), state_.output_count);
     uint16_t code = 0;
-    const int32_t n = dos_write(state_.output_handle, P::kOutputBufferOffset, state_.output_count, &code);
+    const int32_t n = dos_write(state_.output_handle, P::kData.output_buffer, state_.output_count, &code);
     if (n == state_.output_count) {
       state_.output_count = 0;
       return;
@@ -208,12 +207,12 @@ class Files {
   static pc::Regs request(uint8_t function, uint8_t al) {
     pc::Regs r;
     r.ax = static_cast<uint16_t>((function << 8) | al);
-    r.ds = P::kDataSegment;
+    r.ds = P::kData.segment;
     return r;
   }
 
   static void copy_to_data_area(uint16_t offset, const uint8_t* bytes, uint32_t length) {
-    const uint32_t address = pc::linear(P::kDataSegment, offset);
+    const uint32_t address = pc::linear(P::kData.segment, offset);
     if (uint8_t* span = P::memory().span(address, length)) {
       std::memcpy(span, bytes, length);
       return;
@@ -222,7 +221,7 @@ class Files {
   }
 
   static void copy_from_data_area(uint16_t offset, uint8_t* bytes, uint32_t length) {
-    const uint32_t address = pc::linear(P::kDataSegment, offset);
+    const uint32_t address = pc::linear(P::kData.segment, offset);
     if (const uint8_t* span = P::memory().span(address, length)) {
       std::memcpy(bytes, span, length);
       return;
@@ -270,10 +269,10 @@ class Files {
 
   uint8_t read_buffered() {
     if (state_.input_position < state_.input_count) return state_.input_buffer[state_.input_position++];
-    const int32_t n = dos_read(state_.input_handle, P::kInputBufferOffset, kBufferBytes);
+    const int32_t n = dos_read(state_.input_handle, P::kData.input_buffer, kBufferBytes);
     if (n < 0) return read_failed();
     if (n == 0) return end_of_file(state_.input_at_end);
-    copy_from_data_area(P::kInputBufferOffset, state_.input_buffer.data(), static_cast<uint32_t>(n));
+    copy_from_data_area(P::kData.input_buffer, state_.input_buffer.data(), static_cast<uint32_t>(n));
     state_.input_count = static_cast<uint16_t>(n);
     state_.input_at_end = 0;
     state_.input_position = 1;
@@ -281,10 +280,10 @@ class Files {
   }
 
   uint8_t read_unbuffered() {
-    const int32_t n = dos_read(state_.input_handle, P::kScratchOffset, 1);
+    const int32_t n = dos_read(state_.input_handle, P::kData.scratch, 1);
     if (n < 0) return read_failed();
     if (n == 0) return end_of_file(state_.last_byte);
-    state_.last_byte = P::memory().read8(pc::linear(P::kDataSegment, P::kScratchOffset));
+    state_.last_byte = P::memory().read8(pc::linear(P::kData.segment, P::kData.scratch));
     return state_.last_byte;
   }
 
@@ -315,17 +314,17 @@ class Files {
   static uint16_t sector_transfer(uint8_t interrupt, Int drive, uint32_t sector) {
     // Large-partition parameter block: first sector, count, buffer far pointer.
     pc::Memory& mem = P::memory();
-    const uint32_t block = pc::linear(P::kDataSegment, P::kScratchOffset);
-    const uint16_t buffer_offset = P::kScratchOffset + 16;
+    const uint32_t block = pc::linear(P::kData.segment, P::kData.scratch);
+    const uint16_t buffer_offset = P::kData.scratch + 16;
     mem.write32(block, sector);
     mem.write16(block + 4, 1);
     mem.write16(block + 6, buffer_offset);
-    mem.write16(block + 8, P::kDataSegment);
+    mem.write16(block + 8, P::kData.segment);
     pc::Regs r;
     r.ax = static_cast<uint8_t>(drive);
     r.cx = 0xFFFF;
-    r.bx = P::kScratchOffset;
-    r.ds = P::kDataSegment;
+    r.bx = P::kData.scratch;
+    r.ds = P::kData.segment;
     P::bios(interrupt, r);
     return r.carry() ? static_cast<uint16_t>(r.ax ? r.ax : 1) : 0;
   }
