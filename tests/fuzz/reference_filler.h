@@ -10,9 +10,9 @@
 
 #include <vector>
 
-#include "tests/textured/literal_filler.h"
-#include "textured/reference_fill.h"
-#include "textured/fill_polygon.h"
+#include "tests/textured/fill/literal_filler.h"
+#include "textured/fill/reference_fill.h"
+#include "textured/fill/fill_polygon.h"
 #include "tests/textured/textured_pc.h"
 
 namespace torus::fuzzing {

@@ -22,8 +22,8 @@
 //      clamped to their tables (valid data never reaches the clamps).
 #pragma once
 
-#include "textured/canvas.h"
-#include "textured/polygon.h"
+#include "textured/fill/canvas.h"
+#include "textured/fill/polygon.h"
 
 namespace torus {
 

@@ -14,7 +14,7 @@
 #include <array>
 #include <cstdint>
 
-#include "textured/canvas.h"
+#include "textured/fill/canvas.h"
 
 namespace torus {
 
