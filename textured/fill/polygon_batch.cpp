@@ -163,7 +163,7 @@ struct Drawing {
 void fill_in_turn(const Canvas& canvas, const PolygonSource& polygons, RowFiller filler) {
   // When the tallest polygon's storage with the largest pool surely fits,
   // every fill's does and leaves no trace: it need not be taken each time
-  // (nothing on the procedure stack changes during the batch).
+  // (nothing of the storage changes during the batch).
   const bool all_fit = storage_surely_fits(canvas, kPictureSize, kPoolBytes);
   Polygon p;
   for (int32_t i = 0; i < polygons.count; ++i) {

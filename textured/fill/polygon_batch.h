@@ -22,7 +22,7 @@ namespace torus {
 class PolygonPlan {
  public:
   // False when the working storage of some fill might be refused: then
-  // each polygon is filled in turn, so that error 2 comes where it would.
+  // each polygon is filled in turn, so that a refusal comes where it would.
   bool start(const Canvas& canvas, int32_t count);
   // Rows and work of polygons first..end - 1, counted in tally k.
   void find_rows(const PolygonSource& polygons, int32_t first, int32_t end, int k);
