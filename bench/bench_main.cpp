@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "textured/drawing_threads.h"
+#include "textured/fill/drawing_threads.h"
 
 namespace {
 

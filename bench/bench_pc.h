@@ -12,7 +12,7 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "rtlib/rt.h"
-#include "textured/fill_polygon.h"
+#include "textured/fill/fill_polygon.h"
 #include "viewer/globals.h"
 
 namespace torus::bench {

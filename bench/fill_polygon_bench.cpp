@@ -1,6 +1,6 @@
 // fill_polygon alone, and the floor loop.
 #include "bench/bench_pc.h"
-#include "textured/fill_batch.h"
+#include "textured/fill/fill_batch.h"
 
 namespace torus::bench {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "bench/bench_pc.h"
 #include "programs/catalog.h"
-#include "textured/drawing_threads.h"
+#include "textured/fill/drawing_threads.h"
 
 namespace torus::bench {
 namespace {

@@ -3,12 +3,20 @@
 // caller, which acts as its program says.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "rtlib/rt.h"
-#include "textured/canvas.h"
+#include "textured/fill/canvas.h"
 
 namespace torus {
+
+// The shade table in emulated memory: its outermost block and each row
+// resolved once through its reference.
+struct ShadeTable {
+  Address address = 0;
+  std::array<uint8_t*, kShadeRows> rows{};
+};
 
 // The message a viewer shows when the file cannot be opened.
 RtText texture_not_found_text();

@@ -1,6 +1,7 @@
 #include "variants/coloured_faces.h"
 
-#include "textured/fill_batch.h"
+#include "textured/fill/fill_batch.h"
+#include "variants/untextured_fill.h"
 
 namespace torus {
 namespace {
@@ -35,7 +36,7 @@ void draw_coloured_faces(ViewerState& s, const Canvas& canvas, int32_t pool_byte
       p.points[2 * k + 2] = in.vertex.y[at];
     }
   };
-  fill_polygons(canvas, polygon_source(in.order.count, make));
+  fill_polygons(canvas, polygon_source(in.order.count, make), untextured_rows);
 }
 
 }  // namespace torus

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "textured/canvas.h"
+#include "textured/fill/canvas.h"
 #include "viewer/face_order.h"
 #include "viewer/viewer_state.h"
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "textured/canvas.h"
+#include "textured/fill/canvas.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_state.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "textured/polygon.h"
+#include "textured/fill/polygon.h"
 #include "variants/coloured_faces.h"
 #include "variants/help_texts.h"
 #include "variants/material.h"

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "textured/canvas.h"
+#include "textured/fill/canvas.h"
 #include "viewer/vec3.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_state.h"

@@ -16,7 +16,7 @@
 #include <array>
 #include <cstdint>
 
-#include "textured/polygon.h"
+#include "textured/fill/polygon.h"
 #include "variants/coloured_faces.h"
 #include "viewer/vec3.h"
 #include "viewer/viewer.h"

@@ -1,6 +1,6 @@
 #include "viewer/faces.h"
 
-#include "textured/fill_batch.h"
+#include "textured/fill/fill_batch.h"
 #include "viewer/mesh.h"
 #include "viewer/view.h"
 
@@ -83,7 +83,7 @@ void draw_torus(ViewerState& s, const Canvas& canvas, FaceShading shading) {
       p.texcoords[2 * k + 2] = in.texcoords.v[static_cast<size_t>(j + kCornerDj[k])];
     }
   };
-  fill_polygons(canvas, polygon_source(in.order.count, make));
+  fill_polygons(canvas, polygon_source(in.order.count, make), textured_rows);
 }
 
 void draw_torus(ViewerState& s, const Canvas& canvas) {

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "textured/canvas.h"
+#include "textured/fill/canvas.h"
 #include "viewer/face_order.h"
 #include "viewer/viewer_state.h"
 

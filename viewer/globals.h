@@ -7,7 +7,9 @@
 #include <cstdint>
 
 #include "rtlib/rt.h"
-#include "textured/canvas.h"
+#include "textured/fill/canvas.h"
+#include "textured/stack_storage.h"
+#include "textured/texture.h"
 
 namespace torus {
 
@@ -21,7 +23,9 @@ struct Globals {
   ShadeTable shade_table;
 
   // What the fillers draw into and read from.
-  Canvas canvas() const { return Canvas{render_buffer, texture, texture != nullptr ? shade_table.rows.data() : nullptr}; }
+  Canvas canvas() const {
+    return Canvas{render_buffer, texture, texture != nullptr ? shade_table.rows.data() : nullptr, &stack_storage()};
+  }
 };
 
 Globals& globals();

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "textured/fill_batch.h"
-#include "textured/fill_polygon.h"
+#include "textured/fill/fill_batch.h"
+#include "textured/fill/fill_polygon.h"
 #include "viewer/face_order.h"
 #include "viewer/view.h"
 
@@ -77,7 +77,7 @@ WallTiles wall_tiles(const ViewerState& s) {
 void draw_shadow(const ViewerState& s, const Canvas& canvas) {
   const ShadowInputs& in = shadow_inputs(s);
   const auto make = [&in](int32_t f, Polygon& p) { make_mark(in, f, p); };
-  fill_polygons(canvas, polygon_source(in.casting.count, make));
+  fill_polygons(canvas, polygon_source(in.casting.count, make), textured_rows);
 }
 
 CornerShades wall_shades(const ViewerState& s) {

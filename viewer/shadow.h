@@ -3,8 +3,8 @@
 // the wall texture lit or, on the marks, at the ambient level.
 #pragma once
 
-#include "textured/canvas.h"
-#include "textured/polygon.h"
+#include "textured/fill/canvas.h"
+#include "textured/fill/polygon.h"
 #include "viewer/viewer_state.h"
 
 namespace torus {

@@ -12,7 +12,7 @@
 #include <array>
 
 #include "rtlib/rt.h"
-#include "textured/canvas.h"
+#include "textured/fill/canvas.h"
 #include "textured/texture.h"
 #include "viewer/help.h"
 #include "viewer/viewer_state.h"

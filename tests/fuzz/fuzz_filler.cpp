@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     testing::fill_shade_table(testing::pattern_shade);
     // Start over shadow marks, so that the two-level mode finds both.
     testing::clear_picture();
-    uint8_t* picture = globals().render_buffer;
+    uint8_t* picture = testing::globals().render_buffer;
     for (int y = 100; y < 300; ++y) std::memset(picture + y * kPictureSize + 50, 255, 300);
 
     fuzzing::ReferencePicture ref;

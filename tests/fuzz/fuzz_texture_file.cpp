@@ -48,7 +48,7 @@ uint8_t file_byte(const uint8_t* data, size_t size, uint64_t i) {
 }
 
 void check_loaded(const uint8_t* data, size_t size, const Expected& e) {
-  const torus::Globals& g = torus::globals();
+  const torus::testing::TexturedArrays& g = torus::testing::globals();
   for (size_t i = 0; i < 256; ++i) {
     const uint8_t* entry = data + kPaletteAt + 4 * i;  // blue, green, red, unused
     if (g.palette[3 * i] != entry[2] >> 2 || g.palette[3 * i + 1] != entry[1] >> 2 ||
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool loaded = false;
   torus::testing::TexturedPc pc(torus::fuzzing::small_machine());
   const int code = pc.run([&] {
-    torus::read_texture(torus::open_texture_file(), torus::globals().texture, torus::globals().palette);
+    torus::read_texture(torus::open_texture_file(), torus::testing::globals().texture, torus::testing::globals().palette);
     loaded = true;
     if (size >= kPixelsAt) check_loaded(data, size, e);
   });

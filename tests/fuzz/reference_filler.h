@@ -10,9 +10,9 @@
 
 #include <vector>
 
-#include "tests/textured/literal_filler.h"
-#include "textured/reference_fill.h"
-#include "textured/fill_polygon.h"
+#include "tests/textured/fill/literal_filler.h"
+#include "textured/fill/reference_fill.h"
+#include "textured/fill/fill_polygon.h"
 #include "tests/textured/textured_pc.h"
 
 namespace torus::fuzzing {
@@ -22,7 +22,7 @@ using ReferencePicture = testing::LiteralPicture;
 // The picture, texture and shade table the reference draws with: copies of
 // the program's.
 inline void reference_start(ReferencePicture& ref) {
-  const Globals& g = globals();
+  const testing::TexturedArrays& g = testing::globals();
   ref.pixels.assign(g.render_buffer, g.render_buffer + kPictureSize * kPictureSize);
   ref.texture.assign(g.texture, g.texture + kTextureBytes);
   ref.shade.clear();
@@ -69,7 +69,7 @@ inline bool reference_fill(ReferencePicture& ref, int64_t x_offset, int64_t y_of
 inline void product_reference_fill(std::vector<uint8_t>& picture, int64_t x_offset, int64_t y_offset,
                                    const PointList& points, const CornerShades& shades,
                                    const TexCoordList* texcoords) {
-  Canvas canvas = globals().canvas();
+  Canvas canvas = testing::canvas();
   canvas.picture = picture.data();
   reference_fill(canvas, textured_polygon(x_offset, y_offset, points, shades, texcoords));
 }

@@ -1,5 +1,5 @@
 // An emulated PC that runs a test body as a program's main block, with the
-// textured viewer's globals created first, and a quiet host around it.
+// arrays of a textured program created first, and a quiet host around it.
 #pragma once
 
 #include <unistd.h>
@@ -14,13 +14,46 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "rtlib/rt.h"
-#include "textured/fill_polygon.h"
-#include "textured/fill_rows.h"
+#include "textured/fill/canvas.h"
+#include "textured/stack_storage.h"
 #include "textured/texture.h"
-#include "textured/wall.h"
-#include "viewer/globals.h"
 
 namespace torus::testing {
+
+// The arrays of a textured program, made on its procedure stack as the
+// program makes them: picture, texture, palette and shade table, in this
+// order.
+struct TexturedArrays {
+  Address render_buffer_address = 0;
+  uint8_t* render_buffer = nullptr;
+  uint8_t* texture = nullptr;
+  uint8_t* palette = nullptr;
+  ShadeTable shade_table;
+
+  // What the fillers draw into and read from, their storage on the stack.
+  Canvas canvas() const { return Canvas{render_buffer, texture, shade_table.rows.data(), &stack_storage()}; }
+};
+
+// Named as the viewer names its own (viewer/globals.h).
+using Globals = TexturedArrays;
+inline TexturedArrays& globals() {
+  static TexturedArrays arrays;
+  return arrays;
+}
+
+inline void create_textured_arrays() {
+  TexturedArrays& a = globals();
+  a = TexturedArrays{};
+  a.render_buffer_address = rt_alloc_array(1, {kPictureSize * kPictureSize});
+  a.render_buffer = rt_host_bytes(a.render_buffer_address, kPictureSize * kPictureSize);
+  a.texture = rt_host_bytes(rt_alloc_array(1, {kTextureBytes}), kTextureBytes);
+  a.palette = rt_host_bytes(rt_alloc_array(1, {3 * kColours}), 3 * kColours);
+  a.shade_table.address = rt_alloc_array(1, {kShadeRows, kColours});
+  for (int32_t s = 0; s < kShadeRows; ++s) {
+    const Address row = rt_load_ref(a.shade_table.address + 4u * static_cast<uint32_t>(s));
+    a.shade_table.rows[static_cast<size_t>(s)] = rt_host_bytes(row, kColours);
+  }
+}
 
 class TexturedHost : public pc::Host {
  public:
@@ -48,11 +81,11 @@ class TexturedPc {
  public:
   explicit TexturedPc(const pc::MachineConfig& config = {}) : pc_(config, host_) { host_.pc = &pc_; }
 
-  // The body runs after create_globals(true); returns the exit code. The
-  // globals stay readable afterwards, while this object lives.
+  // The body runs after create_textured_arrays(); returns the exit code.
+  // The arrays stay readable afterwards, while this object lives.
   int run(const std::function<void()>& body) {
     return rt_run(pc_.machine(), [&] {
-      create_globals(true);
+      create_textured_arrays();
       body();
     });
   }
@@ -64,26 +97,9 @@ class TexturedPc {
   pc::PC pc_;
 };
 
-// The fillers and the loader on the globals, as a viewer calls them.
+// The fillers and the loader on the arrays, as a viewer calls them.
 inline Canvas canvas() {
   return globals().canvas();
-}
-inline void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
-                         const TexCoordList* texcoords, const TwoLevelTexels* prepared = nullptr) {
-  fill_polygon_prepared(canvas(), textured_polygon(x_offset, y_offset, points, shades, texcoords), prepared);
-}
-inline void prepare_two_level_texels(TwoLevelTexels& block, const CornerShades& shades, int32_t u0, int32_t v0,
-                                     int32_t width, int32_t height) {
-  torus::prepare_two_level_texels(canvas(), block, shades, u0, v0, width, height);
-}
-// The tiles one fill per tile would draw (at once where they can be).
-inline WallTiles wall_tiles(int32_t columns, int32_t rows, int32_t pitch, const PointList& points,
-                            const CornerShades& shades, const TexCoordList* texcoords) {
-  return WallTiles{columns, rows, pitch, textured_polygon(0, 0, points, shades, texcoords)};
-}
-inline void fill_tiled(int32_t columns, int32_t rows, int32_t pitch, const PointList& points,
-                       const CornerShades& shades, const TexCoordList* texcoords, const TwoLevelTexels* prepared) {
-  draw_wall(canvas(), wall_tiles(columns, rows, pitch, points, shades, texcoords), prepared);
 }
 // Opens and reads TEXTURE.BMP into the globals, whether it was found or not.
 inline void load_texture() {
@@ -99,7 +115,7 @@ inline void build_shade_table(ColourDistance distance = ColourDistance::kAbsolut
 
 // The textured arrays as host copies, for comparing pictures.
 inline std::vector<uint8_t> picture_copy() {
-  const Globals& g = globals();
+  const TexturedArrays& g = globals();
   return {g.render_buffer, g.render_buffer + kPictureSize * kPictureSize};
 }
 

@@ -1,10 +1,10 @@
 // The colour filler of the material viewer and the flat filler of the
-// light-button viewer exactly as their algorithms are stated: 32-bit
-// arithmetic, edges walked over all their rows, row heads for the whole
-// unclipped height and an unbounded pool, drawing into a host picture. They
-// are the reference for every polygon inside the 32-bit range (corners
-// within +-32767 pixels); the flat one, which neither clips nor rejects,
-// only for polygons inside the picture.
+// light-button viewer written out a second time, independently of
+// reference_fill: 32-bit wrapping arithmetic, edges walked over all their
+// rows into linked row lists (heads for the whole unclipped height, an
+// unbounded pool), drawing into a host picture. Where they can draw (corners
+// within +-32767 pixels; the flat one, which neither clips nor rejects a
+// polygon, only inside the picture) reference_fill must draw the same.
 #pragma once
 
 #include <algorithm>
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/textured/literal_filler.h"
+#include "tests/textured/fill/literal_filler.h"
 
 namespace torus::testing {
 

@@ -8,7 +8,7 @@
 
 #include "platform/pc.h"
 #include "tests/support/test_host.h"
-#include "textured/fill_batch.h"
+#include "textured/fill/fill_batch.h"
 #include "viewer/face_order.h"
 #include "viewer/globals.h"
 #include "viewer/mesh.h"
@@ -86,7 +86,7 @@ void draw_flat(ViewerState& s, const Canvas& canvas) {
       p.points[2 * k + 2] = points.y[static_cast<size_t>(face + kCornerCell[k])];
     }
   };
-  fill_polygons(canvas, polygon_source(order.count, make));
+  fill_polygons(canvas, polygon_source(order.count, make), textured_rows);
   seen.light_at_end = s.light;
 }
 

@@ -14,7 +14,7 @@
 #include <array>
 #include <cstdint>
 
-#include "textured/canvas.h"
+#include "textured/fill/canvas.h"
 
 namespace torus {
 
@@ -36,7 +36,7 @@ enum class SpanKind { kShaded, kTwoLevel, kOneShade, kColour, kFlat };
 // selects it.
 constexpr int32_t kMarkColour = 255;
 
-// Working storage one fill takes from the procedure stack besides its row
+// Working storage one fill takes from its caller (storage.h) besides its row
 // heads: the program's 10000 crossings of 20 bytes (the textured and the
 // colour fillers), or 100000 bytes (the flat-colour filler).
 constexpr int32_t kPoolBytes = 200000;

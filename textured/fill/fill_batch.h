@@ -8,8 +8,9 @@
 
 #include <cstdint>
 
-#include "textured/canvas.h"
-#include "textured/polygon.h"
+#include "textured/fill/canvas.h"
+#include "textured/fill/fill_rows.h"
+#include "textured/fill/polygon.h"
 
 namespace torus {
 
@@ -33,8 +34,9 @@ PolygonSource polygon_source(int32_t count, const Make& make) {
                        &make};
 }
 
-// fill_polygon for polygons 0..count - 1 in turn.
-void fill_polygons(const Canvas& canvas, const PolygonSource& polygons);
+// One whole fill of filler (fill_rows.h) for polygons 0..count - 1 in turn:
+// fill_polygon's with textured_rows.
+void fill_polygons(const Canvas& canvas, const PolygonSource& polygons, RowFiller filler);
 
 // fill_polygons of the marks, then the wall's tiles one by one (each
 // pixel holding the mark colour takes the tile's shadowed shade).

@@ -5,8 +5,8 @@
 // One fill:
 //   1. The rows the polygon can fill: its corner rows (offset) clipped to
 //      0..479; none: nothing is drawn and no storage is taken.
-//   2. Working storage from the procedure stack: 4 bytes per row and the
-//      pool (error 2 when it does not fit).
+//   2. Working storage from the canvas's storage: 4 bytes per row and the
+//      pool, unless they surely fit (a refused block: nothing is drawn).
 //   3. Each edge, from its upper corner (included) to its lower one
 //      (excluded), horizontal ones skipped, is walked over its rows inside
 //      0..479 in 16.16 (64-bit): x = x1 * 65536 + (row - y1) * step with
@@ -22,8 +22,8 @@
 //      clamped to their tables (valid data never reaches the clamps).
 #pragma once
 
-#include "textured/canvas.h"
-#include "textured/polygon.h"
+#include "textured/fill/canvas.h"
+#include "textured/fill/polygon.h"
 
 namespace torus {
 

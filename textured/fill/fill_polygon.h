@@ -1,18 +1,21 @@
-// The fillers' one door: a polygon of any span kind (polygon.h) drawn into
-// the canvas's picture. It draws exactly what reference_fill draws; behind
-// it the fast paths are chosen:
+// The texture-mapped filler: a polygon of its span kinds (kShaded,
+// kTwoLevel, kOneShade, kFlat: polygon.h) drawn into the canvas's picture.
+// It draws exactly what reference_fill draws; behind it the fast paths are
+// chosen:
 //
 //   polygon                                          drawn by
 //   inside the picture and tables; shaded or flat    inside walk (inside_fill.h)
-//   any other                                        clipped edge walk (edge_walk.h) + spans (spans.h)
+//   any other                                        clipped walk (clipped_walk.h) + spans (spans.h)
 //
+// The colour filler of the untextured viewers (kColour) and their flat one
+// are variants/'s, on the same walks; this one draws nothing for kColour.
 // Many polygons at once, and the wall under the shadow marks: fill_batch.h.
 #pragma once
 
 #include <cstdint>
 
-#include "textured/canvas.h"
-#include "textured/polygon.h"
+#include "textured/fill/canvas.h"
+#include "textured/fill/polygon.h"
 
 namespace torus {
 

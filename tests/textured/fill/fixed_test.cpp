@@ -1,5 +1,5 @@
 // The fillers' step division: every quotient equals the truncating division.
-#include "textured/fixed.h"
+#include "textured/fill/fixed.h"
 
 #include <gtest/gtest.h>
 

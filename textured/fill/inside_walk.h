@@ -1,9 +1,9 @@
 // The inside walk (fast path; reference: reference_fill.cpp): the rows of a
-// polygon that lies wholly inside the picture, with every
-// carried value inside its table: the common case of every torus face and
-// most shadow faces. There nothing is clipped and every 16.16 value, step
-// and difference fits 32 bits, so the walk is the stated one without the
-// general walk's 64-bit guards: each edge steps from its upper corner over
+// polygon that lies wholly inside the picture, with every carried value
+// inside its table: the common case of every torus face and most shadow
+// faces. There nothing is clipped and every 16.16 value, step and
+// difference fits 32 bits, so the walk is the reference's without the
+// clipped walk's 64-bit guards: each edge steps from its upper corner over
 // its rows, and each row's crossings come sorted by x, an edge's crossing
 // after those of earlier edges with an equal x.
 #pragma once
@@ -13,8 +13,11 @@
 #include <bit>
 #include <cstdint>
 
-#include "textured/fixed.h"
-#include "textured/polygon.h"
+#include "textured/fill/fixed.h"
+#include "textured/fill/canvas.h"
+#include "textured/fill/edge_walk.h"
+#include "textured/fill/polygon.h"
+#include "textured/fill/storage.h"
 
 namespace torus {
 
@@ -173,6 +176,83 @@ template <int NC, int N, typename Pair, typename Band>
         if ((active >> k & 1u) != 0) edges[static_cast<size_t>(k)].advance();
     }
   }
+}
+
+// What the inside walk carries for kind K: nothing (kFlat), the colour
+// (kColour), or three values in the slots of shade, u and v: kShaded's
+// own, or kOneShade's row (the same at every corner, so it never changes)
+// with u and v.
+template <SpanKind K>
+constexpr int kInsideCarried = K == SpanKind::kFlat ? 0 : K == SpanKind::kColour ? 1 : 3;
+
+// The polygon as the inside walk takes it, or false when a corner or a
+// carried value lies outside the picture or its table. With offsets within
+// half the general filler's clamps, a corner inside the picture is one
+// that no clamp touches, so both fillers see the same corners.
+template <SpanKind K, int NC, int N = kInsideCarried<K>>
+bool inside_polygon(const Polygon& p, InsidePolygon<NC, N>& out) {
+  const int64_t x_offset = p.x_offset, y_offset = p.y_offset;
+  const PointList& points = p.points;
+  constexpr int64_t kOffsetLimit = kCoordinateLimit / 2;
+  if (x_offset < -kOffsetLimit || x_offset > kOffsetLimit || y_offset < -kOffsetLimit || y_offset > kOffsetLimit)
+    return false;
+  for (int k = 0; k < NC; ++k) {
+    // Wrapping sums: a corner far out never comes back inside the picture.
+    const uint64_t x = static_cast<uint64_t>(points[static_cast<size_t>(2 * k + 1)]) + static_cast<uint64_t>(x_offset);
+    const uint64_t y = static_cast<uint64_t>(points[static_cast<size_t>(2 * k + 2)]) + static_cast<uint64_t>(y_offset);
+    if (x >= kPictureSize || y >= kPictureSize) return false;
+    out.x[static_cast<size_t>(k)] = static_cast<int32_t>(x);
+    out.y[static_cast<size_t>(k)] = static_cast<int32_t>(y);
+    if constexpr (N == 1) {
+      const int32_t colour = p.shades[static_cast<size_t>(k)];
+      if (static_cast<uint32_t>(colour) >= kColours) return false;
+      out.value[static_cast<size_t>(k)] = {colour};
+    }
+    if constexpr (N == 3) {
+      const int32_t shade = p.shades[K == SpanKind::kOneShade ? 0 : static_cast<size_t>(k)];
+      const int32_t u = p.texcoords[static_cast<size_t>(2 * k + 1)];
+      const int32_t v = p.texcoords[static_cast<size_t>(2 * k + 2)];
+      if (static_cast<uint32_t>(shade) >= kShadeRows || static_cast<uint32_t>(u) >= kTextureWidth ||
+          static_cast<uint32_t>(v) >= kTextureRows)
+        return false;
+      out.value[static_cast<size_t>(k)] = {shade, u, v};
+    }
+  }
+  return true;
+}
+
+// Draws polygon p of kind K through draw(inside) when p has 3 or 4 corners
+// and lies inside the picture and its tables, inside being its
+// InsidePolygon<3 or 4, kInsideCarried<K>>, and returns true; take_storage:
+// the fill's working storage is taken first (a refused block: nothing is
+// drawn). Any other polygon: nothing is drawn, nothing taken, false.
+template <SpanKind K, typename Draw>
+[[gnu::always_inline]] inline bool fill_inside_with(const Canvas& canvas, const Polygon& p, bool take_storage,
+                                                    Draw&& draw) {
+  const auto fill = [&](auto& polygon) __attribute__((always_inline)) {
+    if (!inside_polygon<K>(p, polygon)) return false;
+    if (!take_storage) {
+      draw(polygon);
+      return true;
+    }
+    int32_t ymin = polygon.y[0], ymax = polygon.y[0];
+    for (size_t k = 1; k < polygon.y.size(); ++k) {
+      ymin = std::min(ymin, polygon.y[k]);
+      ymax = std::max(ymax, polygon.y[k]);
+    }
+    const WorkingStorage storage(canvas, ymin, ymax, p.pool_bytes);
+    if (storage.usable()) draw(polygon);
+    return true;
+  };
+  if (p.points[0] == 4) {
+    InsidePolygon<4, kInsideCarried<K>> polygon;
+    return fill(polygon);
+  }
+  if (p.points[0] == 3) {
+    InsidePolygon<3, kInsideCarried<K>> polygon;
+    return fill(polygon);
+  }
+  return false;
 }
 
 }  // namespace torus

@@ -1,4 +1,4 @@
-#include "textured/polygon.h"
+#include "textured/fill/polygon.h"
 
 namespace torus {
 

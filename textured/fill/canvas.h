@@ -1,16 +1,15 @@
 // What a filler draws into and reads from, handed to it by its caller: the
-// picture, the texture and the shade table. Nothing else of a program
-// reaches the fillers.
+// picture, the texture, the shade table and where its working storage comes
+// from. Nothing else of a program reaches the fillers.
 //
 //   picture     480 x 480 palette indices, pixel (x, y) at y * 480 + x
 //   texture     640 x 480 texels, texel (u, v) at v * 640 + u (textured viewers)
 //   shade rows  192 rows of 256: row s, column c shows colour c at shade s
+//   storage     the working storage of each fill (storage.h); null: plain
+//               buffers, where every fill has room
 #pragma once
 
-#include <array>
 #include <cstdint>
-
-#include "rtlib/rt.h"
 
 namespace torus {
 
@@ -21,17 +20,13 @@ constexpr int32_t kTextureBytes = kTextureWidth * kTextureRows;  // 307200
 constexpr int32_t kShadeRows = 192;
 constexpr int32_t kColours = 256;
 
-// The shade table in emulated memory: its outermost block and each row
-// resolved once through its reference.
-struct ShadeTable {
-  Address address = 0;
-  std::array<uint8_t*, kShadeRows> rows{};
-};
+class FillStorage;
 
 struct Canvas {
   uint8_t* picture = nullptr;
   const uint8_t* texture = nullptr;            // null in the untextured viewers
   const uint8_t* const* shade_rows = nullptr;  // kShadeRows rows; null there too
+  FillStorage* storage = nullptr;
 };
 
 }  // namespace torus

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "textured/canvas.h"
-#include "textured/polygon.h"
+#include "textured/fill/canvas.h"
+#include "textured/fill/polygon.h"
 
 namespace torus {
 
@@ -43,7 +43,7 @@ inline bool prepared_for(const TwoLevelTexels* prepared, const Polygon& p) {
 void draw_wall(const Canvas& canvas, const WallTiles& wall, const TwoLevelTexels* prepared);
 
 // True when draw_wall draws row by row: then its rows may be drawn apart.
-bool wall_drawn_by_rows(const WallTiles& wall, const TwoLevelTexels* prepared);
+bool wall_drawn_by_rows(const Canvas& canvas, const WallTiles& wall, const TwoLevelTexels* prepared);
 // Rows of such a wall.
 void draw_wall_rows(const Canvas& canvas, const WallTiles& wall, const TwoLevelTexels* prepared, RowRange rows);
 

@@ -1,11 +1,12 @@
-#include "textured/wall.h"
+#include "textured/fill/wall.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "textured/edge_walk.h"
-#include "textured/fill_rows.h"
-#include "textured/spans.h"
+#include "textured/fill/blocks.h"
+#include "textured/fill/fill_rows.h"
+#include "textured/fill/storage.h"
+#include "textured/fill/wall_spans.h"
 
 namespace torus {
 namespace {
@@ -25,7 +26,7 @@ struct TileRows {
 };
 
 // The tiling as TileRows, or false when it cannot be drawn at once.
-bool tiles_at_once(const WallTiles& wall, const TwoLevelTexels* prepared, TileRows& out) {
+bool tiles_at_once(const Canvas& canvas, const WallTiles& wall, const TwoLevelTexels* prepared, TileRows& out) {
   const Polygon& tile = wall.tile;
   const PointList& p = tile.points;
   const TexCoordList& tc = tile.texcoords;
@@ -41,7 +42,7 @@ bool tiles_at_once(const WallTiles& wall, const TwoLevelTexels* prepared, TileRo
   if (u0 < prepared->u0 || v0 < prepared->v0 || u0 + pitch > prepared->u0 + prepared->width ||
       v0 + pitch > prepared->v0 + prepared->height)
     return false;
-  if (!storage_surely_fits(pitch, tile.pool_bytes)) return false;
+  if (!storage_surely_fits(canvas, pitch, tile.pool_bytes)) return false;
   out.x0 = x0;
   out.y0 = y0;
   out.pitch = pitch;
@@ -79,19 +80,19 @@ void draw_tile_rows(uint8_t* picture, const TileRows& t, RowRange rows) {
 
 }  // namespace
 
-bool wall_drawn_by_rows(const WallTiles& wall, const TwoLevelTexels* prepared) {
+bool wall_drawn_by_rows(const Canvas& canvas, const WallTiles& wall, const TwoLevelTexels* prepared) {
   TileRows tiles;
-  return tiles_at_once(wall, prepared, tiles);
+  return tiles_at_once(canvas, wall, prepared, tiles);
 }
 
 void draw_wall_rows(const Canvas& canvas, const WallTiles& wall, const TwoLevelTexels* prepared, RowRange rows) {
   TileRows tiles;
-  if (tiles_at_once(wall, prepared, tiles)) draw_tile_rows(canvas.picture, tiles, rows);
+  if (tiles_at_once(canvas, wall, prepared, tiles)) draw_tile_rows(canvas.picture, tiles, rows);
 }
 
 void draw_wall(const Canvas& canvas, const WallTiles& wall, const TwoLevelTexels* prepared) {
   TileRows tiles;
-  if (tiles_at_once(wall, prepared, tiles)) return draw_tile_rows(canvas.picture, tiles, kAllRows);
+  if (tiles_at_once(canvas, wall, prepared, tiles)) return draw_tile_rows(canvas.picture, tiles, kAllRows);
   Polygon tile = wall.tile;
   for (int32_t b = 0; b < wall.rows; ++b) {
     for (int32_t a = 0; a < wall.columns; ++a) {

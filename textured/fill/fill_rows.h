@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "textured/canvas.h"
-#include "textured/polygon.h"
+#include "textured/fill/canvas.h"
+#include "textured/fill/polygon.h"
 
 namespace torus {
 
@@ -25,6 +25,12 @@ PolygonRows polygon_rows(int64_t y_offset, const PointList& points);
 // to one.
 void draw_polygon_rows(const Canvas& canvas, const Polygon& polygon, RowRange rows,
                        const TwoLevelTexels* prepared = nullptr);
+
+// A filler's rows of one polygon into the canvas (the texture-mapped
+// filler's: textured_rows); take_storage: its working storage is taken
+// first, as one whole fill takes it (then rows are all the picture's).
+using RowFiller = void (*)(const Canvas& canvas, const Polygon& polygon, RowRange rows, bool take_storage);
+void textured_rows(const Canvas& canvas, const Polygon& polygon, RowRange rows, bool take_storage);
 
 // fill_polygon with prepared texels for its two-level spans.
 void fill_polygon_prepared(const Canvas& canvas, const Polygon& polygon, const TwoLevelTexels* prepared);

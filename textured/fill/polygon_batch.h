@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "textured/drawing_threads.h"
-#include "textured/fill_batch.h"
+#include "textured/fill/drawing_threads.h"
+#include "textured/fill/fill_batch.h"
 
 namespace torus {
 
@@ -22,8 +22,8 @@ namespace torus {
 class PolygonPlan {
  public:
   // False when the working storage of some fill might be refused: then
-  // each polygon is filled in turn, so that error 2 comes where it would.
-  bool start(int32_t count);
+  // each polygon is filled in turn, so that a refusal comes where it would.
+  bool start(const Canvas& canvas, int32_t count);
   // Rows and work of polygons first..end - 1, counted in tally k.
   void find_rows(const PolygonSource& polygons, int32_t first, int32_t end, int k);
   bool crosses(int32_t index, RowRange rows) const {

@@ -1,10 +1,11 @@
-#include "textured/reference_fill.h"
+#include "textured/fill/reference_fill.h"
 
 #include <algorithm>
 #include <array>
 
-#include "textured/edge_walk.h"
-#include "textured/fixed.h"
+#include "textured/fill/edge_walk.h"
+#include "textured/fill/fixed.h"
+#include "textured/fill/storage.h"
 
 namespace torus {
 namespace {
@@ -76,7 +77,7 @@ void reference_fill(const Canvas& canvas, const Polygon& p) {
   const int64_t ymax = *std::max_element(y.begin(), y.begin() + n);
   if (ymin >= kPictureSize || ymax < 0) return;
   const int64_t first_row = std::max<int64_t>(ymin, 0), last_row = std::min<int64_t>(ymax, kPictureSize - 1);
-  const WorkingStorage storage(first_row, last_row, p.pool_bytes);
+  const WorkingStorage storage(canvas, first_row, last_row, p.pool_bytes);
   if (!storage.usable()) return;
 
   std::array<RowCrossings, kPictureSize> rows;

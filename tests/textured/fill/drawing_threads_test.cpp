@@ -1,7 +1,7 @@
 // The drawing threads hand out every piece of a call exactly once, whatever
 // the count of threads and pieces, and what the pieces wrote is seen by the
 // caller when the call returns (the thread sanitizer checks the last).
-#include "textured/drawing_threads.h"
+#include "textured/fill/drawing_threads.h"
 
 #include <gtest/gtest.h>
 

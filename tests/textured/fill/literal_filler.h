@@ -1,16 +1,18 @@
-// The filler exactly as the algorithm is stated, in 32-bit arithmetic with
-// edges walked over all their rows, row heads for the whole unclipped height
-// and an unbounded pool, drawing into a host picture. It is the reference for
-// every picture that stays inside the 32-bit range (corners within +-32767
-// pixels, texture coordinates and shades inside their tables).
+// The texture-mapped filler written out a second time, independently of
+// reference_fill: 32-bit wrapping arithmetic, every edge walked over all its
+// rows into linked row lists (heads for the whole unclipped height, an
+// unbounded pool), drawing into a host picture. Where it can draw (corners
+// within +-32767 pixels, texture coordinates and shades inside their
+// tables) reference_fill must draw the same; it is not held to the fast
+// paths directly.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-#include "textured/polygon.h"
-#include "viewer/globals.h"
+#include "textured/fill/polygon.h"
 
 namespace torus::testing {
 

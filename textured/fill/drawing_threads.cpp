@@ -1,4 +1,4 @@
-#include "textured/drawing_threads.h"
+#include "textured/fill/drawing_threads.h"
 
 #include <sched.h>
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)

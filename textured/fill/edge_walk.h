@@ -1,15 +1,9 @@
-// The fillers' edge walk: the working storage that one fill takes from the
-// procedure stack, and the walk that yields each row's crossings sorted by
-// x. Every filler walks its edges here; what differs is the span drawn
-// between two crossings (spans.h). Reference: reference_fill.cpp.
+// The fillers' edge walk: the walk that yields each row's crossings sorted
+// by x. Every filler walks its edges here; what differs is the span drawn
+// between two crossings. Reference: reference_fill.cpp.
 //
-//   row heads   4 bytes per row the polygon can fill (its rows clipped to
-//               0..479)
-//   pool        the filler's pool bytes
-//
-// Both blocks are taken and given back as the program does, so that a
-// procedure stack too small for them ends in error 2. The crossings of a
-// row are then made while the rows are walked: each edge yields at most one
+// The crossings of a row are made while the rows are walked (the working
+// storage of storage.h is taken, but not written): each edge yields at most one
 // crossing per row, and a polygon of at most kMaxCorners corners fits a
 // small array per row, filled in edge order and kept sorted with a new
 // crossing after every one with an equal x, which is the order of linked
@@ -23,11 +17,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <optional>
 
-#include "rtlib/rt.h"
-#include "textured/fixed.h"
-#include "textured/polygon.h"
+#include "textured/fill/fixed.h"
+#include "textured/fill/polygon.h"
 
 namespace torus {
 
@@ -45,35 +37,6 @@ constexpr int64_t clamp_coordinate(int64_t v) {
 constexpr int64_t offset_coordinate(int64_t point, int64_t offset) {
   return clamp_coordinate(clamp_coordinate(point) + clamp_coordinate(offset));
 }
-
-// True when the procedure stack surely has room for the row heads of rows
-// rows and the pool: taking them would leave no trace once given back.
-inline bool storage_surely_fits(int64_t rows, int32_t pool_bytes = kPoolBytes) {
-  return rt_free_space() > int64_t{4} * rows + pool_bytes + 3;
-}
-
-// The row heads and the pool of one fill, released when it ends.
-class WorkingStorage {
- public:
-  // Rows first..last (clipped) of a polygon that is not rejected.
-  WorkingStorage(int64_t first, int64_t last, int32_t pool_bytes) {
-    const auto rows = static_cast<int32_t>(last - first + 1);
-    // Blocks that surely fit leave no trace once given back: only a stack
-    // near its limit takes them, so that a refusal ends as the program's does.
-    if (storage_surely_fits(rows, pool_bytes)) {
-      usable_ = true;
-      return;
-    }
-    frame_.emplace();
-    // A refused block (error 2 made non-fatal) leaves nothing to draw with.
-    usable_ = rt_alloc_bytes(4 * rows) != 0 && rt_alloc_bytes(pool_bytes) != 0;
-  }
-  bool usable() const { return usable_; }
-
- private:
-  std::optional<RtFrame> frame_;  // first member: the storage is given back after everything else
-  bool usable_ = false;
-};
 
 template <int N>
 struct Crossing {

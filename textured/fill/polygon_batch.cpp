@@ -1,11 +1,12 @@
-#include "textured/polygon_batch.h"
+#include "textured/fill/polygon_batch.h"
 
 #include <algorithm>
 
-#include "textured/edge_walk.h"
-#include "textured/fill_polygon.h"
-#include "textured/fill_rows.h"
-#include "textured/wall.h"
+#include "textured/fill/edge_walk.h"
+#include "textured/fill/storage.h"
+#include "textured/fill/fill_polygon.h"
+#include "textured/fill/fill_rows.h"
+#include "textured/fill/wall.h"
 
 namespace torus {
 namespace {
@@ -33,10 +34,10 @@ int last_batch_threads() {
   return g_last_threads;
 }
 
-bool PolygonPlan::start(int32_t count) {
+bool PolygonPlan::start(const Canvas& canvas, int32_t count) {
   rows_.resize(static_cast<size_t>(std::max(count, 0)));
   // Storage for the tallest polygon fits: every fill's does.
-  return storage_surely_fits(kPictureSize);
+  return storage_surely_fits(canvas, kPictureSize, kPoolBytes);
 }
 
 void PolygonPlan::find_rows(const PolygonSource& polygons, int32_t first, int32_t end, int k) {
@@ -127,6 +128,7 @@ struct Drawing {
   const Canvas* canvas;
   PolygonPlan* plan;
   const PolygonSource* polygons;
+  RowFiller filler;
   const WallTiles* wall = nullptr;  // drawn row by row after the polygons
   const TwoLevelTexels* prepared = nullptr;
   int finders = 1;
@@ -136,7 +138,7 @@ struct Drawing {
     for (int32_t i = 0; i < polygons->count; ++i) {
       if (!plan->crosses(i, rows)) continue;
       polygons->make(polygons->context, i, p);
-      draw_polygon_rows(*canvas, p, rows);
+      filler(*canvas, p, rows, false);
     }
     if (wall != nullptr) draw_wall_rows(*canvas, *wall, prepared, rows);
   }
@@ -152,24 +154,21 @@ struct Drawing {
     Polygon p;
     for (const int32_t i : d.plan->piece_polygons(k)) {
       d.polygons->make(d.polygons->context, i, p);
-      draw_polygon_rows(*d.canvas, p, rows);
+      d.filler(*d.canvas, p, rows, false);
     }
     if (d.wall != nullptr) draw_wall_rows(*d.canvas, *d.wall, d.prepared, rows);
   }
 };
 
-void fill_in_turn(const Canvas& canvas, const PolygonSource& polygons) {
+void fill_in_turn(const Canvas& canvas, const PolygonSource& polygons, RowFiller filler) {
   // When the tallest polygon's storage with the largest pool surely fits,
   // every fill's does and leaves no trace: it need not be taken each time
-  // (nothing on the procedure stack changes during the batch).
-  const bool all_fit = storage_surely_fits(kPictureSize);
+  // (nothing of the storage changes during the batch).
+  const bool all_fit = storage_surely_fits(canvas, kPictureSize, kPoolBytes);
   Polygon p;
   for (int32_t i = 0; i < polygons.count; ++i) {
     polygons.make(polygons.context, i, p);
-    if (all_fit && p.pool_bytes <= kPoolBytes)
-      draw_polygon_rows(canvas, p, kAllRows);
-    else
-      fill_polygon(canvas, p);
+    filler(canvas, p, kAllRows, !all_fit || p.pool_bytes > kPoolBytes);
   }
 }
 
@@ -178,7 +177,7 @@ void fill_in_turn(const Canvas& canvas, const PolygonSource& polygons) {
 bool draw_shared(Drawing& d, int64_t extra_per_row) {
   g_last_threads = 1;
   const int threads = drawing_threads();
-  if (threads == 1 || !d.plan->start(d.polygons->count)) return false;
+  if (threads == 1 || !d.plan->start(*d.canvas, d.polygons->count)) return false;
   d.finders = d.polygons->count >= kPolygonsWorthSharing ? threads : 1;
   if (d.finders == 1)
     d.plan->find_rows(*d.polygons, 0, d.polygons->count, 0);
@@ -197,10 +196,10 @@ bool draw_shared(Drawing& d, int64_t extra_per_row) {
 
 }  // namespace
 
-void fill_polygons(const Canvas& canvas, const PolygonSource& polygons) {
+void fill_polygons(const Canvas& canvas, const PolygonSource& polygons, RowFiller filler) {
   static PolygonPlan plan;
-  Drawing d{&canvas, &plan, &polygons};
-  if (!draw_shared(d, 0)) fill_in_turn(canvas, polygons);
+  Drawing d{&canvas, &plan, &polygons, filler};
+  if (!draw_shared(d, 0)) fill_in_turn(canvas, polygons, filler);
 }
 
 void draw_wall_under_marks(const Canvas& canvas, const PolygonSource& marks, const WallTiles& wall) {
@@ -210,13 +209,13 @@ void draw_wall_under_marks(const Canvas& canvas, const PolygonSource& marks, con
   static TwoLevelTexels tile;
   const Polygon& t = wall.tile;
   prepare_two_level_texels(canvas, tile, t.shades, t.texcoords[1], t.texcoords[2], wall.pitch, wall.pitch);
-  Drawing d{&canvas, &plan, &marks};
-  if (wall_drawn_by_rows(wall, &tile)) {
+  Drawing d{&canvas, &plan, &marks, textured_rows};
+  if (wall_drawn_by_rows(canvas, wall, &tile)) {
     d.wall = &wall;
     d.prepared = &tile;
     if (draw_shared(d, kWallRowWork)) return;
   }
-  fill_in_turn(canvas, marks);
+  fill_in_turn(canvas, marks, textured_rows);
   draw_wall(canvas, wall, &tile);
 }
 
