@@ -2,6 +2,7 @@
 
 #include "textured/fill/fill_batch.h"
 #include "variants/untextured_fill.h"
+#include "viewer/view.h"
 
 namespace torus {
 namespace {
@@ -25,8 +26,8 @@ void draw_coloured_faces(ViewerState& s, const Canvas& canvas, int32_t pool_byte
   const auto make = [&](int32_t f, Polygon& p) {
     const int32_t face = in.order.cell[static_cast<size_t>(f)];
     p.kind = in.colours.per_corner ? SpanKind::kColour : SpanKind::kFlat;
-    p.x_offset = 240;
-    p.y_offset = 240;
+    p.x_offset = kPictureCentre;
+    p.y_offset = kPictureCentre;
     p.points[0] = 4;
     p.pool_bytes = pool_bytes;
     for (size_t k = 0; k < 4; ++k) {

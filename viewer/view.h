@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "textured/canvas.h"
+#include "textured/fill/canvas.h"
 #include "viewer/controls.h"
 #include "viewer/viewer_state.h"
 
