@@ -51,10 +51,7 @@ uint8_t VgaStatus::read_input_status_1() {
   uint8_t value = 0;
   if (retrace) value |= 0x08;
   if (t.blanking || retrace) value |= 0x01;
-  if (report) {
-    ++retraces_reported_;
-    host.frame(machine_, FrameKind::Retrace);
-  }
+  if (report) host.frame(machine_, FrameKind::Retrace);
   return value;
 }
 

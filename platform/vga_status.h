@@ -55,9 +55,6 @@ class VgaStatus {
   void write_feature_control(uint8_t v) { feature_control_ = v; }
   uint8_t feature_control() const { return feature_control_; }
 
-  // Number of retraces reported to the host so far.
-  uint64_t retraces_reported() const { return retraces_reported_; }
-
  private:
   Machine& machine_;
   std::array<uint8_t, 0x19> crtc_{};
@@ -67,7 +64,6 @@ class VgaStatus {
   bool any_read_ = false;
   uint64_t last_read_period_ = 0;  // the latest period a read has been in
   bool last_read_high_ = false;
-  uint64_t retraces_reported_ = 0;
 };
 
 }  // namespace pc
