@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/host.h"
+#include "platform/host_interface.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "rtlib/rt.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/bios_data_area.h"
-#include "platform/host.h"
+#include "platform/host_interface.h"
 
 namespace pc {
 

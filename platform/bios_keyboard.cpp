@@ -1,7 +1,7 @@
 #include "platform/bios_keyboard.h"
 
 #include "platform/bios_data_area.h"
-#include "platform/host.h"
+#include "platform/host_interface.h"
 
 namespace pc {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/host.h"
+#include "platform/host_interface.h"
 #include "platform/video_hardware.h"
 #include "platform/video_rom.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/host.h"
+#include "platform/host_interface.h"
 
 namespace pc {
 

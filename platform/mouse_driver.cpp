@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/bios_data_area.h"
-#include "platform/host.h"
+#include "platform/host_interface.h"
 
 namespace pc {
 

@@ -1,6 +1,6 @@
 #include "platform/pit.h"
 
-#include "platform/host.h"
+#include "platform/host_interface.h"
 
 namespace pc {
 

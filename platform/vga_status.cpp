@@ -1,6 +1,6 @@
 #include "platform/vga_status.h"
 
-#include "platform/host.h"
+#include "platform/host_interface.h"
 #include "platform/machine.h"
 
 namespace pc {

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "platform/host.h"
+#include "platform/host_interface.h"
 #include "platform/machine.h"
 #include "rtio/file_channel.h"
 #include "rtio/port.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/bios_clock.h"
-#include "platform/host.h"
+#include "platform/host_interface.h"
 #include "platform/machine.h"
 
 namespace rtio {

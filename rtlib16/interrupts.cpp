@@ -10,7 +10,7 @@
 //   rt_random            the shared generators (rtio/random.h)
 #include <cstdint>
 
-#include "platform/host.h"
+#include "platform/host_interface.h"
 #include "platform/machine.h"
 #include "rtio/breaks.h"
 #include "rtio/random.h"

@@ -22,7 +22,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/host.h"
+#include "platform/host_interface.h"
 #include "platform/host/gif_recording.h"
 #include "platform/host/run_options.h"
 #include "platform/pc.h"

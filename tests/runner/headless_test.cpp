@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/host_interface.h"
 #include "platform/host/console_mirror.h"
 #include "platform/host/runner.h"
 #include "platform/machine.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/host_interface.h"
 #include "platform/machine.h"
 
 namespace test_support {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host.h"
+#include "platform/host_interface.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "rtlib/rt.h"
