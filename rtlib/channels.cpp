@@ -75,6 +75,10 @@ int32_t rt_read_byte(Channel channel) {
   return channels().read_byte(channel);
 }
 
+void rt_skip_input(Channel channel, uint32_t count) {
+  channels().skip_input(channel, count);
+}
+
 int32_t rt_read_int(Channel channel) {
   return channels().read_int(channel);
 }
