@@ -92,8 +92,9 @@ TEST_F(TorusRun, BadArgumentsNameTheOptionAndExit64) {
       {p + " --no-such-option", "--no-such-option"},
       {p + " --script missing.script", "--script"},
       {p + " --script bad.script", "line 2"},
-      {p + " --script hex.script", "line 1: bad frame number '0x10'"},
-      {p + " --script hex_repeat.script", "line 3: repeat count '0x10' is not a number in 1..65535"},
+      // Headless, so that a script read otherwise ends its run.
+      {p + " --headless --script hex.script", "line 1: bad frame number '0x10'"},
+      {p + " --headless --script hex_repeat.script", "line 3: repeat count '0x10' is not a number in 1..65535"},
       {p + " --script .", "--script: cannot read '.': Is a directory"},
       {p + " --script /proc/self/mem", "--script: cannot read '/proc/self/mem'"},  // a read that fails
       {p + " --out /proc/no/such/dir", "--out"},
