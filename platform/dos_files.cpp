@@ -50,6 +50,17 @@ std::optional<DosDevice> device_named(const std::optional<std::string>& name) {
   return std::nullopt;
 }
 
+// Why a host path that is there is no file DOS can open: a directory, or
+// something that would block or never end (a FIFO, a device, a socket).
+std::string not_a_file(mode_t mode) {
+  if (S_ISDIR(mode)) return std::strerror(EISDIR);
+  if (S_ISFIFO(mode)) return "not a regular file (a FIFO)";
+  if (S_ISCHR(mode)) return "not a regular file (a character device)";
+  if (S_ISBLK(mode)) return "not a regular file (a block device)";
+  if (S_ISSOCK(mode)) return "not a regular file (a socket)";
+  return "not a regular file";
+}
+
 std::string upper_case(std::string text) {
   for (char& c : text) c = upper(c);
   return text;
@@ -83,6 +94,14 @@ void DosFiles::note_failure(const std::string& path, int error) {
   trouble.host_path = path;
   trouble.what = std::strerror(error);
   trouble_ = trouble;
+}
+
+void DosFiles::refuse_non_file(Regs& regs, const std::string& path, mode_t mode) {
+  FileTrouble trouble;
+  trouble.host_path = path;
+  trouble.what = not_a_file(mode);
+  trouble_ = trouble;
+  dos_fail(regs, kDosAccessDenied);
 }
 
 DosFiles::DosFiles(Machine& machine, Dos& dos, DosConsole& console) : machine_(machine), console_(console) {
@@ -149,7 +168,12 @@ void DosFiles::open_host(Regs& regs, int flags, bool readable, bool writable) {
   }
   if (number == kDosHandles) return dos_fail(regs, kDosTooManyFiles);
 
-  // Non-blocking so that a FIFO cannot hold the machine; only regular files pass.
+  // Only regular files pass: what is not one is refused before it is opened
+  // (a device never is), and the open does not wait, so that a FIFO put in
+  // place meanwhile cannot hold the machine.
+  struct stat st;
+  if (target.host.exists && ::stat(target.host.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return refuse_non_file(regs, target.host.path, st.st_mode);
   const mode_t mode = (regs.cx & kReadOnly) ? 0444 : 0666;
   const int fd = ::open(target.host.path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
   if (fd < 0) {
@@ -157,11 +181,15 @@ void DosFiles::open_host(Regs& regs, int flags, bool readable, bool writable) {
     note_failure(target.host.path, error);
     return dos_fail(regs, dos_error_from_errno(error));
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
     ::close(fd);
-    note_failure(target.host.path, S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+    note_failure(target.host.path, error);
     return dos_fail(regs, kDosAccessDenied);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return refuse_non_file(regs, target.host.path, st.st_mode);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   trouble_.reset();

@@ -20,10 +20,13 @@
 // console), 3 auxiliary (reads end at once, writes are discarded), 4 printer
 // (writes discarded); files get the first free handle from 5 up to 19.
 // Errors (CF = 1, AX): 2 file not found, 3 path not found, 4 too many open
-// files, 5 access denied (also for a directory or a device file), 6 invalid
+// files, 5 access denied (also for a directory, a FIFO or a device: only
+// regular host files open, and the host message says which it was), 6 invalid
 // handle, 12 invalid access code, 1Dh write fault and 1Eh read fault (the
 // host's disk failed: EIO).
 #pragma once
+
+#include <sys/types.h>
 
 #include <array>
 #include <cstdint>
@@ -81,6 +84,7 @@ class DosFiles {
   };
   Resolved resolve(const std::optional<std::string>& name) const;
   void note_failure(const std::string& path, int error);
+  void refuse_non_file(Regs& regs, const std::string& path, mode_t mode);
 
   Machine& machine_;
   DosConsole& console_;

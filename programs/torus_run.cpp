@@ -25,6 +25,7 @@ constexpr uint64_t kMaxMemoryBytes = uint64_t{1} << 30;
 constexpr uint64_t kMaxFrames = uint64_t{1} << 48;
 constexpr uint64_t kMaxScale = 16;
 constexpr uint64_t kMaxPaceHz = 1000;
+constexpr size_t kMaxScriptBytes = size_t{64} << 20;
 
 const char* const kUsage =
     "usage: torus_run PROGRAM [options]\n"
@@ -86,19 +87,23 @@ void check_creatable(const std::string& option, const std::string& path) {
     throw UsageError{option + ": cannot create " + pchost::quote_word(path) + ": " + std::strerror(error)};
 }
 
-// A file descriptor open for reading a file (not a directory), or a usage
-// error naming the option and why not.
+// A file descriptor open for reading a regular file, or a usage error
+// naming the option and why not. Opened without waiting, so that a FIFO
+// with no writer cannot hold the check; a FIFO or a device would never end
+// or not read the same twice.
 int open_for_reading(const std::string& option, const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  int error = fd < 0 ? errno : 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  std::string why = fd < 0 ? std::strerror(errno) : "";
   struct stat st;
   if (fd >= 0 && ::fstat(fd, &st) != 0)
-    error = errno;
+    why = std::strerror(errno);
   else if (fd >= 0 && S_ISDIR(st.st_mode))
-    error = EISDIR;
-  if (error == 0) return fd;
+    why = std::strerror(EISDIR);
+  else if (fd >= 0 && !S_ISREG(st.st_mode))
+    why = "not a regular file";
+  if (why.empty()) return fd;  // a regular file reads the same with O_NONBLOCK
   if (fd >= 0) ::close(fd);
-  throw UsageError{option + ": cannot read " + pchost::quote_word(path) + ": " + std::strerror(error)};
+  throw UsageError{option + ": cannot read " + pchost::quote_word(path) + ": " + why};
 }
 
 void check_readable(const std::string& option, const std::string& path) {
@@ -115,8 +120,8 @@ std::string program_names() {
 }
 
 // The whole file, or a usage error saying why not (a directory, a read
-// that fails part-way).
-std::string read_whole_file(const std::string& option, const std::string& path) {
+// that fails part-way, more than limit bytes).
+std::string read_whole_file(const std::string& option, const std::string& path, size_t limit) {
   const int fd = open_for_reading(option, path);
   std::string text;
   char buffer[65536];
@@ -130,13 +135,18 @@ std::string read_whole_file(const std::string& option, const std::string& path) 
     }
     if (n == 0) break;
     text.append(buffer, static_cast<size_t>(n));
+    if (text.size() > limit) {
+      ::close(fd);
+      throw UsageError{option + ": " + pchost::quote_word(path) + " is larger than " + std::to_string(limit) +
+                       " bytes, the limit of a script"};
+    }
   }
   ::close(fd);
   return text;
 }
 
 pchost::Script read_script(const std::string& path) {
-  const std::string text = read_whole_file("--script", path);
+  const std::string text = read_whole_file("--script", path, kMaxScriptBytes);
   try {
     return pchost::parse_script(text);
   } catch (const pchost::ScriptError& e) {
@@ -276,7 +286,7 @@ Command parse_command_line(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(options.out_dir, ec);
     if (ec || !std::filesystem::is_directory(options.out_dir))
-      throw UsageError{"--out: cannot create directory '" + options.out_dir + "'" +
+      throw UsageError{"--out: cannot create directory " + pchost::quote_word(options.out_dir) +
                        (ec ? ": " + ec.message() : "")};
   }
   options.title = std::string(command.program->name);

@@ -120,6 +120,21 @@ class Channels {
     return c;
   }
 
+  // As count calls of read_byte whose bytes are dropped; a buffered file
+  // passes over them without reading them.
+  void skip_input(Channel channel, uint32_t count) {
+    if (count > 0 && push_back_.pending) {
+      read_byte(channel);
+      --count;
+    }
+    if (count == 0) return;
+    if ((channel & 0xFF) != kFileDevice) {
+      for (; count > 0; --count) read_byte(channel);
+      return;
+    }
+    push_back_.last = files_.skip(count);
+  }
+
   Int read_int(Channel channel) {
     bool negative = false;
     uint8_t c;
@@ -598,6 +613,8 @@ class Channels {
       {&Channels::ring_reset_read, &Channels::ring_reset_write, &Channels::ring_read, &Channels::ring_write,
        &Channels::do_nothing},
   }};
+
+  static constexpr uint8_t kFileDevice = 3;
 
   static const Device* device_of(Channel channel) {
     const uint8_t type = static_cast<uint8_t>(channel & 0xFF);

@@ -9,6 +9,7 @@
 //   3Fh           read: 1024 bytes buffered, 1 byte unbuffered
 //   40h           write: the full buffer, a flush, or 1 byte unbuffered
 //   42h AL=0      position 0 (reset for reading / writing; failure ignored)
+//   42h AL=0,1,2  skipping input: where the file is, past the bytes, its end
 //   int 25h/26h   absolute sectors, large-partition form, one per call
 //   4Bh AL=0      start a program named as files are
 #pragma once
@@ -17,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "platform/machine.h"
 #include "rtio/port.h"
@@ -148,6 +150,19 @@ class Files {
 
   uint8_t read() { return state_.input_mode == 'I' ? read_buffered() : read_unbuffered(); }
 
+  // As count reads (count >= 1), returning the last byte: buffered, the
+  // bytes past the buffer are passed over by a seek, not read.
+  uint8_t skip(uint32_t count) {
+    if (state_.input_mode != 'I') return read_each(count, &Files::read_unbuffered);
+    const uint32_t buffered = static_cast<uint32_t>(state_.input_count - state_.input_position);
+    if (count <= buffered) {
+      state_.input_position = static_cast<uint16_t>(state_.input_position + count);
+      return state_.input_buffer[state_.input_position - 1u];
+    }
+    state_.input_position = state_.input_count;
+    return skip_in_file(count - buffered);
+  }
+
   void write(uint8_t byte) {
     if (state_.output_mode != 'O') {
       P::memory().write8(pc::linear(P::kData.segment, P::kData.scratch), byte);
@@ -272,6 +287,12 @@ class Files {
     const int32_t n = dos_read(state_.input_handle, P::kData.input_buffer, kBufferBytes);
     if (n < 0) return read_failed();
     if (n == 0) return end_of_file(state_.input_at_end);
+    return fill_buffer(n);
+  }
+
+  // The buffer holds the n > 0 bytes a read left in the data area: the
+  // first of them.
+  uint8_t fill_buffer(int32_t n) {
     copy_from_data_area(P::kData.input_buffer, state_.input_buffer.data(), static_cast<uint32_t>(n));
     state_.input_count = static_cast<uint16_t>(n);
     state_.input_at_end = 0;
@@ -285,6 +306,42 @@ class Files {
     if (n == 0) return end_of_file(state_.last_byte);
     state_.last_byte = P::memory().read8(pc::linear(P::kData.segment, P::kData.scratch));
     return state_.last_byte;
+  }
+
+  uint8_t read_each(uint32_t count, uint8_t (Files::*read_one)()) {
+    uint8_t byte = 0;
+    for (; count > 0; --count) byte = (this->*read_one)();
+    return byte;
+  }
+
+  // The buffer is empty: the next count bytes of the file by a seek to the
+  // last of them and a read from there. When the file ends before that
+  // byte, the reads from its end on come out as they would have: the first
+  // delivers 1Ah, each later one fails (all alike, so two stand for them).
+  uint8_t skip_in_file(uint32_t count) {
+    const uint16_t handle = state_.input_handle;
+    const std::optional<uint32_t> start = dos_seek(handle, 1, 0);
+    if (!start || uint64_t{*start} + count - 1 > 0xFFFFFFFFu || !dos_seek(handle, 0, *start + count - 1))
+      return read_each(count, &Files::read_buffered);
+    const int32_t n = dos_read(handle, P::kData.input_buffer, kBufferBytes);
+    if (n < 0) return read_failed();
+    if (n > 0) return fill_buffer(n);
+    const std::optional<uint32_t> end = dos_seek(handle, 2, 0);
+    const uint32_t there = end && *end > *start ? *end - *start : 0;  // < count
+    if (there > 0) state_.input_at_end = 0;
+    const uint8_t byte = end_of_file(state_.input_at_end);
+    return count - there > 1 ? end_of_file(state_.input_at_end) : byte;
+  }
+
+  // DOS 42h: the new position, or nothing when the seek failed.
+  static std::optional<uint32_t> dos_seek(uint16_t handle, uint8_t origin, uint32_t offset) {
+    pc::Regs r = request(0x42, origin);
+    r.bx = handle;
+    r.cx = static_cast<uint16_t>(offset >> 16);
+    r.dx = static_cast<uint16_t>(offset);
+    P::dos(r);
+    if (r.carry()) return std::nullopt;
+    return (static_cast<uint32_t>(r.dx) << 16) | r.ax;
   }
 
   // One DOS read into the data area at offset: the byte count, or -1 after

@@ -55,3 +55,8 @@ struct ChannelLib {
 using rt_internal::ChannelLib;
 
 #include "rtio/channel_calls.h"
+
+// Only the 32-bit build's texture loader passes over bytes it does not keep.
+void rt_skip_input(Channel channel, uint32_t count) {
+  rt_internal::channels().skip_input(channel, count);
+}

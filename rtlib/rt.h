@@ -61,6 +61,9 @@ int32_t rt_read_byte(Channel channel);
 int32_t rt_read_int(Channel channel);
 uint32_t rt_read_hex(Channel channel);
 void rt_push_back();  // the next read returns the last byte read again
+// As count rt_read_byte calls whose bytes are dropped (a buffered file
+// channel seeks past them).
+void rt_skip_input(Channel channel, uint32_t count);
 
 void rt_reset_input(Channel channel);
 void rt_reset_output(Channel channel);

@@ -95,16 +95,23 @@ void read_texture(const TextureFile& file, uint8_t* texture, uint8_t* palette) {
   }
 
   // Texels past a short or narrow image stay defined; bytes that would land
-  // outside the array are read (so a short file still ends in error 3) but
-  // not stored.
+  // outside the array count as read (so a short file still ends in error 3)
+  // but are passed over, all the rows of them at once: a header may claim
+  // 4 GB of them (65535 x 65535 fits 32 bits).
   std::memset(texture, 0, kTextureBytes);
+  uint32_t dropped = 0;
   for (int64_t r = static_cast<int64_t>(height) - 1; r >= 0; --r) {
-    for (uint32_t c = 0; c < width; ++c) {
-      const auto byte = static_cast<uint8_t>(next_byte());
-      const int64_t index = r * width + c;
-      if (index < kTextureBytes) texture[index] = byte;
+    const int64_t row_start = r * width;
+    const int64_t room = kTextureBytes - row_start;
+    const auto stored = static_cast<uint32_t>(room <= 0 ? 0 : room < width ? room : width);
+    if (stored > 0) {
+      rt_skip_input(kFileChannel, dropped);
+      dropped = 0;
     }
+    for (uint32_t c = 0; c < stored; ++c) texture[row_start + c] = static_cast<uint8_t>(next_byte());
+    dropped += width - stored;
   }
+  rt_skip_input(kFileChannel, dropped);
   rt_close_file(file.handle);
 }
 

@@ -11,6 +11,9 @@ namespace {
 constexpr uint32_t kMaxRepeat = 65535;
 constexpr size_t kQuotedCharacters = 40;
 
+// Frame numbers and repeat counts are decimal; codes and motions may be hex.
+enum class Digits { kDecimal, kDecimalOrHex };
+
 std::vector<std::string_view> split_words(std::string_view line) {
   std::vector<std::string_view> words;
   size_t i = 0;
@@ -23,15 +26,16 @@ std::vector<std::string_view> split_words(std::string_view line) {
   return words;
 }
 
-// A decimal or 0x-hex integer with an optional sign, within [min, max].
-std::optional<int64_t> parse_integer(std::string_view word, int64_t min, int64_t max) {
+// A decimal (or, where allowed, 0x-hex) integer with an optional sign,
+// within [min, max].
+std::optional<int64_t> parse_integer(std::string_view word, int64_t min, int64_t max, Digits digits) {
   bool negative = false;
   if (!word.empty() && (word[0] == '-' || word[0] == '+')) {
     negative = word[0] == '-';
     word.remove_prefix(1);
   }
   int base = 10;
-  if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+  if (digits == Digits::kDecimalOrHex && word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
     base = 16;
     word.remove_prefix(2);
   }
@@ -49,8 +53,9 @@ void expect_arguments(const std::vector<std::string_view>& words, size_t count, 
   if (words.size() != count + 2) throw ScriptError(line, std::string("expected '") + usage + "'");
 }
 
-int64_t integer_argument(std::string_view word, int64_t min, int64_t max, int line, const char* what) {
-  const auto value = parse_integer(word, min, max);
+int64_t integer_argument(std::string_view word, int64_t min, int64_t max, int line, const char* what,
+                         Digits digits = Digits::kDecimalOrHex) {
+  const auto value = parse_integer(word, min, max, digits);
   if (!value)
     throw ScriptError(line, std::string(what) + " " + quote_word(word) + " is not a number in " +
                                 std::to_string(min) + ".." + std::to_string(max));
@@ -63,7 +68,7 @@ ScriptEvent parse_event(const std::vector<std::string_view>& words, int line) {
   const std::string_view at = words[0];
   if (at.size() < 2 || at[0] != '@')
     throw ScriptError(line, "expected '@FRAME COMMAND ...', found " + quote_word(at));
-  const auto frame = parse_integer(at.substr(1), 0, INT64_MAX);
+  const auto frame = parse_integer(at.substr(1), 0, INT64_MAX, Digits::kDecimal);
   if (!frame || at[1] == '-' || at[1] == '+')
     throw ScriptError(line, "bad frame number " + quote_word(at.substr(1)));
   event.frame = static_cast<uint64_t>(*frame);
@@ -80,8 +85,8 @@ ScriptEvent parse_event(const std::vector<std::string_view>& words, int line) {
       const std::string_view repeat = words[3];
       if (repeat.size() < 2 || repeat[0] != 'x' || repeat[1] < '0' || repeat[1] > '9')
         throw ScriptError(line, "expected a repeat count 'xN', found " + quote_word(repeat));
-      event.repeat =
-          static_cast<uint32_t>(integer_argument(repeat.substr(1), 1, kMaxRepeat, line, "repeat count"));
+      event.repeat = static_cast<uint32_t>(
+          integer_argument(repeat.substr(1), 1, kMaxRepeat, line, "repeat count", Digits::kDecimal));
     }
   } else if (command == "keycode") {
     expect_arguments(words, 2, line, "keycode SCAN CHAR");
@@ -133,6 +138,8 @@ Script parse_script(std::string_view text) {
     if (end == std::string_view::npos) end = text.size();
     ++line;
     std::string_view content = text.substr(start, end - start);
+    if (content.size() > kMaxScriptLineBytes)
+      throw ScriptError(line, "longer than " + std::to_string(kMaxScriptLineBytes) + " bytes, the limit of a line");
     if (const size_t hash = content.find('#'); hash != std::string_view::npos)
       content = content.substr(0, hash);
     const auto words = split_words(content);

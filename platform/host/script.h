@@ -1,13 +1,14 @@
 // Input scripts: one event per line, `@FRAME COMMAND ARGS...`, `#` starts a
 // comment, blank lines are ignored.
 //
-//   key NAME [xN]       keystroke(s) into the BIOS keyboard buffer
+//   key NAME [xN]       keystroke(s) into the BIOS keyboard buffer (N decimal)
 //   keycode SCAN CHAR   a raw keystroke (decimal or 0x hex, 0..255)
 //   move DX DY          mouse motion counts (right and down positive)
 //   buttons MASK        mouse buttons held from now on (bit 0 left, 1 right)
 //
-// An event @N takes effect right after frame N has been presented (@0:
-// before the program starts); events of one frame keep their file order.
+// An event @N (N decimal) takes effect right after frame N has been
+// presented (@0: before the program starts); events of one frame keep their
+// file order. A line holds at most kMaxScriptLineBytes bytes.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,8 @@ struct ScriptError : std::runtime_error {
       : std::runtime_error("line " + std::to_string(line_number) + ": " + message), line(line_number) {}
   int line;
 };
+
+constexpr size_t kMaxScriptLineBytes = size_t{4} << 20;
 
 // Throws ScriptError naming the first bad line.
 Script parse_script(std::string_view text);

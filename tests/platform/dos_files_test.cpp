@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "fake_host.h"
@@ -84,6 +85,38 @@ TEST_F(DosFiles, OpenFailuresGiveDosCodes) {
   for (auto [name, code] : cases) expect_error(named(0x3D00, name), code, name);
   expect_error(named(0x3D07, "DATA.BIN"), 12, "access code 7");
   expect_error(named(0x3C00, "SUB"), 5, "create over a directory");
+}
+
+// Only regular files open: a FIFO would hold the machine until a writer
+// came (or fail to open for writing without a reader), a device never ends.
+// Each is refused at once with access denied, and the host message says what
+// it is.
+TEST_F(DosFiles, FifosAndDevicesAreRefusedWithoutWaitingAndNamed) {
+#if defined(__EMSCRIPTEN__)
+  GTEST_SKIP() << "node's file system makes no FIFOs";
+#endif
+  ASSERT_EQ(::mkfifo("pipe.bmp", 0600), 0);
+  std::filesystem::create_symlink("/dev/null", "null.bmp");
+  struct Case {
+    const char* name;
+    const char* host;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"PIPE.BMP", "pipe.bmp", "not a regular file (a FIFO)"},
+      {"NULL.BMP", "null.bmp", "not a regular file (a character device)"},
+  };
+  for (const Case& c : cases) {
+    for (const uint16_t ax : {0x3D00, 0x3D01, 0x3D02, 0x3C00}) {
+      SCOPED_TRACE(std::string(c.name) + " AX " + std::to_string(ax));
+      expect_error(named(ax, c.name), 5, c.name);
+      const std::optional<pc::FileTrouble> trouble = rig.pc->file_trouble();
+      ASSERT_TRUE(trouble.has_value());
+      EXPECT_EQ(trouble->what, c.what);
+      EXPECT_NE(trouble->host_path.find(c.host), std::string::npos) << trouble->host_path;
+    }
+  }
+  EXPECT_EQ(std::filesystem::status("pipe.bmp").type(), std::filesystem::file_type::fifo);
 }
 
 TEST_F(DosFiles, NamesMatchWithoutRegardToCase) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_files.h"
 #include "program_fixture.h"
 #include "rtlib/rt.h"
 
@@ -105,6 +106,103 @@ TEST_F(FileTest, ResetAfterPartialReadStartsAgain) {
     EXPECT_EQ(rt_read_byte(kFile), 'b');
     rt_close_file(handle);
   });
+}
+
+// Skipping is reading and dropping: the same bytes and errors follow it,
+// inside the buffer, across refills, up to the end and past it, buffered
+// and not, with a pushed-back byte pending.
+TEST_F(FileTest, SkippingInputIsReadingAndDropping) {
+  constexpr int32_t kLength = 3000;
+  std::string data(kLength, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + i % 23);
+  put_file("BIG.DAT", data);
+  struct Case {
+    int32_t before;  // bytes read first
+    uint32_t count;  // then skipped
+    bool push_back = false;
+  };
+  const Case cases[] = {
+      {0, 1},           {10, 1013},      {10, 1014},      {10, 1015},   {0, 2048},
+      {0, kLength - 1}, {0, kLength},    {0, kLength + 1}, {0, kLength + 2}, {100, 4000000000u},
+      {kLength, 1},     {kLength + 1, 1}, {kLength + 1, 5}, {5, 1, true},  {5, 1500, true},
+  };
+  // What the program sees after the first bytes and the skip (or as many
+  // reads): the errors, the last byte again, the next three bytes.
+  const auto trace = [&](int32_t letter, const Case& c, bool skip) {
+    std::vector<int32_t> seen;
+    run([&] {
+      rt_set_error_trap(0);
+      const int32_t handle = rt_open_file("BIG.DAT"_rt, 0);
+      rt_set_open_mode(letter, handle);
+      rt_reset_input(kFile);
+      for (int32_t i = 0; i < c.before; ++i) rt_read_byte(kFile);
+      if (c.push_back) rt_push_back();
+      seen.push_back(rt_take_error());
+      if (skip) {
+        rt_skip_input(kFile, c.count);
+      } else {
+        for (uint32_t i = 0; i < c.count && i < kLength + 10; ++i) rt_read_byte(kFile);  // later ones fail alike
+      }
+      seen.push_back(rt_take_error());
+      rt_push_back();
+      seen.push_back(rt_read_byte(kFile));
+      for (int i = 0; i < 3; ++i) {
+        seen.push_back(rt_read_byte(kFile));
+        seen.push_back(rt_take_error());
+      }
+      rt_close_file(handle);
+    });
+    return seen;
+  };
+  for (const int32_t letter : {'I', 'i'}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(1, static_cast<char>(letter)) + " after " + std::to_string(c.before) + " skip " +
+                   std::to_string(c.count) + (c.push_back ? " pushed back" : ""));
+      if (letter == 'i' && c.count > kLength + 10) continue;  // unbuffered, it is reading
+      EXPECT_EQ(trace(letter, c, true), trace(letter, c, false));
+    }
+  }
+}
+
+namespace counted {
+size_t host_reads = 0;
+ssize_t read(int fd, void* buffer, size_t count) {
+  ++host_reads;
+  return ::read(fd, buffer, count);
+}
+}  // namespace counted
+
+// A buffered file passes over what is skipped with seeks: a skip of most of
+// 100 MB reads once, where it lands; the end of the file is found the same
+// way, and a fatal error 3 still ends the program past it.
+TEST_F(FileTest, SkippingABufferedFileReadsOnlyWhereItLands) {
+  constexpr uint32_t kLength = 100u << 20;
+  put_file("SPARSE.DAT", "head");
+  std::filesystem::resize_file("SPARSE.DAT", kLength);
+  {
+    std::fstream f("SPARSE.DAT", std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(kLength - 2);
+    f << "yz";
+  }
+  const pc::HostFileCalls saved = pc::host_file_calls();
+  pc::host_file_calls().read = counted::read;
+  size_t reads = 0;
+  const int code = run([&] {
+    rt_set_open_mode('I', rt_open_file("SPARSE.DAT"_rt, 0));
+    rt_reset_input(kFile);
+    EXPECT_EQ(rt_read_byte(kFile), 'h');
+    counted::host_reads = 0;
+    rt_skip_input(kFile, kLength - 2);  // to the y
+    reads = counted::host_reads;
+    EXPECT_EQ(rt_read_byte(kFile), 'z');
+    EXPECT_EQ(rt_read_byte(kFile), 0x1A);
+    rt_skip_input(kFile, 4000000000u);
+    ADD_FAILURE() << "skipping on past the end did not fail";
+  });
+  pc::host_file_calls() = saved;
+  EXPECT_EQ(reads, 1u);
+  EXPECT_EQ(code, 3);
+  EXPECT_NE(host_.console.find("RUN-TIME ERROR 3: I/O"), std::string::npos) << host_.console;
 }
 
 TEST_F(FileTest, NamesStopAtCommaAndSkipLeadingBlanks) {

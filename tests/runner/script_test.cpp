@@ -139,6 +139,8 @@ TEST(Script, ABadLineIsReportedWithItsNumber) {
       {"@1 move 1 2147483648\n", 1},  // beyond 32 bits
       {"@1 buttons 8\n", 1},          // no such button
       {"# ok\n@2 buttons -1\n", 2},
+      {"@0x10 key a\n", 1},          // frame numbers are decimal
+      {"@1 key a x0x10\n", 1},       // and so are repeat counts
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,6 +1,7 @@
 // The torus_run command line: every bad argument names its option (or the
 // script line) and exits 64; a good headless run writes its screenshots.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -64,6 +65,8 @@ TEST_F(TorusRun, BadArgumentsNameTheOptionAndExit64) {
   const CatalogEntry* program = any_program();
   const std::string p(program->short_name);
   write("bad.script", "@1 key Esc\n@2 key NoSuchKey\n");
+  write("hex.script", "@0x10 key Esc\n");
+  write("hex_repeat.script", "# keycode takes hex\n@1 keycode 0x01 0x1B\n@2 key Esc x0x10\n");
   struct Case {
     std::string args;
     std::string names;
@@ -86,6 +89,9 @@ TEST_F(TorusRun, BadArgumentsNameTheOptionAndExit64) {
       {p + " --no-such-option", "--no-such-option"},
       {p + " --script missing.script", "--script"},
       {p + " --script bad.script", "line 2"},
+      // Headless, so that a script read otherwise ends its run.
+      {p + " --headless --script hex.script", "line 1: bad frame number '0x10'"},
+      {p + " --headless --script hex_repeat.script", "line 3: repeat count '0x10' is not a number in 1..65535"},
       {p + " --script .", "--script: cannot read '.': Is a directory"},
       {p + " --script /proc/self/mem", "--script: cannot read '/proc/self/mem'"},  // a read that fails
       {p + " --out /proc/no/such/dir", "--out"},
@@ -119,6 +125,44 @@ TEST_F(TorusRun, BadWordsAreQuotedShortAndEscaped) {
   const Result zero = run(std::string(program->name) + " --script nul.script");
   EXPECT_EQ(zero.code, 64);
   EXPECT_NE(zero.err.find("unknown key name 'a\\x00b'"), std::string::npos) << zero.err;
+  // A directory that cannot be made, named as the other messages name paths.
+  const std::string out_dir = "\x1b[31m" + std::string(5000, 'd');
+  const Result out = run(std::string(program->name) + " --out '" + out_dir + "'");
+  EXPECT_EQ(out.code, 64);
+  EXPECT_NE(out.err.find("--out: cannot create directory '\\x1B[31m" + std::string(35, 'd') + "'...: "),
+            std::string::npos)
+      << out.err;
+  EXPECT_LT(out.err.size(), 300u);
+}
+
+// A script or a texture must be a regular file: a FIFO without a writer
+// would hold the check for ever, a device never ends (a script of /dev/zero
+// grew until memory ran out). A script is read whole, up to 64 MB.
+TEST_F(TorusRun, InputsThatAreNoRegularFileOrTooLargeAreRefused) {
+  const CatalogEntry* program = any_program();
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  write("big.script", "@1 key Esc\n");
+  fs::resize_file(dir_ / "big.script", (uint64_t{64} << 20) + 1);
+  write("whole.script", "@1 key Esc\n");
+  fs::resize_file(dir_ / "whole.script", uint64_t{64} << 20);
+  const std::pair<std::string, std::string> cases[] = {
+      {"--texture pipe", "--texture: cannot read 'pipe': not a regular file"},
+      {"--script pipe", "--script: cannot read 'pipe': not a regular file"},
+      {"--texture /dev/zero", "--texture: cannot read '/dev/zero': not a regular file"},
+      {"--script /dev/zero", "--script: cannot read '/dev/zero': not a regular file"},
+      {"--script big.script", "--script: 'big.script' is larger than 67108864 bytes, the limit of a script"},
+      // At the limit it is read and parsed: its NULs are a line too long.
+      {"--script whole.script", "script 'whole.script' line 2: longer than 4194304 bytes, the limit of a line"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(args);
+    // Bounded in time only so that a check that waits fails instead of hanging.
+    const Result r = run_command("timeout 60 '" TORUS_RUN "' " + std::string(program->short_name) + " " + args,
+                                 "SDL_VIDEODRIVER=dummy");
+    EXPECT_EQ(r.code, 64);
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(fs::status(dir_ / "pipe").type(), fs::file_type::fifo);
 }
 
 TEST_F(TorusRun, HeadlessRunStopsAtTheFrameLimitWithItsScreenshots) {

@@ -4,6 +4,7 @@
 // and whole frames checked by an exact hash of the indexed screen and its
 // palette.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -136,6 +137,20 @@ TEST(TorusGouraud, MissingTextureShowsTheMessageThenEndsInAnIoErrorWithoutWaitin
   EXPECT_TRUE(contains(r.console, ": I/O")) << r.console;
   EXPECT_FALSE(contains(r.console, "Press any key")) << r.console;
   EXPECT_FALSE(std::filesystem::exists(session.shot(1)));
+}
+
+// A FIFO is no file to read a texture from: it is refused without waiting
+// for a writer, and the runner's line says what it is.
+TEST(TorusGouraud, TextureThatIsAFifoIsNotFoundAndTheRunnerSaysWhatItIs) {
+  Session session("torus_gouraud", torus_gouraud);
+  const std::filesystem::path texture = session.dir() / "TEXTURE.BMP";
+  std::filesystem::remove(texture);
+  ASSERT_EQ(::mkfifo(texture.c_str(), 0600), 0);
+  const Outcome r = session.run("", 1, "1");
+  EXPECT_EQ(r.code, 3);
+  EXPECT_EQ(r.console.rfind("TEXTURE.BMP not found\n", 0), 0u) << r.console;
+  EXPECT_EQ(r.errors, "TEXTURE.BMP: not a regular file (a FIFO)\n");
+  EXPECT_EQ(std::filesystem::status(texture).type(), std::filesystem::file_type::fifo);
 }
 
 TEST(TorusMaterial, NeedsNoTextureFile) {

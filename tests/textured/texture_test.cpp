@@ -5,7 +5,11 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <string>
+
+#include "platform/host_files.h"
 
 #include "tests/textured/textured_pc.h"
 
@@ -193,6 +197,49 @@ TEST(LoadTexture, UnusualHeaderFieldsAreWarnedOfAndReadAsUsual) {
     for (int r = 0; r < 480; ++r)
       for (int col = 0; col < 640; ++col)
         ASSERT_EQ(image_pixel(r, col), g.texture[r * 640 + col]) << r << "," << col;
+  }
+}
+
+namespace counted {
+size_t host_reads = 0;
+ssize_t read(int fd, void* buffer, size_t count) {
+  ++host_reads;
+  return ::read(fd, buffer, count);
+}
+}  // namespace counted
+
+// A header that claims far more rows than the array holds, on a sparse file
+// as long as it says: the rows past the array are passed over, not read,
+// and the rows that fit come out as from any other file.
+TEST(LoadTexture, RowsPastTheArrayArePassedOverNotRead) {
+  struct Case {
+    uint32_t width, height;
+  };
+  for (const Case c : {Case{640, 65535}, Case{65535, 700}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    ScratchDirectory dir("texture-sparse");
+    write_bitmap(c.width, static_cast<int32_t>(c.height), 0);
+    const uint64_t pixels = uint64_t{c.width} * c.height;
+    std::filesystem::resize_file("TEXTURE.BMP", 1078 + pixels);
+    {
+      // The texels that land in the array: the image's top rows, the file's last.
+      std::fstream f("TEXTURE.BMP", std::ios::binary | std::ios::in | std::ios::out);
+      for (int64_t index = 0; index < kTextureBytes; ++index) {
+        const int64_t r = index / c.width, column = index % c.width;
+        if (column == 0) f.seekp(static_cast<std::streamoff>(1078 + (c.height - 1 - r) * c.width));
+        f.put(static_cast<char>(image_pixel(r, column)));
+      }
+    }
+    const pc::HostFileCalls saved = pc::host_file_calls();
+    pc::host_file_calls().read = counted::read;
+    counted::host_reads = 0;
+    TexturedPc pc;
+    const LoadResult result = load(pc);
+    pc::host_file_calls() = saved;
+    EXPECT_EQ(0, result.exit_code);
+    EXPECT_LT(counted::host_reads, 2 + 2 * kTextureBytes / 1024) << "bytes past the array were read";
+    for (int64_t index = 0; index < kTextureBytes; ++index)
+      ASSERT_EQ(image_pixel(index / c.width, index % c.width), globals().texture[index]) << index;
   }
 }
 
