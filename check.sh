@@ -4,6 +4,7 @@
 # sanitizers); then the threaded tests under the `tsan` preset, and the `fuzz`
 # preset (clang, libFuzzer) runs every fuzz target over its corpus and a few
 # new inputs; and a whole-program link that refuses two classes of one name.
+# The ci preset's tests include the Debian package, built and checked.
 # Installs the Debian packages it needs when they are missing.
 set -eu
 cd "$(dirname "$0")"
@@ -12,6 +13,8 @@ cd "$(dirname "$0")"
 ensure_packages libsdl2-dev libpng-dev zlib1g-dev libgtest-dev libbenchmark-dev console-setup-linux \
   cmake g++ pkg-config xvfb xauth imagemagick x11-utils libgif-dev xdotool
 ensure_packages clang-14 libfuzzer-14-dev libclang-rt-14-dev
+# The Debian package's test: dpkg-shlibdeps, lintian and the desktop files' validators.
+ensure_packages dpkg-dev lintian desktop-file-utils appstream
 
 jobs=${JOBS:-$(job_count)}
 build_preset() {

@@ -17,31 +17,51 @@ bin="$repo/$build/bin"
 out="$repo/docs/gifs"
 mkdir -p "$out"
 
+command -v convert >/dev/null 2>&1 || { echo "error: needs ImageMagick's convert (apt-get install imagemagick)" >&2; exit 1; }
+
 # The mouse turns the viewers a little every frame; torus_wire turns by
-# itself and ignores it. 2.4 s each: the viewers at 25 frames a second
-# (4/100 s each, which browsers show as recorded; their counters read 24),
-# torus_wire in its own 144 retraces (a picture every second one).
-script=$(mktemp)
-trap 'rm -f "$script"' EXIT
+# itself and ignores it. 2.4 s each: the viewers in 20 frames of 120 ms,
+# torus_wire in its own 144 retraces (a picture every second one, of which
+# every second one is kept).
+#
+# Light enough for a README (under 2 MB in all): only the square that
+# shows the torus (the viewers' 480 x 480 picture, torus_wire's middle),
+# scaled to 300 x 300 by area, in the recording's own colours (torus_wire's
+# lines and their blends in 8), each frame stored as its change over the
+# one before.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+script=$work/turn.script
 frame=0
-while [ $frame -lt 60 ]; do
-  echo "@$frame move 8 3" >>"$script"
+while [ $frame -lt 20 ]; do
+  echo "@$frame move 24 9" >>"$script"
   frame=$((frame + 1))
 done
+side=300
 
 made=""
 for program in torus_texture torus_gouraud torus_material torus_lightbutton torus_wire; do
   [ -x "$bin/$program" ] || continue
-  frames=60
-  [ "$program" = torus_wire ] && frames=144
-  "$bin/torus_run" "$program" --headless --script "$script" --frames $frames --frame-ms 40 \
-    --texture "$bin/TEXTURE.BMP" --record "$out/$program.gif"
+  raw=$work/$program.gif
+  if [ "$program" = torus_wire ]; then
+    "$bin/torus_run" "$program" --headless --frames 144 --record "$raw"
+    odd=$(seq -s, 1 2 "$(($(convert "$raw" -format '%n\n' info: | head -1) - 1))")
+    convert "$raw" -coalesce -delete "$odd" -set delay 7 -crop 480x480+80+0 +repage \
+      -filter box -resize ${side}x$side "$work/scaled.gif"
+    convert "$work/scaled.gif[0]" +dither -colors 8 "$work/palette.gif"
+    convert "$work/scaled.gif" +dither -remap "$work/palette.gif" -layers Optimize "$out/$program.gif"
+  else
+    "$bin/torus_run" "$program" --headless --script "$script" --frames 20 --frame-ms 120 \
+      --texture "$bin/TEXTURE.BMP" --record "$raw"
+    convert "$raw" -coalesce -crop 480x480+160+0 +repage -filter box -resize ${side}x$side \
+      +dither -remap "$raw[0]" -layers Optimize "$out/$program.gif"
+  fi
   made="$made $program"
 done
 [ -n "$made" ] || { echo "error: no program is built in $bin" >&2; exit 1; }
 
 # The README block: one picture per program made.
-block=$(mktemp)
+block=$work/block
 {
   echo "<!-- gifs: made by docs/make_gifs.sh; do not edit by hand -->"
   for program in $made; do
@@ -55,5 +75,4 @@ awk -v block="$block" '
   !skip { print }
 ' README.md >README.md.new
 mv README.md.new README.md
-rm -f "$block"
-echo "made:$made (docs/gifs/), README updated"
+echo "made:$made (docs/gifs/, $(cat "$out"/*.gif | wc -c) bytes in all), README updated"

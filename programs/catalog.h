@@ -22,6 +22,7 @@ struct CatalogEntry {
   std::string_view short_name;  // texture
   ProgramEntry entry;
   std::string_view summary;     // what it shows, one line
+  bool reads_texture;           // opens TEXTURE.BMP of the current directory
 };
 
 std::span<const CatalogEntry> program_catalog();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/host/installed_texture.h"
 #include "platform/host/runner.h"
 #include "programs/catalog.h"
 
@@ -39,5 +40,7 @@ int main(int argc, char** argv) {
   }
   pchost::RunOptions options;
   options.title = TORUS_PROGRAM_NAME;
+  if (find_program(TORUS_PROGRAM_NAME)->reads_texture)
+    pchost::serve_installed_texture(options, TORUS_PROGRAM_NAME);
   return pchost::run_program(TORUS_PROGRAM, options);
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/installed_texture.h"
 #include "platform/host/runner.h"
 #include "programs/catalog.h"
 
@@ -307,5 +308,6 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  if (command.program->reads_texture) pchost::serve_installed_texture(command.options, command.options.title);
   return pchost::run_program(command.program->entry, command.options);
 }
