@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "textured/colour_search.h"
 
 namespace torus {
 namespace {
@@ -127,8 +128,13 @@ int32_t nearest_colour(const uint8_t* palette, int32_t red, int32_t green, int32
 }
 
 void build_shade_table(const uint8_t* palette, const ShadeTable& shade_table, ColourDistance distance) {
+  // Each step's target differs from the last in one component: its answer
+  // is a close hint for the next.
+  const ColourSearch search(palette, distance);
+  int32_t previous = -1;
   const auto nearest = [&](int32_t r, int32_t g, int32_t b) {
-    return static_cast<uint8_t>(nearest_colour(palette, r, g, b, distance));
+    previous = search.nearest(r, g, b, previous);
+    return static_cast<uint8_t>(previous);
   };
   for (int32_t c = 0; c < kColours; ++c) {
     const int32_t red = palette[3 * c];
