@@ -54,4 +54,29 @@ int32_t ColourSearch::nearest(int32_t red, int32_t green, int32_t blue, int32_t 
   return best_index;
 }
 
+ColourMemo::ColourMemo() : keys_(kSlots, kEmpty), indices_(kSlots, 0) {}
+
+uint32_t ColourMemo::key(int32_t red, int32_t green, int32_t blue) {
+  return static_cast<uint32_t>(red & 0xFF) << 16 | static_cast<uint32_t>(green & 0xFF) << 8 |
+         static_cast<uint32_t>(blue & 0xFF);
+}
+
+int32_t ColourMemo::find(int32_t red, int32_t green, int32_t blue) const {
+  const uint32_t k = key(red, green, blue);
+  for (uint32_t at = slot(k);; at = (at + 1) & (kSlots - 1)) {
+    if (keys_[at] == k) return indices_[at];
+    if (keys_[at] == kEmpty) return -1;
+  }
+}
+
+void ColourMemo::add(int32_t red, int32_t green, int32_t blue, int32_t index) {
+  if (used_ >= kSlots / 4 * 3) return;
+  const uint32_t k = key(red, green, blue);
+  uint32_t at = slot(k);
+  while (keys_[at] != kEmpty && keys_[at] != k) at = (at + 1) & (kSlots - 1);
+  if (keys_[at] == kEmpty) ++used_;
+  keys_[at] = k;
+  indices_[at] = static_cast<uint8_t>(index);
+}
+
 }  // namespace torus

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "textured/texture.h"
 
@@ -40,6 +41,29 @@ class ColourSearch {
   std::array<Entry, kColours> by_sum_{};  // stable: equal sums keep index order
   std::array<Entry, kColours> by_index_{};
   std::array<uint16_t, 3 * 255 + 2> first_sum_{};  // [v]: first position in by_sum_ whose sum >= v
+};
+
+// Answers already found, by target: across a shade table most targets
+// repeat (a texture's palette gives about one new target in eight), so each
+// is searched once. Targets in 0..255 per component; once three quarters
+// full it takes no more and those are searched every time.
+class ColourMemo {
+ public:
+  ColourMemo();
+  // The palette index stored for the target, or -1.
+  int32_t find(int32_t red, int32_t green, int32_t blue) const;
+  void add(int32_t red, int32_t green, int32_t blue, int32_t index);
+
+ private:
+  static constexpr uint32_t kSlotBits = 14;
+  static constexpr uint32_t kSlots = 1u << kSlotBits;
+  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;  // no target packs to it
+  static uint32_t key(int32_t red, int32_t green, int32_t blue);
+  static uint32_t slot(uint32_t key) { return (key * 0x9E3779B1u) >> (32 - kSlotBits); }
+
+  std::vector<uint32_t> keys_;
+  std::vector<uint8_t> indices_;
+  uint32_t used_ = 0;
 };
 
 }  // namespace torus
