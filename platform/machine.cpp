@@ -30,7 +30,7 @@ void MemoryWindow::write_block(uint32_t address, const uint8_t* in, uint32_t n) 
   for (uint32_t i = 0; i < n; ++i) write8(address + i, in[i]);
 }
 
-Memory::Memory(uint32_t size_bytes) : ram_(size_bytes, 0) {}
+Memory::Memory(uint32_t size_bytes) : ram_(size_bytes) {}
 
 MemoryWindow* Memory::window_at(uint32_t address) const {
   if (address >= kRealModeBytes) return nullptr;

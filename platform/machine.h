@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/zeroed_bytes.h"
+
 namespace pc {
 
 class Host;
@@ -190,7 +192,7 @@ class Memory {
     return address < kRealModeBytes ? pages_[address / kPageBytes].window : nullptr;
   }
 
-  std::vector<uint8_t> ram_;
+  ZeroedBytes ram_;  // untouched pages cost nothing: most programs use little of it
   struct Mapping { uint32_t first, last; MemoryWindow* window; };
   std::vector<Mapping> windows_;
   // First MiB in 4 KB pages: the one window covering a page, or none; mixed
