@@ -229,6 +229,12 @@ void Memory::write_block(uint32_t address, const uint8_t* in, uint32_t n) {
   }
 }
 
+uint8_t* Memory::window_bytes(uint32_t address, uint32_t length) {
+  MemoryWindow* w;
+  if (length == 0 || run_with_one_owner(address, length, w) != length || w == nullptr) return nullptr;
+  return w->bytes_at(address, length);
+}
+
 const uint8_t* Memory::span_routed(uint32_t address, uint32_t length) const {
   const uint64_t end = static_cast<uint64_t>(address) + length;
   if (end > ram_.size()) return nullptr;

@@ -101,6 +101,10 @@ class MemoryWindow {
   virtual void write16(uint32_t address, uint16_t value);
   virtual uint32_t read32(uint32_t address);
   virtual void write32(uint32_t address, uint32_t value);
+  // Host bytes that hold [address, address + length) as plain memory, for a
+  // caller to copy into at once; nullptr (the default) when they are not so
+  // held and the accesses above must serve them.
+  virtual uint8_t* bytes_at(uint32_t, uint32_t) { return nullptr; }
   // Runs of n bytes from address upwards default to byte accesses, lowest
   // address first.
   virtual void read_block(uint32_t address, uint8_t* out, uint32_t n);
@@ -169,6 +173,10 @@ class Memory {
     return span_routed(address, length);
   }
   const uint8_t* span_routed(uint32_t address, uint32_t length) const;  // span by the window list
+  // Host bytes of [address, address + length) when one window serves all of
+  // it and holds them as plain memory (bytes_at); writing them is what
+  // write_block would do. Otherwise nullptr.
+  uint8_t* window_bytes(uint32_t address, uint32_t length);
 
   // Routes [first, last] to a device; the range must lie in the first MiB.
   void map_window(uint32_t first, uint32_t last, MemoryWindow* window);

@@ -54,6 +54,10 @@ class VgaMemory : public MemoryWindow {
   void write16(uint32_t address, uint16_t value) override;
   uint32_t read32(uint32_t address) override;
   void write32(uint32_t address, uint32_t value) override;
+  // The linear models hold the window's bytes as memory.
+  uint8_t* bytes_at(uint32_t address, uint32_t length) override {
+    return length > 0 ? linear_at(address, length) : nullptr;
+  }
   void read_block(uint32_t address, uint8_t* out, uint32_t n) override;
   void write_block(uint32_t address, const uint8_t* in, uint32_t n) override;
 

@@ -209,6 +209,31 @@ TEST(Vesa, SetModeClearsWhatEveryWayOfWritingLeft) {
   }
 }
 
+// A copy straight into the window's bytes lands where write_block would put
+// it; where the window does not hold its bytes as memory there are none.
+TEST(Vesa, WindowBytesAreWhatWriteBlockWouldWrite) {
+  const std::vector<uint8_t> in(0x200, 0x3C);
+  VideoRig direct, block;
+  for (VideoRig* rig : {&direct, &block}) {
+    rig->int10(0x4F02, 0x0101);
+    rig->int10(0x4F05, 0x0000, 0, 2);
+  }
+  uint8_t* bytes = direct.machine.memory().window_bytes(0xAFE00, 0x200);
+  ASSERT_NE(bytes, nullptr);
+  std::copy(in.begin(), in.end(), bytes);
+  block.machine.memory().write_block(0xAFE00, in.data(), 0x200);
+  EXPECT_EQ(direct.render().pixels, block.render().pixels);
+
+  pc::Memory& m = direct.machine.memory();
+  EXPECT_EQ(m.window_bytes(0xAFF00, 0x101), nullptr);  // past the window's end
+  EXPECT_EQ(m.window_bytes(0x9FFFF, 2), nullptr);      // from plain memory into it
+  EXPECT_EQ(m.window_bytes(0xA0000, 0), nullptr);
+  direct.int10(0x4F05, 0x0000, 0, 0x7FFF);  // past video memory
+  EXPECT_EQ(m.window_bytes(0xA0000, 1), nullptr);
+  direct.int10(0x0012);  // planar: through the graphics controller only
+  EXPECT_EQ(m.window_bytes(0xA0000, 1), nullptr);
+}
+
 TEST(Vesa, WindowPositionIsHarmlessInBiosModes) {
   VideoRig rig;
   rig.int10(0x0013);
