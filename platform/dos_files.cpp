@@ -256,8 +256,7 @@ void DosFiles::read(Regs& regs) {
     trouble.file_bytes = ::fstat(h->fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
     trouble_ = trouble;
   }
-  Memory& m = machine_.memory();
-  for (ssize_t i = 0; i < n; ++i) m.write8(address + static_cast<uint32_t>(i), buffer[static_cast<size_t>(i)]);
+  machine_.memory().write_block(address, buffer.data(), static_cast<uint32_t>(n));
   regs.ax = static_cast<uint16_t>(n);
   dos_ok(regs);
 }

@@ -26,6 +26,11 @@ class Host {
   // for instance); the window backend ignores it.
   virtual void advance_us(uint64_t) {}
 
+  // A status register just read (the retrace bit) reads the same until this
+  // time: a host whose clock is real may sleep until then while a program
+  // keeps polling it. Headless time moves on only through advance_us.
+  virtual void steady_until_us(uint64_t) {}
+
   // A frame boundary. May throw PowerOff to switch the machine off.
   virtual void frame(Machine& machine, FrameKind kind) = 0;
 

@@ -30,7 +30,7 @@ void MemoryWindow::write_block(uint32_t address, const uint8_t* in, uint32_t n) 
   for (uint32_t i = 0; i < n; ++i) write8(address + i, in[i]);
 }
 
-Memory::Memory(uint32_t size_bytes) : ram_(size_bytes, 0) {}
+Memory::Memory(uint32_t size_bytes) : ram_(size_bytes) {}
 
 MemoryWindow* Memory::window_at(uint32_t address) const {
   if (address >= kRealModeBytes) return nullptr;
@@ -227,6 +227,12 @@ void Memory::write_block(uint32_t address, const uint8_t* in, uint32_t n) {
     in += run;
     n -= run;
   }
+}
+
+uint8_t* Memory::window_bytes(uint32_t address, uint32_t length) {
+  MemoryWindow* w;
+  if (length == 0 || run_with_one_owner(address, length, w) != length || w == nullptr) return nullptr;
+  return w->bytes_at(address, length);
 }
 
 const uint8_t* Memory::span_routed(uint32_t address, uint32_t length) const {

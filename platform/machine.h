@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/zeroed_bytes.h"
+
 namespace pc {
 
 class Host;
@@ -99,6 +101,10 @@ class MemoryWindow {
   virtual void write16(uint32_t address, uint16_t value);
   virtual uint32_t read32(uint32_t address);
   virtual void write32(uint32_t address, uint32_t value);
+  // Host bytes that hold [address, address + length) as plain memory, for a
+  // caller to copy into at once; nullptr (the default) when they are not so
+  // held and the accesses above must serve them.
+  virtual uint8_t* bytes_at(uint32_t, uint32_t) { return nullptr; }
   // Runs of n bytes from address upwards default to byte accesses, lowest
   // address first.
   virtual void read_block(uint32_t address, uint8_t* out, uint32_t n);
@@ -167,6 +173,10 @@ class Memory {
     return span_routed(address, length);
   }
   const uint8_t* span_routed(uint32_t address, uint32_t length) const;  // span by the window list
+  // Host bytes of [address, address + length) when one window serves all of
+  // it and holds them as plain memory (bytes_at); writing them is what
+  // write_block would do. Otherwise nullptr.
+  uint8_t* window_bytes(uint32_t address, uint32_t length);
 
   // Routes [first, last] to a device; the range must lie in the first MiB.
   void map_window(uint32_t first, uint32_t last, MemoryWindow* window);
@@ -190,7 +200,7 @@ class Memory {
     return address < kRealModeBytes ? pages_[address / kPageBytes].window : nullptr;
   }
 
-  std::vector<uint8_t> ram_;
+  ZeroedBytes ram_;  // untouched pages cost nothing: most programs use little of it
   struct Mapping { uint32_t first, last; MemoryWindow* window; };
   std::vector<Mapping> windows_;
   // First MiB in 4 KB pages: the one window covering a page, or none; mixed

@@ -4,16 +4,16 @@
 
 namespace pc {
 
-VgaMemory::VgaMemory(VgaGfx& gfx) : gfx_(gfx), planes_(std::make_unique<Planes>()), linear_(kLinearBytes, 0) {
-  clear_planes();
-}
+VgaMemory::VgaMemory(VgaGfx& gfx) : gfx_(gfx), planes_(std::make_unique<Planes>()), linear_(kLinearBytes) {}
 
 void VgaMemory::clear_planes() {
   for (auto& plane : *planes_) plane.fill(0);
 }
 
 void VgaMemory::clear_linear() {
-  std::fill(linear_.begin(), linear_.end(), 0);
+  if (!linear_touched_) return;
+  std::memset(linear_.data(), 0, linear_.size());
+  linear_touched_ = false;
 }
 
 uint8_t* VgaMemory::linear_at(uint32_t address, uint32_t length) {
@@ -26,6 +26,7 @@ uint8_t* VgaMemory::linear_at(uint32_t address, uint32_t length) {
   else if (model_ != MemoryModel::Chain4)
     return nullptr;
   if (at + length > linear_.size()) return nullptr;
+  linear_touched_ = true;
   return linear_.data() + at;
 }
 

@@ -15,10 +15,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "platform/machine.h"
 #include "platform/vga_gfx.h"
+#include "platform/zeroed_bytes.h"
 
 namespace pc {
 
@@ -42,7 +42,10 @@ class VgaMemory : public MemoryWindow {
 
   Planes& planes() { return *planes_; }
   const Planes& planes() const { return *planes_; }
-  uint8_t* linear() { return linear_.data(); }
+  uint8_t* linear() {
+    linear_touched_ = true;
+    return linear_.data();
+  }
   const uint8_t* linear() const { return linear_.data(); }
 
   uint8_t read8(uint32_t address) override;
@@ -51,6 +54,10 @@ class VgaMemory : public MemoryWindow {
   void write16(uint32_t address, uint16_t value) override;
   uint32_t read32(uint32_t address) override;
   void write32(uint32_t address, uint32_t value) override;
+  // The linear models hold the window's bytes as memory.
+  uint8_t* bytes_at(uint32_t address, uint32_t length) override {
+    return length > 0 ? linear_at(address, length) : nullptr;
+  }
   void read_block(uint32_t address, uint8_t* out, uint32_t n) override;
   void write_block(uint32_t address, const uint8_t* in, uint32_t n) override;
 
@@ -66,7 +73,10 @@ class VgaMemory : public MemoryWindow {
   MemoryModel model_ = MemoryModel::Unmapped;
   uint16_t bank_ = 0;
   std::unique_ptr<Planes> planes_;
-  std::vector<uint8_t> linear_;
+  // Zero until first touched; a mode set clears it only if it may have been
+  // written since it was last zero (any access that could write counts).
+  ZeroedBytes linear_;
+  bool linear_touched_ = false;
 };
 
 }  // namespace pc

@@ -22,6 +22,13 @@ DisplayTiming display_timing(uint64_t now_us) {
   return t;
 }
 
+// The smallest t with t * kRefreshHz >= the edge's scaled position.
+uint64_t next_retrace_edge_us(uint64_t now_us) {
+  const DisplayTiming t = display_timing(now_us);
+  const uint64_t edge = t.period * kMicro + (t.vertical_retrace ? kRetraceActiveUs * kRefreshHz : kMicro);
+  return (edge + kRefreshHz - 1) / kRefreshHz;
+}
+
 VgaStatus::VgaStatus(Machine& machine) : machine_(machine) {
   reset();
 }
@@ -35,7 +42,8 @@ void VgaStatus::reset() {
 
 uint8_t VgaStatus::read_input_status_1() {
   Host& host = machine_.host();
-  const DisplayTiming t = display_timing(host.now_us());
+  const uint64_t now_us = host.now_us();
+  const DisplayTiming t = display_timing(now_us);
   host.advance_us(kStatusReadUs);
   // Retraces begin at period boundaries, so one began since the last read
   // when the period moved on. It shows even if it ended unread (the host
@@ -52,6 +60,10 @@ uint8_t VgaStatus::read_input_status_1() {
   if (retrace) value |= 0x08;
   if (t.blanking || retrace) value |= 0x01;
   if (report) host.frame(machine_, FrameKind::Retrace);
+  // A late retrace shown after it ended goes low at the next read; otherwise
+  // the bit follows the signal until its next edge. Told after the frame,
+  // which a host may not hold back.
+  if (retrace == t.vertical_retrace) host.steady_until_us(next_retrace_edge_us(now_us));
   return value;
 }
 

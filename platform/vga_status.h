@@ -10,7 +10,8 @@
 //               that passed between two reads shows in the second one, if
 //               the first was low; the bit is low again before another
 //               retrace is reported, and those a late host missed meanwhile
-//               are dropped, never reported back to back.
+//               are dropped, never reported back to back. The host hears
+//               until when the retrace bit it read stays as it is.
 //   3D4h/3D5h   CRT controller index / data (registers 00h..18h, stored)
 //   3C2h write  miscellaneous output (stored; read back at 3CCh)
 //   3C2h read   input status 0 (00h)
@@ -39,6 +40,10 @@ struct DisplayTiming {
   bool blanking = false;
 };
 DisplayTiming display_timing(uint64_t now_us);
+
+// The first time after now_us at which the vertical retrace signal changes:
+// the end of the retrace now_us is in, or else the start of the next one.
+uint64_t next_retrace_edge_us(uint64_t now_us);
 
 class VgaStatus {
  public:

@@ -16,6 +16,7 @@
 // (3CEh/3CFh) and sequencer map mask (3C4h/3C5h).
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/machine.h"
@@ -86,13 +87,19 @@ uint8_t fetch_byte(uint64_t offset) {
 
 // Copies n bytes to video memory at offset, one bulk store per stretch of
 // one bank; the bank is selected once per stretch, before its bytes land.
+// A stretch goes in one memcpy when the window holds its bytes as memory;
+// otherwise write_block stores it, which that copy equals.
 void copy_to_video(const uint8_t* src, uint64_t offset, uint64_t n) {
   pc::Memory& m = memory();
   while (n > 0) {
     if (!select_write_bank(offset >> 16)) return;  // every later offset is higher
     const uint64_t in_bank = kBankBytes - (offset & 0xFFFF);
     const uint32_t chunk = static_cast<uint32_t>(std::min(n, in_bank));
-    m.write_block(kWindowBase + static_cast<uint32_t>(offset & 0xFFFF), src, chunk);
+    const uint32_t at = kWindowBase + static_cast<uint32_t>(offset & 0xFFFF);
+    if (uint8_t* bytes = m.window_bytes(at, chunk))
+      std::memcpy(bytes, src, chunk);  // src is never video memory: a row of RAM or a copy of one
+    else
+      m.write_block(at, src, chunk);
     src += chunk;
     offset += chunk;
     n -= chunk;

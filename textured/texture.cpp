@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "textured/colour_search.h"
 
 namespace torus {
 namespace {
@@ -115,7 +116,8 @@ void read_texture(const TextureFile& file, uint8_t* texture, uint8_t* palette) {
   rt_close_file(file.handle);
 }
 
-int32_t nearest_colour(const uint8_t* palette, int32_t red, int32_t green, int32_t blue, ColourDistance distance) {
+int32_t nearest_colour(const uint8_t* palette, int32_t red, int32_t green, int32_t blue,
+                       ColourDistance distance) {
   int32_t best = 2147483647;
   int32_t best_index = 0;
   for (int32_t i = 0; i < kColours; ++i) {
@@ -134,8 +136,19 @@ int32_t nearest_colour(const uint8_t* palette, int32_t red, int32_t green, int32
 }
 
 void build_shade_table(const uint8_t* palette, const ShadeTable& shade_table, ColourDistance distance) {
+  // Each step's target differs from the last in one component: its answer
+  // is a close hint for the next.
+  const ColourSearch search(palette, distance);
+  ColourMemo memo;
+  int32_t previous = -1;
   const auto nearest = [&](int32_t r, int32_t g, int32_t b) {
-    return static_cast<uint8_t>(nearest_colour(palette, r, g, b, distance));
+    int32_t found = memo.find(r, g, b);
+    if (found < 0) {
+      found = search.nearest(r, g, b, previous);
+      memo.add(r, g, b, found);
+    }
+    previous = found;
+    return static_cast<uint8_t>(found);
   };
   for (int32_t c = 0; c < kColours; ++c) {
     const int32_t red = palette[3 * c];

@@ -48,6 +48,8 @@ void build_shade_table(const uint8_t* palette, const ShadeTable& shade_table,
                        ColourDistance distance = ColourDistance::kAbsolute);
 
 // Palette index 0..255 nearest to the colour; the lowest index wins a tie.
+// The plain scan of every entry: ColourSearch (colour_search.h), which
+// build_shade_table uses, is held to it.
 int32_t nearest_colour(const uint8_t* palette, int32_t red, int32_t green, int32_t blue,
                        ColourDistance distance = ColourDistance::kAbsolute);
 

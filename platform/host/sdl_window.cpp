@@ -77,6 +77,7 @@ class SdlWindowHost final : public RunnerHost {
     return elapsed_us();
   }
   void advance_us(uint64_t) override { yield_while_polling(); }
+  void steady_until_us(uint64_t until_us) override { sleep_while_polling(until_us); }
   void frame(pc::Machine&, pc::FrameKind kind) override {
     polls_ = 0;
     open_window();
@@ -115,6 +116,7 @@ class SdlWindowHost final : public RunnerHost {
   void present();
   void present_paced(pc::FrameKind kind);
   void yield_while_polling();
+  void sleep_while_polling(uint64_t until_us);
   void wait_for_refresh();
   bool screen_changed();
   std::string capture_path(const char* extension) const;
@@ -321,6 +323,14 @@ void SdlWindowHost::present_paced(pc::FrameKind kind) {
 void SdlWindowHost::yield_while_polling() {
   if (options_.pacing == Pacing::None) return;
   if (++polls_ > kPollsBeforeYield && polls_ % kPollsPerYield == 0) std::this_thread::sleep_for(kPollYield);
+}
+
+// Past the same count of reads, a status that cannot change before
+// until_us (the retrace bit until its next edge) is not polled on: the
+// program sleeps until then, which keeps torus_wire's waits off the core.
+void SdlWindowHost::sleep_while_polling(uint64_t until_us) {
+  if (options_.pacing == Pacing::None || polls_ <= kPollsBeforeYield) return;
+  if (until_us > elapsed_us()) std::this_thread::sleep_until(start_ + std::chrono::microseconds(until_us));
 }
 
 // Sleeps until the next refresh is due; a program slower than the display

@@ -1,6 +1,8 @@
 // Input status 1 (3DAh): the 60 Hz vertical retrace on a virtual clock.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/vga_status.h"
 #include "tests/platform/video_rig.h"
 
@@ -56,6 +58,18 @@ TEST(DisplayTiming, EachLineIsBlankedForItsLastFifth) {
   EXPECT_NEAR(static_cast<double>(blanked) / samples, 0.2, 0.01);
 }
 
+TEST(DisplayTiming, NextRetraceEdgeIsWhereTheSignalFirstChanges) {
+  std::vector<uint64_t> times = {0,     1,     634,   635,   16666,  16667,
+                                 17301, 17302, 33333, 33334, 999999, 3600000000ull};
+  for (uint64_t n = 0; n < 40; ++n) times.push_back(n * 7919 * 13 + n % 3);
+  for (const uint64_t now : times) {
+    const bool retrace = pc::display_timing(now).vertical_retrace;
+    uint64_t edge = now + 1;
+    while (pc::display_timing(edge).vertical_retrace == retrace) ++edge;
+    EXPECT_EQ(pc::next_retrace_edge_us(now), edge) << now;
+  }
+}
+
 // The wire program's wait: until bit 3 is 0, then until it is 1.
 void wait_retrace(VideoRig& rig) {
   while (rig.machine.in8(0x3DA) & 0x08) {
@@ -90,6 +104,40 @@ TEST(RetraceStatus, TwoWaitsLastTwoPeriodsAndReportEachRetraceOnce) {
   for (int i = 0; i < 9000; ++i) rig.machine.in8(0x3DA);
   EXPECT_EQ(rig.host.retrace_frames, 3);
   EXPECT_EQ(rig.host.present_frames, 0);
+}
+
+// A host that sleeps to each hint instead of polling: the same retraces,
+// each seen by its first read, in a few reads a wait.
+TEST(RetraceStatus, AHostSleepingUntilTheBitCanChangeSeesEveryRetraceAtItsStart) {
+  VideoRig rig;
+  rig.host.sleeps_to_steady = true;
+  rig.host.now = 5000;
+  for (uint64_t n = 1; n <= 5; ++n) {
+    const int hints = rig.host.steady_hints;
+    wait_retrace(rig);
+    // Seen by the read at its start, which says high until its end, and
+    // the host slept on to there.
+    const uint64_t start = (n * 1000000 + 59) / 60;  // retrace n begins
+    EXPECT_EQ(rig.host.retrace_frames, static_cast<int>(n));
+    EXPECT_EQ(rig.host.steady_until, start + 635) << n;
+    EXPECT_EQ(rig.host.now, start + 635) << n;
+    EXPECT_LE(rig.host.steady_hints - hints, 3) << n;
+  }
+  EXPECT_EQ(rig.host.present_frames, 0);
+}
+
+// Late retraces show high once and go low at the next read: no hint
+// may make a host sleep over that read.
+TEST(RetraceStatus, ALateRetraceGivesNoHint) {
+  VideoRig rig;
+  rig.host.now = 5000;
+  rig.machine.in8(0x3DA);
+  rig.host.now = 16667 + 2000;  // retrace 1 came and went unread
+  const int hints = rig.host.steady_hints;
+  EXPECT_NE(rig.machine.in8(0x3DA) & 0x08, 0);
+  EXPECT_EQ(rig.host.steady_hints, hints);
+  EXPECT_EQ(rig.machine.in8(0x3DA) & 0x08, 0);
+  EXPECT_EQ(rig.host.steady_until, 33334u);  // low until retrace 2
 }
 
 TEST(RetraceStatus, ReadingStatusResetsTheAttributeFlipFlop) {

@@ -1,6 +1,7 @@
 // VESA functions and the 64 KB bank window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/platform/video_rig.h"
@@ -175,6 +176,62 @@ TEST(Vesa, SetModeClearsMemoryUnlessBit15AndLoadsTheDefaultPalette) {
   EXPECT_EQ(rig.peek(0xA0010), 0x00);
   const pc::Screen s = rig.render();
   EXPECT_EQ(s.palette[7].r, 170);  // (42 * 255 + 31) / 63
+}
+
+// Video memory is cleared at a mode set only when something may have
+// written it since it was last zero: every way of writing must count.
+TEST(Vesa, SetModeClearsWhatEveryWayOfWritingLeft) {
+  const std::vector<uint8_t> block(0x300, 0x5A);
+  struct Way {
+    const char* name;
+    void (*write)(VideoRig&, const std::vector<uint8_t>&);
+  };
+  const Way ways[] = {
+      {"byte", [](VideoRig& r, const std::vector<uint8_t>&) { r.poke(0xA0010, 0x77); }},
+      {"word", [](VideoRig& r, const std::vector<uint8_t>&) { r.machine.memory().write16(0xA0010, 0x7777); }},
+      {"dword", [](VideoRig& r, const std::vector<uint8_t>&) { r.machine.memory().write32(0xA0010, 0x77u); }},
+      {"block",
+       [](VideoRig& r, const std::vector<uint8_t>& b) {
+         r.int10(0x4F05, 0x0000, 0, 4);  // the last bank on screen, to its last row
+         r.machine.memory().write_block(0xAAD00, b.data(), static_cast<uint32_t>(b.size()));
+       }},
+      {"teletype", [](VideoRig& r, const std::vector<uint8_t>&) { r.int10(0x0E00 | 'W', 0x000F); }},
+  };
+  for (const Way& way : ways) {
+    VideoRig rig;
+    rig.int10(0x4F02, 0x0101);
+    way.write(rig, block);
+    const auto written = rig.render().pixels;
+    ASSERT_TRUE(std::any_of(written.begin(), written.end(), [](uint8_t p) { return p != 0; })) << way.name;
+    rig.int10(0x4F02, 0x0101);
+    const auto cleared = rig.render().pixels;
+    EXPECT_TRUE(std::all_of(cleared.begin(), cleared.end(), [](uint8_t p) { return p == 0; })) << way.name;
+  }
+}
+
+// A copy straight into the window's bytes lands where write_block would put
+// it; where the window does not hold its bytes as memory there are none.
+TEST(Vesa, WindowBytesAreWhatWriteBlockWouldWrite) {
+  const std::vector<uint8_t> in(0x200, 0x3C);
+  VideoRig direct, block;
+  for (VideoRig* rig : {&direct, &block}) {
+    rig->int10(0x4F02, 0x0101);
+    rig->int10(0x4F05, 0x0000, 0, 2);
+  }
+  uint8_t* bytes = direct.machine.memory().window_bytes(0xAFE00, 0x200);
+  ASSERT_NE(bytes, nullptr);
+  std::copy(in.begin(), in.end(), bytes);
+  block.machine.memory().write_block(0xAFE00, in.data(), 0x200);
+  EXPECT_EQ(direct.render().pixels, block.render().pixels);
+
+  pc::Memory& m = direct.machine.memory();
+  EXPECT_EQ(m.window_bytes(0xAFF00, 0x101), nullptr);  // past the window's end
+  EXPECT_EQ(m.window_bytes(0x9FFFF, 2), nullptr);      // from plain memory into it
+  EXPECT_EQ(m.window_bytes(0xA0000, 0), nullptr);
+  direct.int10(0x4F05, 0x0000, 0, 0x7FFF);  // past video memory
+  EXPECT_EQ(m.window_bytes(0xA0000, 1), nullptr);
+  direct.int10(0x0012);  // planar: through the graphics controller only
+  EXPECT_EQ(m.window_bytes(0xA0000, 1), nullptr);
 }
 
 TEST(Vesa, WindowPositionIsHarmlessInBiosModes) {

@@ -27,9 +27,17 @@ class TestHost : public pc::Host {
   int waits = 0;
   int retrace_frames = 0;
   int present_frames = 0;
+  int steady_hints = 0;
+  uint64_t steady_until = 0;      // the latest hint
+  bool sleeps_to_steady = false;  // the clock jumps to each hint, as a sleeping window's does
 
   uint64_t now_us() override { return now += clock_step_us; }
   void advance_us(uint64_t us) override { now += us; }
+  void steady_until_us(uint64_t us) override {
+    ++steady_hints;
+    steady_until = us;
+    if (sleeps_to_steady && us > now) now = us;
+  }
   void frame(pc::Machine&, pc::FrameKind kind) override {
     (kind == pc::FrameKind::Retrace ? retrace_frames : present_frames)++;
   }
