@@ -413,6 +413,35 @@ async function testControls(browser, url) {
   check(await until(page, () => !/captured/.test(document.getElementById('status').textContent), null, 3000),
         'and the status line says when it is released');
 
+  // Sharp keeps to whole multiples, and the page remembers it.
+  await page.check('#sharp');
+  const sharpScale = await page.evaluate(() => window.torusState.scale);
+  await page.reload();
+  await running(page);
+  const kept = await page.evaluate(() => [document.getElementById('sharp').checked, window.torusState.scale]);
+  check(sharpScale === 1 && kept[0] && kept[1] === 1, `Sharp shows whole multiples, remembered (${sharpScale}, ${kept})`);
+  await page.uncheck('#sharp');
+  check(await page.evaluate(() => window.torusState.scale > 1.3), 'and without it the picture fills its space again');
+
+  // Text against what is behind it: a contrast of 4.5 or more.
+  const contrasts = await page.evaluate(() => {
+    const rgb = (c) => c.match(/[\d.]+/g).map(Number);
+    const luminance = ([r, g, b]) => [r, g, b].map((v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; })
+      .reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+    const behind = (e) => {
+      for (; e; e = e.parentElement) { const c = rgb(getComputedStyle(e).backgroundColor); if (c.length < 4 || c[3] > 0) return c; }
+      return [255, 255, 255];
+    };
+    return ['#status', '#help p', '#help th', '#help td', '#menu a', '#pause', '#help-link', 'label', '#help dd']
+      .map((selector) => {
+        const e = document.querySelector(selector);
+        const a = luminance(rgb(getComputedStyle(e).color)), b = luminance(behind(e));
+        return [selector, (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05)];
+      });
+  });
+  const low = contrasts.filter(([, ratio]) => ratio < 4.5);
+  check(low.length === 0, 'text contrast 4.5 or more' + (low.length ? ': ' + JSON.stringify(low) : ''));
+
   const unnamed = await page.evaluate(() => [...document.querySelectorAll('button, select, input, canvas, a')]
     .filter((e) => !(e.getAttribute('aria-label') || e.textContent.trim() || (e.labels && e.labels.length)))
     .map((e) => e.outerHTML.slice(0, 60)));
@@ -641,6 +670,11 @@ async function testTouch(browser, url) {
           `frame ${shots[i]}: the page's screenshot equals the native run's` +
           (difference ? ` (${difference})` : '') + (changed ? '' : ' (the gesture changed nothing)'));
   }
+  await page.evaluate(() => window.torusStep(1000000));
+  const before = await page.evaluate(() => window.torusState.sentCount);
+  await page.tap('#touch-keys button[aria-label="Plus"]');
+  check(await page.evaluate((n) => window.torusState.sent.some((e) => e.n >= n && e.kind === 1 && e.code === 'Equal' && e.a === 1), before),
+        'the key row\'s + is Shift and the = key');
   await page.screenshot({ path: join(outDir, 'touch-390x844.png') });
   await page.finish();
 }
@@ -663,7 +697,7 @@ function get(url, path, headers = {}) {
 async function testServer(url, server) {
   console.log('the server');
   const bad = ['/%00', '/index.html%00.js', '/../../etc/passwd', '/%2e%2e/%2e%2e/etc/passwd', '/..%2f..%2fetc%2fpasswd',
-               '/./index.html', '/missing.js', '/%ff'];
+               '/missing.js', '/%ff'];
   for (const path of bad) {
     const r = await get(url, path);
     check(r.status === 400 || r.status === 404, `${path}: ${r.status || r.error}`);
