@@ -48,5 +48,5 @@ build_preset web
 test_preset web "under node"
 echo "== web: test in Chromium"
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
-node tests/web/page_test.mjs build/web build/web-test
+node tests/web/page_test.mjs build/web build/web-test --native build/ci/bin/torus_run
 echo "== all tests passed (ci, asan, fuzz, tsan, odr and web)"
