@@ -3,16 +3,25 @@
 // (counters, clock, mouse, transform, shadow and wall or the clear, torus,
 // the copy to the screen).
 // Argument: the drawing threads (0: the default count). Besides the wall
-// time, the counter cpu_us is the CPU time per frame of all threads.
+// time, the counter cpu_us is the CPU time per frame of all threads;
+// ns_px the wall time per pixel the fillers drew (overdraw counted, the
+// wall's tiles too); setup%, rows% and pixel% the filler's estimated share
+// of the frame: its polygons' set-up, its rows with their spans, and the
+// pixels, from one warm-up frame's counts and the costs of each per filler
+// and kind, measured apart.
 #include <time.h>
 
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <vector>
 #include <thread>
 
 #include "bench/bench_pc.h"
 #include "programs/catalog.h"
+#include "textured/fill/clipped_walk.h"
 #include "textured/fill/drawing_threads.h"
+#include "textured/fill/fill_batch.h"
 
 namespace torus::bench {
 namespace {
@@ -33,6 +42,94 @@ double process_cpu_seconds() {
 }
 constexpr uint8_t kScanRight = 0x4D, kScanUp = 0x48;
 
+// What one frame's fills draw, and their estimated cost in ns.
+struct FrameTally {
+  int64_t polygons = 0, rows = 0, pixels = 0;
+  double setup_ns = 0, rows_ns = 0, pixels_ns = 0;
+};
+FrameTally g_tally;
+
+// Costs of one filler for one kind of polygon, in ns: a polygon's set-up,
+// a row with its span, a pixel.
+struct UnitCosts {
+  double polygon = 0, row = 0, pixel = 0;
+};
+
+double fill_ns(const Canvas& canvas, RowFiller filler, const Polygon& p, int times) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int k = 0; k < times; ++k) filler(canvas, p, kAllRows, false);
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / times;
+}
+
+// From three rectangles of the kind of p inside the picture, drawn into a
+// picture of their own: 400 rows of 401 pixels, of one pixel, and one row
+// of one pixel. Best of a few rounds.
+UnitCosts measure_costs(const Canvas& canvas, RowFiller filler, Polygon p) {
+  static std::vector<uint8_t> picture(kPictureSize * kPictureSize);
+  Canvas own = canvas;
+  own.picture = picture.data();
+  own.storage = nullptr;
+  const auto rect = [&](int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    p.x_offset = 0;
+    p.y_offset = 0;
+    p.points = PointList{4, left, top, right, top, right, bottom, left, bottom};
+    return p;
+  };
+  const Polygon big = rect(40, 40, 440, 440), thin = rect(240, 40, 240, 440), tiny = rect(240, 240, 240, 241);
+  double t_big = 1e30, t_thin = 1e30, t_tiny = 1e30;
+  for (int round = 0; round < 5; ++round) {
+    t_big = std::min(t_big, fill_ns(own, filler, big, 20));
+    t_thin = std::min(t_thin, fill_ns(own, filler, thin, 200));
+    t_tiny = std::min(t_tiny, fill_ns(own, filler, tiny, 2000));
+  }
+  UnitCosts c;
+  c.pixel = std::max(0.0, (t_big - t_thin) / (400.0 * 400.0));
+  c.row = std::max(0.0, (t_thin - t_tiny) / 399.0 - c.pixel);
+  c.polygon = std::max(0.0, t_tiny - c.row - c.pixel);
+  return c;
+}
+
+// Counts a polygon's rows and pixels as the fillers' walk finds them.
+void count_polygon(const Polygon& p, int64_t& rows, int64_t& pixels) {
+  static std::vector<uint8_t> unused(kPictureSize * kPictureSize);
+  walk_clipped<SpanKind::kFlat>(unused.data(), p, kAllRows,
+                                [&](uint8_t*, int64_t, int64_t count, const spans::SpanStart&) {
+                                  ++rows;
+                                  pixels += count;
+                                });
+}
+
+void tally_batch(const Canvas& canvas, const PolygonSource& polygons, RowFiller filler, const WallTiles* wall) {
+  static std::map<std::pair<RowFiller, int>, UnitCosts> costs;
+  Polygon p;
+  for (int32_t i = 0; i < polygons.count; ++i) {
+    polygons.make(polygons.context, i, p);
+    const auto key = std::make_pair(filler, static_cast<int>(p.kind));
+    auto it = costs.find(key);
+    if (it == costs.end()) it = costs.emplace(key, measure_costs(canvas, filler, p)).first;
+    int64_t rows = 0, pixels = 0;
+    count_polygon(p, rows, pixels);
+    ++g_tally.polygons;
+    g_tally.rows += rows;
+    g_tally.pixels += pixels;
+    g_tally.setup_ns += it->second.polygon;
+    g_tally.rows_ns += static_cast<double>(rows) * it->second.row;
+    g_tally.pixels_ns += static_cast<double>(pixels) * it->second.pixel;
+  }
+  if (wall == nullptr) return;
+  // The wall's pixels (drawn in blocks from prepared texels, its cost left
+  // out of the shares).
+  for (int32_t b = 0; b < wall->rows; ++b) {
+    for (int32_t a = 0; a < wall->columns; ++a) {
+      Polygon tile = wall->tile;
+      tile.x_offset += a * wall->pitch;
+      tile.y_offset += b * wall->pitch;
+      int64_t rows = 0;
+      count_polygon(tile, rows, g_tally.pixels);
+    }
+  }
+}
+
 // Each present after the warm-up is one benchmark iteration; when the
 // benchmark has enough, the machine is switched off.
 class FrameHost : public QuietHost {
@@ -51,12 +148,28 @@ class FrameHost : public QuietHost {
       pc->push_key(presents_ % 2 != 0 ? kScanRight : kScanUp, 0);
     if (scenario_.turn_dx != 0 || scenario_.turn_dy != 0)
       pc->add_mouse_motion(scenario_.turn_dx, scenario_.turn_dy);
+    // The frame before the timed ones is counted.
+    if (presents_ == scenario_.warmup_frames - 1) {
+      g_tally = FrameTally{};
+      watch_batches(&tally_batch);
+    }
     if (presents_ < scenario_.warmup_frames) return;
-    if (!timed) cpu_start_ = process_cpu_seconds();
+    watch_batches(nullptr);
+    if (!timed) {
+      cpu_start_ = process_cpu_seconds();
+      wall_start_ = std::chrono::steady_clock::now();
+    }
     timed = true;
     if (!state_.KeepRunning()) {
       const double cpu = process_cpu_seconds() - cpu_start_;
       state_.counters["cpu_us"] = benchmark::Counter(cpu * 1e6, benchmark::Counter::kAvgIterations);
+      const double frame_ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - wall_start_)
+                                  .count() / static_cast<double>(std::max<benchmark::IterationCount>(state_.iterations(), 1));
+      const FrameTally& t = g_tally;
+      if (t.pixels > 0) state_.counters["ns_px"] = frame_ns / static_cast<double>(t.pixels);
+      state_.counters["setup%"] = 100 * t.setup_ns / frame_ns;
+      state_.counters["rows%"] = 100 * t.rows_ns / frame_ns;
+      state_.counters["pixel%"] = 100 * t.pixels_ns / frame_ns;
       throw pc::PowerOff{0};
     }
   }
@@ -67,6 +180,7 @@ class FrameHost : public QuietHost {
   uint64_t now_ = 0;
   int presents_ = 0;
   double cpu_start_ = 0;
+  std::chrono::steady_clock::time_point wall_start_;
 };
 
 void run_frames(benchmark::State& state, const Scenario& scenario, ProgramEntry program = torus_texture) {

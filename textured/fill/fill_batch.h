@@ -42,4 +42,11 @@ void fill_polygons(const Canvas& canvas, const PolygonSource& polygons, RowFille
 // pixel holding the mark colour takes the tile's shadowed shade).
 void draw_wall_under_marks(const Canvas& canvas, const PolygonSource& marks, const WallTiles& wall);
 
+// A watcher of the batches, for the bench's counts of what a frame draws:
+// called before each batch is drawn, with the wall (or null) after the
+// marks. Null: none (the default).
+using BatchWatcher = void (*)(const Canvas& canvas, const PolygonSource& polygons, RowFiller filler,
+                              const WallTiles* wall);
+void watch_batches(BatchWatcher watcher);
+
 }  // namespace torus

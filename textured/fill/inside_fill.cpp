@@ -6,6 +6,7 @@
 #include "textured/fill/flat_rows.h"
 #include "textured/fill/inside_walk.h"
 #include "textured/fill/spans.h"
+#include "textured/fill/wide_spans.h"
 
 namespace torus {
 namespace {
@@ -47,14 +48,23 @@ struct ShadedSpans {
   // The spans as kind K draws them: shade, u and v carried (kShaded); u
   // and v under the one shade row of shades[0] (kOneShade, whose shade
   // slot then holds that row unchanged).
+  // Long spans go to the wide path where it runs (wide_spans.h).
   template <SpanKind K>
   void draw(const uint8_t* texture, const uint8_t* const* rows, const Polygon& p) const {
+    const int32_t wide = span_path() == SpanPath::kWide ? kWidePixels : kPictureSize + 1;
     for (int k = 0; k < count; ++k) {
       const ShadedSpan& span = spans[static_cast<size_t>(k)];
-      if constexpr (K == SpanKind::kShaded)
-        shade_span(span.dst, span.count, span.shade, span.shade_step, span.uv, span.uv_step, texture, rows);
-      else
-        one_shade_span(span.dst, span.count, span.uv, span.uv_step, texture, rows[p.shades[0]]);
+      if constexpr (K == SpanKind::kShaded) {
+        if (span.count >= wide)
+          wide_shade_span(span.dst, span.count, span.shade, span.shade_step, span.uv, span.uv_step, texture, rows);
+        else
+          shade_span(span.dst, span.count, span.shade, span.shade_step, span.uv, span.uv_step, texture, rows);
+      } else {
+        if (span.count >= wide)
+          wide_one_shade_span(span.dst, span.count, span.uv, span.uv_step, texture, rows[p.shades[0]]);
+        else
+          one_shade_span(span.dst, span.count, span.uv, span.uv_step, texture, rows[p.shades[0]]);
+      }
     }
   }
 };

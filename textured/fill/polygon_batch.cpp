@@ -22,6 +22,7 @@ constexpr int64_t kWallRowWork = kRowWork + kPictureSize / 4;
 constexpr int64_t kWorkWorthSharing = 60000;
 
 int g_last_threads = 1;
+BatchWatcher g_watcher = nullptr;
 
 // Pieces per drawing thread: enough that a helper that wakes late, or a
 // core that runs slower, leaves no thread waiting long for the last one;
@@ -196,13 +197,19 @@ bool draw_shared(Drawing& d, int64_t extra_per_row) {
 
 }  // namespace
 
+void watch_batches(BatchWatcher watcher) {
+  g_watcher = watcher;
+}
+
 void fill_polygons(const Canvas& canvas, const PolygonSource& polygons, RowFiller filler) {
+  if (g_watcher != nullptr) g_watcher(canvas, polygons, filler, nullptr);
   static PolygonPlan plan;
   Drawing d{&canvas, &plan, &polygons, filler};
   if (!draw_shared(d, 0)) fill_in_turn(canvas, polygons, filler);
 }
 
 void draw_wall_under_marks(const Canvas& canvas, const PolygonSource& marks, const WallTiles& wall) {
+  if (g_watcher != nullptr) g_watcher(canvas, marks, textured_rows, &wall);
   static PolygonPlan plan;
   // The tile's texels in both shades, looked up once for all tiles and
   // kept from frame to frame while the shades, texture and shade table stay.

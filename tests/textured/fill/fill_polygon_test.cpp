@@ -12,6 +12,7 @@
 #include "tests/textured/fill/literal_filler.h"
 #include "tests/textured/fill/plain_canvas.h"
 #include "textured/fill/reference_fill.h"
+#include "textured/fill/wide_spans.h"
 
 namespace torus::testing {
 namespace {
@@ -505,6 +506,27 @@ RandomPolygon polygon_inside(std::mt19937& rng) {
 
 TEST(FillPolygon, PolygonsInsideThePictureDrawTheReferencePixels) {
   expect_reference_pixels(1500, 4242, polygon_inside);
+}
+
+// Each span path that runs here (wide_spans.h) against the reference:
+// inside polygons of every width, whose spans pass 8 pixels at a time with
+// or without a shorter last pass, clipped ones, and the finest mesh's.
+TEST(FillPolygon, EverySpanPathDrawsTheReferencePixels) {
+  const SpanPath chosen = span_path();
+  struct Spread {
+    MakePolygon make;
+    int count;
+    uint32_t seed;
+  };
+  for (const SpanPath path : {SpanPath::kScalar, SpanPath::kWide}) {
+    if (!span_path_runs(path)) continue;
+    set_span_path(path);
+    SCOPED_TRACE(path == SpanPath::kWide ? "wide path" : "scalar path");
+    for (const Spread& spread : {Spread{polygon_inside, 800, 99}, Spread{any_polygon, 500, 5},
+                                 Spread{small_polygon, 1000, 6}})
+      expect_reference_pixels(spread.count, spread.seed, spread.make);
+  }
+  set_span_path(chosen);
 }
 
 }  // namespace
