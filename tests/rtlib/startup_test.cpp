@@ -41,7 +41,7 @@ TEST_F(StartupTest, EveryErrorIsFatalByDefaultWithItsReportAndCode) {
   for (int n = 1; n <= 15; ++n) {
     host_.console.clear();
     bool continued = false;
-    EXPECT_EQ(run([&] {
+    EXPECT_EQ(run_any([&] {
                 rt_raise_error(n);
                 continued = true;
               }),
@@ -63,7 +63,7 @@ TEST_F(StartupTest, TrappedErrorIsTakenOnceAndNotReported) {
 }
 
 TEST_F(StartupTest, UntakenErrorIsReportedAtTheNormalEnd) {
-  EXPECT_EQ(run([] {
+  EXPECT_EQ(run_any([] {
               rt_set_error_trap(0);
               rt_raise_error(10);
             }),
@@ -73,7 +73,7 @@ TEST_F(StartupTest, UntakenErrorIsReportedAtTheNormalEnd) {
 
 TEST_F(StartupTest, MaskBitSelectsWhichErrorsAreFatal) {
   std::vector<int> returned;
-  EXPECT_EQ(run([&] {
+  EXPECT_EQ(run_any([&] {
               rt_set_error_trap(0x0004);  // only error 3 fatal
               for (int n : {1, 2, 5, 15, 3, 4}) {
                 rt_raise_error(n);
@@ -86,7 +86,7 @@ TEST_F(StartupTest, MaskBitSelectsWhichErrorsAreFatal) {
 }
 
 TEST_F(StartupTest, NumbersOutsideTheTableAreAlwaysFatal) {
-  EXPECT_EQ(run([] {
+  EXPECT_EQ(run_any([] {
               rt_set_error_trap(0);
               rt_raise_error(16);
               ADD_FAILURE() << "error 16 returned";
@@ -98,7 +98,7 @@ TEST_F(StartupTest, NumbersOutsideTheTableAreAlwaysFatal) {
 TEST_F(StartupTest, StopEndsAtOnceAndStillReportsAPendingError) {
   EXPECT_EQ(run([] { rt_stop(); }), 0);
   EXPECT_EQ(host_.console, "");
-  EXPECT_EQ(run([] {
+  EXPECT_EQ(run_any([] {
               rt_set_error_trap(0);
               rt_raise_error(15);
               rt_stop();
@@ -141,13 +141,13 @@ TEST_F(StartupTest, RefusedMemoryBlockReportsErrorTwoBeforeTheProgram) {
   config.extended_memory_bytes = 0;
   equip(config);
   bool ran = false;
-  EXPECT_EQ(run([&] { ran = true; }), 2);
+  EXPECT_EQ(run_any([&] { ran = true; }), 2);
   EXPECT_FALSE(ran);
   EXPECT_EQ(host_.console, report(2, ": OUT OF MEMORY"));
 }
 
 TEST_F(StartupTest, ReportLeavesGraphicsModeForTextMode3) {
-  EXPECT_EQ(run([] {
+  EXPECT_EQ(run_any([] {
               rt_set_video_mode(0x101);
               rt_raise_error(9);
             }),
@@ -170,15 +170,16 @@ TEST_F(StartupTest, ExitSequenceUndoesEveryHook) {
   const uint16_t old_23_offset = m.memory().read16(0x23 * 4);
   const uint16_t old_23_segment = m.memory().read16(0x23 * 4 + 2);
 
-  run([&] {
-    EXPECT_EQ(timer0_mode(m), 2);
-    pc::Regs32 during;
-    during.eax = 0x0204;
-    m.host_call(during);
-    EXPECT_NE(during.edx, before.edx);  // the library's handler is in place
-    rt_set_break_handling(true);
-    rt_raise_error(7);
-  });
+  EXPECT_EQ(run_any([&] {
+              EXPECT_EQ(timer0_mode(m), 2);
+              pc::Regs32 during;
+              during.eax = 0x0204;
+              m.host_call(during);
+              EXPECT_NE(during.edx, before.edx);  // the library's handler is in place
+              rt_set_break_handling(true);
+              rt_raise_error(7);
+            }),
+            7);
 
   EXPECT_EQ(timer0_mode(m), 3);
   pc::Regs32 after;
@@ -197,7 +198,7 @@ TEST_F(StartupTest, ExitSequenceUndoesEveryHook) {
 }
 
 TEST_F(StartupTest, DivisionFaultsRaiseErrorOne) {
-  EXPECT_EQ(run([] { rt_div(1, 0); }), 1);
+  EXPECT_EQ(run_any([] { rt_div(1, 0); }), 1);
   EXPECT_EQ(host_.console, report(1, ": DIV BY 0"));
 
   struct Case {
@@ -224,7 +225,7 @@ TEST_F(StartupTest, DivisionFaultsRaiseErrorOne) {
 }
 
 TEST_F(StartupTest, ProgramsOwnTerminateEndsTheRunWithItsCode) {
-  EXPECT_EQ(run([] {
+  EXPECT_EQ(run_any([] {
               RegisterBlock* r = rt_register_block();
               r->ax = 0x4C2A;
               rt_interrupt(0x21);
@@ -234,7 +235,7 @@ TEST_F(StartupTest, ProgramsOwnTerminateEndsTheRunWithItsCode) {
 }
 
 TEST_F(StartupTest, PowerOffPassesThrough) {
-  EXPECT_THROW(run([] { throw pc::PowerOff{5}; }), pc::PowerOff);
+  EXPECT_THROW(rt_run(machine(), [] { throw pc::PowerOff{5}; }), pc::PowerOff);
   // The library runs the next machine normally.
   equip(pc::MachineConfig{});
   EXPECT_EQ(run([] {}), 0);

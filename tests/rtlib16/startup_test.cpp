@@ -28,7 +28,7 @@ TEST_F(Startup16Test, AFreshPcStartsAFreshLibrary) {
             0);
   ASSERT_EQ(memory().read8(0xB8000), 'A');
   EXPECT_EQ(memory().read8(0xB8001), 0x1E);
-  pc_ = std::make_unique<pc::PC>(pc::MachineConfig{}, host_);
+  rig_.boot();
   EXPECT_EQ(run([] { rt_write_char('B', rt_channel(6)); }), 0);
   ASSERT_EQ(memory().read8(0xB8000), 'B');
   EXPECT_EQ(memory().read8(0xB8001), 0x07);
@@ -42,7 +42,7 @@ TEST_F(Startup16Test, EveryErrorIsFatalByDefaultWithThe16BitTexts) {
   for (int n = 1; n <= 15; ++n) {
     host_.console.clear();
     bool continued = false;
-    EXPECT_EQ(run([&] {
+    EXPECT_EQ(run_any([&] {
                 rt_raise_error(static_cast<Int>(n));
                 continued = true;
               }),
@@ -54,7 +54,7 @@ TEST_F(Startup16Test, EveryErrorIsFatalByDefaultWithThe16BitTexts) {
 
 TEST_F(Startup16Test, ReportIsWrittenInGraphicsModeWhichStays) {
   bool continued = false;
-  EXPECT_EQ(run([&] {
+  EXPECT_EQ(run_any([&] {
               rt_set_video_mode(0x12);
               rt_raise_error(9);
               continued = true;
@@ -75,7 +75,7 @@ TEST_F(Startup16Test, ReportIsWrittenInGraphicsModeWhichStays) {
 }
 
 TEST_F(Startup16Test, TrappedErrorsWaitForTakeAndUntakenOnesAreReported) {
-  EXPECT_EQ(run([] {
+  EXPECT_EQ(run_any([] {
               rt_set_error_trap(0);
               rt_raise_error(3);
               EXPECT_EQ(rt_take_error(), 3);
@@ -88,7 +88,7 @@ TEST_F(Startup16Test, TrappedErrorsWaitForTakeAndUntakenOnesAreReported) {
 
 TEST_F(Startup16Test, MaskBitSelectsFatalErrorsAndOutOfTableNumbersAlwaysEnd) {
   std::vector<int> returned;
-  EXPECT_EQ(run([&] {
+  EXPECT_EQ(run_any([&] {
               rt_set_error_trap(0x0004);  // only error 3 fatal
               for (Int n : {1, 2, 15, 3, 4}) {
                 rt_raise_error(n);
@@ -97,7 +97,7 @@ TEST_F(Startup16Test, MaskBitSelectsFatalErrorsAndOutOfTableNumbersAlwaysEnd) {
             }),
             3);
   EXPECT_EQ(returned, (std::vector<int>{1, 2, 15}));
-  EXPECT_EQ(run([] {
+  EXPECT_EQ(run_any([] {
               rt_set_error_trap(0);
               rt_raise_error(16);
               ADD_FAILURE() << "error 16 returned";
@@ -123,7 +123,7 @@ TEST_F(Startup16Test, DivisionFaultsRaiseErrorOne) {
   };
   for (const Case c : {Case{7, 0}, Case{-32768, -1}}) {
     host_.console.clear();
-    EXPECT_EQ(run([&] {
+    EXPECT_EQ(run_any([&] {
                 rt_div(c.dividend, c.divisor);
                 ADD_FAILURE() << "returned";
               }),
@@ -149,7 +149,7 @@ TEST_F(Startup16Test, DivideVectorIsHookedWhileRunningAndRestoredAfter) {
 
 TEST_F(Startup16Test, BreakVectorsAreRestoredByTheExitSequence) {
   const uint32_t old_23 = memory().read32(0x23 * 4), old_1b = memory().read32(0x1B * 4);
-  EXPECT_EQ(run([&] {
+  EXPECT_EQ(run_any([&] {
               rt_set_break_handling(true);
               EXPECT_NE(memory().read32(0x23 * 4), old_23);
               EXPECT_NE(memory().read32(0x1B * 4), old_1b);
