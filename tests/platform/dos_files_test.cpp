@@ -1,16 +1,12 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
-#include "fake_host.h"
 #include "platform/dos_paths.h"
+#include "tests/support/test_rig.h"
 
-using pc_test::Rig;
+using test_support::Rig;
 
 namespace {
 
@@ -22,24 +18,8 @@ const uint32_t kBuffer = pc::linear(kDs, kBufferOffset);
 // Each test runs in a fresh directory that the DOS sees as C:\.
 class DosFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/dos_files_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  static void make_file(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-  }
-  static std::string file_content(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  void make_file(const std::string& path, const std::string& content) { dir_.write(path, content); }
+  std::string file_content(const std::string& path) const { return dir_.read(path).value_or(""); }
 
   pc::Regs named(uint16_t ax, const std::string& name, uint16_t cx = 0) {
     rig.put_string(pc::linear(kDs, kNameOffset), name);
@@ -66,7 +46,7 @@ class DosFiles : public ::testing::Test {
   }
 
   Rig rig;
-  std::filesystem::path dir_, old_;
+  test_support::ScratchDirectory dir_{"dos_files"};
 };
 
 void expect_error(const pc::Regs& r, uint16_t code, const std::string& what) {
