@@ -10,8 +10,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "bench/bench_pc.h"
+#include "bench/bench_globals.h"
 #include "programs/catalog.h"
+#include "tests/support/rig.h"
 #include "textured/fill/drawing_threads.h"
 
 namespace torus::bench {
@@ -34,54 +35,32 @@ double process_cpu_seconds() {
 constexpr uint8_t kScanRight = 0x4D, kScanUp = 0x48;
 
 // Each present after the warm-up is one benchmark iteration; when the
-// benchmark has enough, the machine is switched off.
-class FrameHost : public QuietHost {
- public:
-  FrameHost(benchmark::State& state, const Scenario& scenario) : state_(state), scenario_(scenario) {}
-  pc::PC* pc = nullptr;
-  bool timed = false;
-
-  uint64_t now_us() override { return now_; }
-  void advance_us(uint64_t us) override { now_ += us; }
-  void frame(pc::Machine&, pc::FrameKind kind) override {
-    if (kind != pc::FrameKind::Present) return;
-    now_ += kFrameUs;
-    ++presents_;
-    if (scenario_.largest_mesh && presents_ <= 2 * (63 - 13))
-      pc->push_key(presents_ % 2 != 0 ? kScanRight : kScanUp, 0);
-    if (scenario_.turn_dx != 0 || scenario_.turn_dy != 0)
-      pc->add_mouse_motion(scenario_.turn_dx, scenario_.turn_dy);
-    if (presents_ < scenario_.warmup_frames) return;
-    if (!timed) cpu_start_ = process_cpu_seconds();
-    timed = true;
-    if (!state_.KeepRunning()) {
-      const double cpu = process_cpu_seconds() - cpu_start_;
-      state_.counters["cpu_us"] = benchmark::Counter(cpu * 1e6, benchmark::Counter::kAvgIterations);
-      throw pc::PowerOff{0};
-    }
-  }
-
- private:
-  benchmark::State& state_;
-  Scenario scenario_;
-  uint64_t now_ = 0;
-  int presents_ = 0;
-  double cpu_start_ = 0;
-};
-
+// benchmark has enough, the machine is switched off. The clock moves only
+// by what the machine waits and a frame period at each present.
 void run_frames(benchmark::State& state, const Scenario& scenario, ProgramEntry program = torus_texture) {
   // TEXTURE.BMP is generated next to the programs.
   std::filesystem::current_path(TORUS_BIN_DIR);
   set_drawing_threads(static_cast<int>(state.range(0)));
-  FrameHost host(state, scenario);
-  pc::PC pc(pc::MachineConfig{}, host);
-  host.pc = &pc;
-  try {
-    program(pc.machine());
-  } catch (const pc::PowerOff&) {
-  }
+  test_support::Rig rig;
+  bool timed = false;
+  double cpu_start = 0;
+  rig.at_every(pc::FrameKind::Present, [&](int presents) {
+    rig.host.now += kFrameUs;
+    if (scenario.largest_mesh && presents <= 2 * (63 - 13))
+      rig.press(presents % 2 != 0 ? kScanRight : kScanUp, 0);
+    if (scenario.turn_dx != 0 || scenario.turn_dy != 0) rig.move_mouse(scenario.turn_dx, scenario.turn_dy);
+    if (presents < scenario.warmup_frames) return;
+    if (!timed) cpu_start = process_cpu_seconds();
+    timed = true;
+    if (!state.KeepRunning()) {
+      const double cpu = process_cpu_seconds() - cpu_start;
+      state.counters["cpu_us"] = benchmark::Counter(cpu * 1e6, benchmark::Counter::kAvgIterations);
+      throw pc::PowerOff{0};
+    }
+  });
+  rig.run_program(program);
   set_drawing_threads(0);
-  if (!host.timed) state.SkipWithError("the program ended before its frames were timed (no TEXTURE.BMP?)");
+  if (!timed) state.SkipWithError("the program ended before its frames were timed (no TEXTURE.BMP?)");
 }
 
 void BM_Frame_DefaultView(benchmark::State& state) {
