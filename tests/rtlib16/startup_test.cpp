@@ -1,3 +1,5 @@
+// The 16-bit build's own start-up and end of a run; what both widths do
+// alike is checked once for each in tests/rtio/startup_test.cpp.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,13 +12,6 @@ namespace {
 
 using namespace rt16;
 using Startup16Test = Program16Test;
-
-TEST_F(Startup16Test, NormalEndIsSilentWithExitCodeZero) {
-  bool ran = false;
-  EXPECT_EQ(run([&] { ran = true; }), 0);
-  EXPECT_TRUE(ran);
-  EXPECT_EQ(host_.console, "");
-}
 
 // Nothing one run sets reaches the next run on a fresh PC: the screen
 // window writes in colour 7 again, not in the colour the first run chose.
@@ -32,24 +27,6 @@ TEST_F(Startup16Test, AFreshPcStartsAFreshLibrary) {
   EXPECT_EQ(run([] { rt_write_char('B', rt_channel(6)); }), 0);
   ASSERT_EQ(memory().read8(0xB8000), 'B');
   EXPECT_EQ(memory().read8(0xB8001), 0x07);
-}
-
-TEST_F(Startup16Test, EveryErrorIsFatalByDefaultWithThe16BitTexts) {
-  const std::vector<std::string> texts = {
-      ": DIV BY 0",   ": OUT OF MEMORY", ": I/O ERROR", ": BAD OPCODE",     ": BAD INTRINSIC",
-      ": DIV BY 0.0", ": OVERFLOW",      ": UNDERFLOW", ": FIX OVERFLOW",   ": SQRT < 0",
-      ": LOG <= 0",   ": EXP OVERFLOW",  ": OVERFLOW",  ": ATAN2(0.0,0.0)", ": ?"};
-  for (int n = 1; n <= 15; ++n) {
-    host_.console.clear();
-    bool continued = false;
-    EXPECT_EQ(run_any([&] {
-                rt_raise_error(static_cast<Int>(n));
-                continued = true;
-              }),
-              n);
-    EXPECT_FALSE(continued) << n;
-    EXPECT_EQ(host_.console, report16(n, texts[static_cast<size_t>(n - 1)])) << n;
-  }
 }
 
 TEST_F(Startup16Test, ReportIsWrittenInGraphicsModeWhichStays) {
@@ -84,25 +61,6 @@ TEST_F(Startup16Test, TrappedErrorsWaitForTakeAndUntakenOnesAreReported) {
             }),
             10);
   EXPECT_EQ(host_.console, report16(10, ": SQRT < 0"));
-}
-
-TEST_F(Startup16Test, MaskBitSelectsFatalErrorsAndOutOfTableNumbersAlwaysEnd) {
-  std::vector<int> returned;
-  EXPECT_EQ(run_any([&] {
-              rt_set_error_trap(0x0004);  // only error 3 fatal
-              for (Int n : {1, 2, 15, 3, 4}) {
-                rt_raise_error(n);
-                returned.push_back(n);
-              }
-            }),
-            3);
-  EXPECT_EQ(returned, (std::vector<int>{1, 2, 15}));
-  EXPECT_EQ(run_any([] {
-              rt_set_error_trap(0);
-              rt_raise_error(16);
-              ADD_FAILURE() << "error 16 returned";
-            }),
-            16);
 }
 
 TEST_F(Startup16Test, DivisionTruncatesAndKeepsTheRemainder) {
