@@ -1,5 +1,5 @@
 // fill_polygon alone, and the floor loop.
-#include "bench/bench_pc.h"
+#include "bench/bench_globals.h"
 #include "textured/fill/fill_batch.h"
 
 namespace torus::bench {

@@ -1,4 +1,4 @@
-#include "bench/bench_pc.h"
+#include "bench/bench_globals.h"
 
 namespace torus::bench {
 

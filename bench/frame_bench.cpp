@@ -17,8 +17,9 @@
 #include <vector>
 #include <thread>
 
-#include "bench/bench_pc.h"
+#include "bench/bench_globals.h"
 #include "programs/catalog.h"
+#include "tests/support/rig.h"
 #include "textured/fill/clipped_walk.h"
 #include "textured/fill/drawing_threads.h"
 #include "textured/fill/fill_batch.h"
@@ -131,71 +132,50 @@ void tally_batch(const Canvas& canvas, const PolygonSource& polygons, RowFiller 
 }
 
 // Each present after the warm-up is one benchmark iteration; when the
-// benchmark has enough, the machine is switched off.
-class FrameHost : public QuietHost {
- public:
-  FrameHost(benchmark::State& state, const Scenario& scenario) : state_(state), scenario_(scenario) {}
-  pc::PC* pc = nullptr;
-  bool timed = false;
-
-  uint64_t now_us() override { return now_; }
-  void advance_us(uint64_t us) override { now_ += us; }
-  void frame(pc::Machine&, pc::FrameKind kind) override {
-    if (kind != pc::FrameKind::Present) return;
-    now_ += kFrameUs;
-    ++presents_;
-    if (scenario_.largest_mesh && presents_ <= 2 * (63 - 13))
-      pc->push_key(presents_ % 2 != 0 ? kScanRight : kScanUp, 0);
-    if (scenario_.turn_dx != 0 || scenario_.turn_dy != 0)
-      pc->add_mouse_motion(scenario_.turn_dx, scenario_.turn_dy);
-    // The frame before the timed ones is counted.
-    if (presents_ == scenario_.warmup_frames - 1) {
-      g_tally = FrameTally{};
-      watch_batches(&tally_batch);
-    }
-    if (presents_ < scenario_.warmup_frames) return;
-    watch_batches(nullptr);
-    if (!timed) {
-      cpu_start_ = process_cpu_seconds();
-      wall_start_ = std::chrono::steady_clock::now();
-    }
-    timed = true;
-    if (!state_.KeepRunning()) {
-      const double cpu = process_cpu_seconds() - cpu_start_;
-      state_.counters["cpu_us"] = benchmark::Counter(cpu * 1e6, benchmark::Counter::kAvgIterations);
-      const double frame_ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - wall_start_)
-                                  .count() / static_cast<double>(std::max<benchmark::IterationCount>(state_.iterations(), 1));
-      const FrameTally& t = g_tally;
-      if (t.pixels > 0) state_.counters["ns_px"] = frame_ns / static_cast<double>(t.pixels);
-      state_.counters["setup%"] = 100 * t.setup_ns / frame_ns;
-      state_.counters["rows%"] = 100 * t.rows_ns / frame_ns;
-      state_.counters["pixel%"] = 100 * t.pixels_ns / frame_ns;
-      throw pc::PowerOff{0};
-    }
-  }
-
- private:
-  benchmark::State& state_;
-  Scenario scenario_;
-  uint64_t now_ = 0;
-  int presents_ = 0;
-  double cpu_start_ = 0;
-  std::chrono::steady_clock::time_point wall_start_;
-};
-
+// benchmark has enough, the machine is switched off. The clock moves only
+// by what the machine waits and a frame period at each present.
 void run_frames(benchmark::State& state, const Scenario& scenario, ProgramEntry program = torus_texture) {
   // TEXTURE.BMP is generated next to the programs.
   std::filesystem::current_path(TORUS_BIN_DIR);
   set_drawing_threads(static_cast<int>(state.range(0)));
-  FrameHost host(state, scenario);
-  pc::PC pc(pc::MachineConfig{}, host);
-  host.pc = &pc;
-  try {
-    program(pc.machine());
-  } catch (const pc::PowerOff&) {
-  }
+  test_support::Rig rig;
+  bool timed = false;
+  double cpu_start = 0;
+  std::chrono::steady_clock::time_point wall_start;
+  rig.at_every(pc::FrameKind::Present, [&](int presents) {
+    rig.host.now += kFrameUs;
+    if (scenario.largest_mesh && presents <= 2 * (63 - 13))
+      rig.press(presents % 2 != 0 ? kScanRight : kScanUp, 0);
+    if (scenario.turn_dx != 0 || scenario.turn_dy != 0) rig.move_mouse(scenario.turn_dx, scenario.turn_dy);
+    // The frame before the timed ones is counted.
+    if (presents == scenario.warmup_frames - 1) {
+      g_tally = FrameTally{};
+      watch_batches(&tally_batch);
+    }
+    if (presents < scenario.warmup_frames) return;
+    watch_batches(nullptr);
+    if (!timed) {
+      cpu_start = process_cpu_seconds();
+      wall_start = std::chrono::steady_clock::now();
+    }
+    timed = true;
+    if (!state.KeepRunning()) {
+      const double cpu = process_cpu_seconds() - cpu_start;
+      state.counters["cpu_us"] = benchmark::Counter(cpu * 1e6, benchmark::Counter::kAvgIterations);
+      const double frame_ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - wall_start)
+                                  .count() /
+                              static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+      const FrameTally& t = g_tally;
+      if (t.pixels > 0) state.counters["ns_px"] = frame_ns / static_cast<double>(t.pixels);
+      state.counters["setup%"] = 100 * t.setup_ns / frame_ns;
+      state.counters["rows%"] = 100 * t.rows_ns / frame_ns;
+      state.counters["pixel%"] = 100 * t.pixels_ns / frame_ns;
+      throw pc::PowerOff{0};
+    }
+  });
+  rig.run_program(program);
   set_drawing_threads(0);
-  if (!host.timed) state.SkipWithError("the program ended before its frames were timed (no TEXTURE.BMP?)");
+  if (!timed) state.SkipWithError("the program ended before its frames were timed (no TEXTURE.BMP?)");
 }
 
 void BM_Frame_DefaultView(benchmark::State& state) {

@@ -1,7 +1,7 @@
 // The viewer core's per-frame steps on their own, on the arrays of a real
 // 63 x 63 viewer in emulated memory: the view from the start (all faces of a
 // tube ring at one depth, many equal keys) and a turned one (keys spread).
-#include "bench/bench_pc.h"
+#include "bench/bench_globals.h"
 #include "viewer/faces.h"
 #include "viewer/mesh.h"
 #include "viewer/shadow.h"

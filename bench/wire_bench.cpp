@@ -7,9 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "bench/bench_pc.h"
-#include "platform/pc.h"
 #include "rtlib16/rt16.h"
+#include "tests/support/rig.h"
 #include "wire/wire.h"
 
 namespace {
@@ -18,9 +17,9 @@ constexpr double kRefreshNs = 1e9 / 60;
 
 template <class Body>
 void run16(const Body& body) {
-  torus::bench::QuietHost host;
-  pc::PC pc(pc::MachineConfig{}, host);
-  rt16::rt_run(pc.machine(), [&] {
+  test_support::Rig rig;
+  rig.host.clock_step_us = 1000;
+  rig.run(rt16::rt_run, [&] {
     wire::grid.x = rt16::rt_alloc_array(2, {wire::kGridSize, wire::kGridSize});
     wire::grid.y = rt16::rt_alloc_array(2, {wire::kGridSize, wire::kGridSize});
     wire::grid.z = rt16::rt_alloc_array(2, {wire::kGridSize, wire::kGridSize});

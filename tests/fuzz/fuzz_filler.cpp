@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "tests/fuzz/reference_filler.h"
-#include "tests/fuzz/fuzz_pc.h"
-#include "tests/textured/textured_pc.h"
+#include "tests/support/rig.h"
+#include "tests/textured/textured_arrays.h"
 
 namespace {
 
@@ -110,36 +110,40 @@ FuzzedPolygon polygon_from(Reader& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return -1;
-  torus::testing::TexturedPc pc(torus::fuzzing::small_machine());
-  pc.run([&] {
-    testing::fill_pattern_texture();
-    testing::fill_shade_table(testing::pattern_shade);
-    // Start over shadow marks, so that the two-level mode finds both.
-    testing::clear_picture();
-    uint8_t* picture = testing::globals().render_buffer;
-    for (int y = 100; y < 300; ++y) std::memset(picture + y * kPictureSize + 50, 255, 300);
+  // The textured arrays and room for the filler, little more, so that a
+  // new machine for every input costs little.
+  test_support::Rig pc(test_support::with_extended_memory(4u << 20));
+  pc.run(rt_run, torus::testing::textured_program([&] {
+           testing::fill_pattern_texture();
+           testing::fill_shade_table(testing::pattern_shade);
+           // Start over shadow marks, so that the two-level mode finds both.
+           testing::clear_picture();
+           uint8_t* picture = testing::globals().render_buffer;
+           for (int y = 100; y < 300; ++y) std::memset(picture + y * kPictureSize + 50, 255, 300);
 
-    fuzzing::ReferencePicture ref;
-    fuzzing::reference_start(ref);
-    Reader in{data, size};
-    for (int i = 0; i < 32 && !in.done(); ++i) {
-      const FuzzedPolygon p = polygon_from(in);
-      const TexCoordList* t = p.with_texcoords ? &p.texcoords : nullptr;
-      std::vector<uint8_t> reference(picture, picture + kPictureSize * kPictureSize);
-      fuzzing::product_fill(p.x_offset, p.y_offset, p.points, p.shades, t);
-      fuzzing::product_reference_fill(reference, p.x_offset, p.y_offset, p.points, p.shades, t);
-      for (size_t j = 0; j < reference.size(); ++j)
-        if (picture[j] != reference[j]) fail("reference filler", i, p, j);
-      const bool comparable = fuzzing::reference_can_draw(p.x_offset, p.y_offset, p.points, p.shades, t) &&
-                              fuzzing::reference_fill(ref, p.x_offset, p.y_offset, p.points, p.shades, t);
-      if (comparable) {
-        const size_t n = ref.pixels.size();
-        for (size_t j = 0; j < n; ++j)
-          if (picture[j] != ref.pixels[j]) fail("literal algorithm", i, p, j);
-      } else {
-        ref.pixels.assign(picture, picture + kPictureSize * kPictureSize);  // go on from the filler's picture
-      }
-    }
-  });
+           fuzzing::ReferencePicture ref;
+           fuzzing::reference_start(ref);
+           Reader in{data, size};
+           for (int i = 0; i < 32 && !in.done(); ++i) {
+             const FuzzedPolygon p = polygon_from(in);
+             const TexCoordList* t = p.with_texcoords ? &p.texcoords : nullptr;
+             std::vector<uint8_t> reference(picture, picture + kPictureSize * kPictureSize);
+             fuzzing::product_fill(p.x_offset, p.y_offset, p.points, p.shades, t);
+             fuzzing::product_reference_fill(reference, p.x_offset, p.y_offset, p.points, p.shades, t);
+             for (size_t j = 0; j < reference.size(); ++j)
+               if (picture[j] != reference[j]) fail("reference filler", i, p, j);
+             const bool comparable =
+                 fuzzing::reference_can_draw(p.x_offset, p.y_offset, p.points, p.shades, t) &&
+                 fuzzing::reference_fill(ref, p.x_offset, p.y_offset, p.points, p.shades, t);
+             if (comparable) {
+               const size_t n = ref.pixels.size();
+               for (size_t j = 0; j < n; ++j)
+                 if (picture[j] != ref.pixels[j]) fail("literal algorithm", i, p, j);
+             } else {
+               ref.pixels.assign(picture,
+                                 picture + kPictureSize * kPictureSize);  // go on from the filler's picture
+             }
+           }
+         }));
   return 0;
 }

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "rtlib/rt.h"
-#include "tests/fuzz/fuzz_pc.h"
 #include "tests/fuzz/reader_model.h"
-#include "tests/textured/textured_pc.h"
+#include "tests/support/rig.h"
+#include "tests/textured/textured_arrays.h"
 
 namespace {
 
@@ -91,27 +91,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t first = size - 1 > kRingKeeps ? size - kRingKeeps : 1;
   model.bytes.assign(data + first, data + size);
 
-  torus::testing::TexturedPc pc(torus::fuzzing::small_machine());
-  const int code = pc.run([&] {
-    rt_reset_output(kRing);
-    for (size_t i = 1; i < size; ++i) rt_write_char(data[i], kRing);
-    rt_reset_input(kRing);
-    for (int read = 0; !model.used_up() || read < 4; ++read) {
-      const int reader = (order >> (2 * (read % 4))) & 3;
-      if (reader == 1) {
-        const uint32_t want = model_hex<int32_t>(model), got = rt_read_hex(kRing);
-        if (got != want) fail("hex differs", reader, got, want);
-      } else if (reader == 2) {
-        const std::string text = model_real(model);
-        check_real(rt_read_real(kRing), text);
-      } else {
-        const int32_t want = model_int<int32_t>(model), got = rt_read_int(kRing);
-        if (got != want) fail("integer differs", reader, got, want);
-      }
-    }
-    // Every reader consumed what the model did: nothing is left.
-    if (rt_read_byte(kRing) != kEnd) fail("the readers left characters unread", -1, 0, 0);
-  });
+  // The textured arrays and room for the filler, little more, so that a
+  // new machine for every input costs little.
+  test_support::Rig pc(test_support::with_extended_memory(4u << 20));
+  const int code = pc.run(rt_run, torus::testing::textured_program([&] {
+                            rt_reset_output(kRing);
+                            for (size_t i = 1; i < size; ++i) rt_write_char(data[i], kRing);
+                            rt_reset_input(kRing);
+                            for (int read = 0; !model.used_up() || read < 4; ++read) {
+                              const int reader = (order >> (2 * (read % 4))) & 3;
+                              if (reader == 1) {
+                                const uint32_t want = model_hex<int32_t>(model), got = rt_read_hex(kRing);
+                                if (got != want) fail("hex differs", reader, got, want);
+                              } else if (reader == 2) {
+                                const std::string text = model_real(model);
+                                check_real(rt_read_real(kRing), text);
+                              } else {
+                                const int32_t want = model_int<int32_t>(model), got = rt_read_int(kRing);
+                                if (got != want) fail("integer differs", reader, got, want);
+                              }
+                            }
+                            // Every reader consumed what the model did: nothing is left.
+                            if (rt_read_byte(kRing) != kEnd)
+                              fail("the readers left characters unread", -1, 0, 0);
+                          }));
   if (code != 0) fail("the readers ended the program", -1, code, 0);
   return 0;
 }

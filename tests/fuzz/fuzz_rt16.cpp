@@ -23,9 +23,8 @@
 
 #include "platform/pc.h"
 #include "rtlib16/rt16.h"
-#include "tests/fuzz/fuzz_pc.h"
 #include "tests/fuzz/reader_model.h"
-#include "tests/support/test_host.h"
+#include "tests/support/rig.h"
 
 namespace {
 
@@ -288,9 +287,8 @@ void readers(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > 1 + 2 * kRingKeeps) return -1;
   // One machine for every input: the library's start-up sets all it uses.
-  static test_support::TestHost host;
-  static pc::PC pc(torus::fuzzing::small_machine(), host);
-  const int code = rt_run(pc.machine(), [&] {
+  static test_support::Rig pc(test_support::with_extended_memory(4u << 20));
+  const int code = pc.run(rt_run, [&] {
     rt_set_error_trap(0);  // every error comes back to the caller
     if ((data[0] & 1) == 0) {
       readers(data, size);

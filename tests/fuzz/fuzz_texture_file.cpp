@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/fuzz/fuzz_pc.h"
-#include "tests/textured/textured_pc.h"
+#include "tests/support/rig.h"
+#include "tests/textured/textured_arrays.h"
 #include "textured/texture.h"
 
 namespace {
@@ -86,12 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const Expected e = expected_of(data, size);
   bool loaded = false;
-  torus::testing::TexturedPc pc(torus::fuzzing::small_machine());
-  const int code = pc.run([&] {
-    torus::read_texture(torus::open_texture_file(), torus::testing::globals().texture, torus::testing::globals().palette);
-    loaded = true;
-    if (size >= kPixelsAt) check_loaded(data, size, e);
-  });
+  // The textured arrays and room for the filler, little more, so that a
+  // new machine for every input costs little.
+  test_support::Rig pc(test_support::with_extended_memory(4u << 20));
+  const int code = pc.run(rt_run, torus::testing::textured_program([&] {
+                            torus::read_texture(torus::open_texture_file(), torus::testing::globals().texture,
+                                                torus::testing::globals().palette);
+                            loaded = true;
+                            if (size >= kPixelsAt) check_loaded(data, size, e);
+                          }));
   if (e.ends_in_error) {
     if (loaded || code != kIoError) fail("a short file did not end in run-time error 3");
   } else if (!loaded || code != 0) {

@@ -7,13 +7,12 @@
 
 #include <cstdint>
 #include <limits>
-
 #include <vector>
 
 #include "tests/textured/fill/literal_filler.h"
-#include "textured/fill/reference_fill.h"
+#include "tests/textured/textured_arrays.h"
 #include "textured/fill/fill_polygon.h"
-#include "tests/textured/textured_pc.h"
+#include "textured/fill/reference_fill.h"
 
 namespace torus::fuzzing {
 

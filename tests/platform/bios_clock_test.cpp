@@ -1,10 +1,11 @@
+#include "platform/bios_clock.h"
+
 #include <gtest/gtest.h>
 
-#include "fake_host.h"
-#include "platform/bios_clock.h"
 #include "platform/bios_data_area.h"
+#include "tests/support/rig.h"
 
-using pc_test::Rig;
+using test_support::Rig;
 
 namespace {
 

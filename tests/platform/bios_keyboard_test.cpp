@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "fake_host.h"
 #include "platform/bios_data_area.h"
+#include "tests/support/rig.h"
 
-using pc_test::Rig;
+using test_support::Rig;
 
 namespace {
 
@@ -11,7 +11,7 @@ TEST(BiosKeyboard, TestLeavesKeyWaitingAndReadTakesIt) {
   Rig rig;
   pc::Regs r = rig.call_ax(0x16, 0x0100);
   EXPECT_TRUE(r.zero());
-  ASSERT_TRUE(rig.pc->push_key(0x1E, 'a'));
+  ASSERT_TRUE(rig.pc().push_key(0x1E, 'a'));
   for (int i = 0; i < 2; ++i) {
     r = rig.call_ax(0x16, 0x0100);
     EXPECT_FALSE(r.zero());
@@ -24,8 +24,9 @@ TEST(BiosKeyboard, TestLeavesKeyWaitingAndReadTakesIt) {
 
 TEST(BiosKeyboard, FullRingDropsTheSixteenthKey) {
   Rig rig;
-  for (int i = 0; i < 15; ++i) ASSERT_TRUE(rig.pc->push_key(static_cast<uint8_t>(i + 1), static_cast<uint8_t>('a' + i)));
-  EXPECT_FALSE(rig.pc->push_key(0x30, 'z'));
+  for (int i = 0; i < 15; ++i)
+    ASSERT_TRUE(rig.pc().push_key(static_cast<uint8_t>(i + 1), static_cast<uint8_t>('a' + i)));
+  EXPECT_FALSE(rig.pc().push_key(0x30, 'z'));
   EXPECT_EQ(rig.host.beeps, 1);
   for (int i = 0; i < 15; ++i) EXPECT_EQ(rig.call_ax(0x16, 0x1000).ax, ((i + 1) << 8) | ('a' + i));
   EXPECT_TRUE(rig.call_ax(0x16, 0x0100).zero());
@@ -35,7 +36,7 @@ TEST(BiosKeyboard, RingWrapsAroundKeepingOrder) {
   Rig rig;
   uint16_t next = 0;
   for (int round = 0; round < 10; ++round) {
-    for (int i = 0; i < 7; ++i) ASSERT_TRUE(rig.pc->push_key(0x10, static_cast<uint8_t>(next + i)));
+    for (int i = 0; i < 7; ++i) ASSERT_TRUE(rig.pc().push_key(0x10, static_cast<uint8_t>(next + i)));
     for (int i = 0; i < 7; ++i) EXPECT_EQ(rig.call_ax(0x16, 0x0000).ax, 0x1000 | static_cast<uint8_t>(next++));
   }
   const uint16_t head = rig.memory().read16(pc::bda::kKeyHead);
@@ -57,7 +58,7 @@ TEST(BiosKeyboard, DamagedRingPointersReadAsEmptyAndAreRepaired) {
   rig.memory().write16(pc::bda::kKeyHead, 0x1234);
   rig.memory().write16(pc::bda::kKeyTail, 0x0021);
   EXPECT_TRUE(rig.call_ax(0x16, 0x0100).zero());
-  ASSERT_TRUE(rig.pc->push_key(0x1C, 0x0D));
+  ASSERT_TRUE(rig.pc().push_key(0x1C, 0x0D));
   EXPECT_EQ(rig.call_ax(0x16, 0x0000).ax, 0x1C0D);
 }
 
@@ -87,8 +88,8 @@ TEST(BiosKeyboard, CtrlBreakCallsInterrupt1BhThenLeavesKeystrokeZero) {
   set.ds = 0x1000;
   set.dx = 0x0080;
   rig.call(0x21, set);
-  rig.pc->push_key(0x1E, 'a');
-  rig.pc->press_ctrl_break();
+  rig.pc().push_key(0x1E, 'a');
+  rig.pc().press_ctrl_break();
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(ring_empty_in_handler);
   EXPECT_EQ(rig.memory().read8(pc::bda::kBreakFlag) & 0x80, 0x80);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "fake_host.h"
+#include "tests/support/rig.h"
 
-using pc_test::Rig;
+using test_support::Rig;
 
 namespace {
 
@@ -33,9 +33,9 @@ TEST(DosConsole, OutputReachesTheTerminalAndTheScreen) {
 
 TEST(DosConsole, KeyWithoutCharacterGivesZeroThenScanCode) {
   Rig rig;
-  rig.pc->push_key(0x48, 0x00);
-  rig.pc->push_key(0x1E, 'a');
-  rig.pc->push_key(0x50, 0x00);
+  rig.pc().push_key(0x48, 0x00);
+  rig.pc().push_key(0x1E, 'a');
+  rig.pc().push_key(0x50, 0x00);
   EXPECT_EQ(rig.call_ax(0x21, 0x0800).al(), 0x00);
   EXPECT_EQ(rig.call_ax(0x21, 0x0B00).al(), 0xFF);  // the scan code waits
   EXPECT_EQ(rig.call_ax(0x21, 0x0800).al(), 0x48);
@@ -97,11 +97,11 @@ TEST(DosConsole, CtrlCRunsTheCodeVector23hPointsAt) {
   rig.type_when_waiting({{0x2E, 0x03}, {0x1E, 'a'}});
   EXPECT_EQ(rig.call_ax(0x21, 0x0800).al(), 'a');
   EXPECT_EQ(calls, 1);
-  rig.pc->press_ctrl_break();
-  rig.pc->push_key(0x1E, 'b');
+  rig.pc().press_ctrl_break();
+  rig.pc().push_key(0x1E, 'b');
   EXPECT_EQ(rig.call_ax(0x21, 0x0800).al(), 'b');
   EXPECT_EQ(calls, 2);
-  rig.pc->press_ctrl_break();
+  rig.pc().press_ctrl_break();
   EXPECT_EQ(rig.call_ax(0x21, 0x0700).al(), 0x03);
   EXPECT_EQ(calls, 2);
   rig.memory().write8(pc::linear(kDs, 0x200), 10);
@@ -123,7 +123,7 @@ struct LineRig {
   std::string read_line(uint8_t capacity, const std::string& typed) {
     for (char c : typed) {
       const auto ch = static_cast<uint8_t>(c);
-      rig.host.script.push_back([this, ch] { rig.pc->push_key(0x10, ch); });
+      rig.host.script.push_back([this, ch] { rig.pc().push_key(0x10, ch); });
     }
     rig.memory().write8(kRecord, capacity);
     pc::Regs r;
@@ -164,11 +164,11 @@ TEST(DosConsole, EscapeStartsTheLineAgain) {
 
 TEST(DosConsole, FlushEmptiesTypeAheadThenRunsTheFunction) {
   Rig rig;
-  rig.pc->push_key(0x1E, 'a');
-  rig.pc->push_key(0x30, 'b');
+  rig.pc().push_key(0x1E, 'a');
+  rig.pc().push_key(0x30, 'b');
   rig.type_when_waiting({{0x2E, 'c'}});
   EXPECT_EQ(rig.call_ax(0x21, 0x0C08).al(), 'c');
-  rig.pc->push_key(0x1E, 'a');
+  rig.pc().push_key(0x1E, 'a');
   rig.call_ax(0x21, 0x0C00);
   EXPECT_EQ(rig.call_ax(0x21, 0x0B00).al(), 0x00);
   EXPECT_TRUE(rig.call_ax(0x16, 0x0100).zero());

@@ -1,17 +1,14 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 
-#include "fake_host.h"
 #include "platform/dos_paths.h"
+#include "tests/support/test_rig.h"
 
-using pc_test::Rig;
+using test_support::Rig;
 
 namespace {
 
@@ -23,24 +20,8 @@ const uint32_t kBuffer = pc::linear(kDs, kBufferOffset);
 // Each test runs in a fresh directory that the DOS sees as C:\.
 class DosFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/dos_files_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  static void make_file(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-  }
-  static std::string file_content(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  void make_file(const std::string& path, const std::string& content) { dir_.write(path, content); }
+  std::string file_content(const std::string& path) const { return dir_.read(path).value_or(""); }
 
   pc::Regs named(uint16_t ax, const std::string& name, uint16_t cx = 0) {
     rig.put_string(pc::linear(kDs, kNameOffset), name);
@@ -67,7 +48,7 @@ class DosFiles : public ::testing::Test {
   }
 
   Rig rig;
-  std::filesystem::path dir_, old_;
+  test_support::ScratchDirectory dir_{"dos_files"};
 };
 
 void expect_error(const pc::Regs& r, uint16_t code, const std::string& what) {
@@ -110,7 +91,7 @@ TEST_F(DosFiles, FifosAndDevicesAreRefusedWithoutWaitingAndNamed) {
     for (const uint16_t ax : {0x3D00, 0x3D01, 0x3D02, 0x3C00}) {
       SCOPED_TRACE(std::string(c.name) + " AX " + std::to_string(ax));
       expect_error(named(ax, c.name), 5, c.name);
-      const std::optional<pc::FileTrouble> trouble = rig.pc->file_trouble();
+      const std::optional<pc::FileTrouble> trouble = rig.pc().file_trouble();
       ASSERT_TRUE(trouble.has_value());
       EXPECT_EQ(trouble->what, c.what);
       EXPECT_NE(trouble->host_path.find(c.host), std::string::npos) << trouble->host_path;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "fake_host.h"
+#include "tests/support/rig.h"
 
-using pc_test::Rig;
+using test_support::Rig;
 
 namespace {
 

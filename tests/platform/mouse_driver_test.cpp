@@ -2,9 +2,9 @@
 
 #include <climits>
 
-#include "fake_host.h"
+#include "tests/support/rig.h"
 
-using pc_test::Rig;
+using test_support::Rig;
 
 namespace {
 
@@ -13,8 +13,8 @@ int16_t as_signed(uint16_t v) { return static_cast<int16_t>(v); }
 TEST(MouseDriver, MotionReadReturnsCountsSinceLastReadAndClears) {
   Rig rig;
   rig.call_ax(0x33, 0x0000);
-  rig.pc->add_mouse_motion(5, -3);
-  rig.pc->add_mouse_motion(2, -1);
+  rig.pc().add_mouse_motion(5, -3);
+  rig.pc().add_mouse_motion(2, -1);
   pc::Regs r = rig.call_ax(0x33, 0x000B);
   EXPECT_EQ(as_signed(r.cx), 7);
   EXPECT_EQ(as_signed(r.dx), -4);
@@ -42,8 +42,8 @@ TEST(MouseDriver, MotionCountsAreSixteenBitAndSaturate) {
                         {INT_MIN, INT_MIN, -32768},
                         {32767, -32767, 0}};
   for (const Case& c : cases) {
-    rig.pc->add_mouse_motion(c.first, c.second);
-    rig.pc->add_mouse_motion(c.second, c.first);
+    rig.pc().add_mouse_motion(c.first, c.second);
+    rig.pc().add_mouse_motion(c.second, c.first);
     const pc::Regs r = rig.call_ax(0x33, 0x000B);
     EXPECT_EQ(as_signed(r.cx), c.expected) << c.first << " " << c.second;
     EXPECT_EQ(as_signed(r.dx), c.expected) << c.first << " " << c.second;
@@ -53,7 +53,7 @@ TEST(MouseDriver, MotionCountsAreSixteenBitAndSaturate) {
 TEST(MouseDriver, ResetsClearCountsAndReportTwoButtons) {
   Rig rig;
   for (uint16_t function : {uint16_t{0x0000}, uint16_t{0x0021}}) {
-    rig.pc->add_mouse_motion(10, 10);
+    rig.pc().add_mouse_motion(10, 10);
     const pc::Regs r = rig.call_ax(0x33, function);
     EXPECT_EQ(r.ax, 0xFFFF);
     EXPECT_EQ(r.bx, 2);
@@ -64,8 +64,8 @@ TEST(MouseDriver, ResetsClearCountsAndReportTwoButtons) {
 TEST(MouseDriver, ButtonsAndPosition) {
   Rig rig;
   rig.call_ax(0x33, 0x0000);
-  rig.pc->set_mouse_buttons(0x7);  // middle ignored
-  rig.pc->add_mouse_motion(-1000, 20);
+  rig.pc().set_mouse_buttons(0x7);  // middle ignored
+  rig.pc().add_mouse_motion(-1000, 20);
   const pc::Regs r = rig.call_ax(0x33, 0x0003);
   EXPECT_EQ(r.bx, 3);
   EXPECT_EQ(r.cx, 0);  // held at the left edge
@@ -82,7 +82,7 @@ TEST(MouseDriver, PointerReachesTheEndsOfTheWidestRange) {
     range.ax = function;
     rig.call(0x33, range);
   }
-  rig.pc->add_mouse_motion(INT_MIN, INT_MAX);
+  rig.pc().add_mouse_motion(INT_MIN, INT_MAX);
   const pc::Regs r = rig.call_ax(0x33, 0x0003);
   EXPECT_EQ(as_signed(r.cx), -32768);
   EXPECT_EQ(as_signed(r.dx), 32767);
@@ -92,7 +92,7 @@ TEST(MouseDriver, WithoutAMouseInterrupt33hChangesNothing) {
   pc::MachineConfig c;
   c.mouse = false;
   Rig rig(c);
-  rig.pc->add_mouse_motion(5, 5);
+  rig.pc().add_mouse_motion(5, 5);
   pc::Regs in;
   in.ax = 0x000B;
   in.cx = 0x1111;

@@ -62,20 +62,6 @@ TEST(RetraceStall, RetracesMissedWhileTheBitWasHighAreDropped) {
   }
 }
 
-// A host whose every retrace frame takes this long (shows the picture on a
-// slow machine).
-class SlowFrames : public test_support::TestHost {
- public:
-  explicit SlowFrames(uint64_t cost_us) : cost_us_(cost_us) {}
-  void frame(pc::Machine& machine, pc::FrameKind kind) override {
-    TestHost::frame(machine, kind);
-    now += cost_us_;
-  }
-
- private:
-  uint64_t cost_us_;
-};
-
 // torus_wire's wait, given up after max_reads; the bits read are kept.
 bool wait_retrace(pc::Machine& m, std::vector<bool>& bits, int max_reads) {
   auto read = [&] {
@@ -92,10 +78,12 @@ bool wait_retrace(pc::Machine& m, std::vector<bool>& bits, int max_reads) {
 
 TEST(RetraceStall, AWaitEndsHoweverLongTheHostTakesToShowAFrame) {
   for (uint64_t cost : {kPeriod / 2, kPeriod + 1000, 3 * kPeriod, 100 * kPeriod + 7000}) {
-    SlowFrames host(cost);
+    // Every retrace frame takes this long (the picture shown on a slow machine).
+    VideoRig rig;
+    test_support::TestHost& host = rig.host;
+    host.at_frame = [&host, cost](pc::FrameKind) { host.now += cost; };
     host.clock_step_us = 1;  // a real clock moves while the program polls
-    pc::Machine machine(pc::MachineConfig{}, host);
-    pc::Video video(machine);
+    pc::Machine& machine = rig.machine;
     host.now = 5000;
     std::vector<bool> bits;
     for (int k = 0; k < 20; ++k) ASSERT_TRUE(wait_retrace(machine, bits, 200000)) << cost << " wait " << k;

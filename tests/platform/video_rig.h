@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "fake_host.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/video.h"
+#include "tests/support/test_host.h"
 
 namespace video_test {
 
@@ -43,7 +43,7 @@ struct VideoRig {
     return s;
   }
 
-  pc_test::FakeHost host;
+  test_support::TestHost host;
   pc::Machine machine;
   pc::Video video;
 };

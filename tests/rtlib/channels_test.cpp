@@ -79,20 +79,20 @@ TEST_F(ChannelTest, ConsoleReadsALineThenAsksForTheNext) {
 
 TEST_F(ChannelTest, ConsoleResetDropsTheRestOfTheLine) {
   type("AB\rC\r");
-  EXPECT_THROW(run([&] {
-                 EXPECT_EQ(rt_read_byte(kConsole), 'A');
-                 rt_reset_input(kConsole);  // drops "B\r" and the type-ahead "C\r"
-                 EXPECT_EQ(host_.waits, 0);
-                 rt_read_byte(kConsole);
-                 ADD_FAILURE() << "a new line was read from the discarded type-ahead";
-               }),
-               pc::PowerOff);
+  EXPECT_EQ(run_any([&] {
+              EXPECT_EQ(rt_read_byte(kConsole), 'A');
+              rt_reset_input(kConsole);  // drops "B\r" and the type-ahead "C\r"
+              EXPECT_EQ(host_.waits, 0);
+              rt_read_byte(kConsole);
+              ADD_FAILURE() << "a new line was read from the discarded type-ahead";
+            }),
+            test_support::kInputUsedUp);  // switched off waiting for more
   EXPECT_EQ(host_.waits, 1);
 }
 
 TEST_F(ChannelTest, KeyboardGivesExtendedKeysAsZeroThenScanCode) {
-  pc_->push_key(0x48, 0x00);  // up arrow
-  pc_->push_key(0x1E, 'a');
+  pc().push_key(0x48, 0x00);  // up arrow
+  pc().push_key(0x1E, 'a');
   run([&] {
     EXPECT_EQ(rt_read_byte(kKeyboard), 0);
     EXPECT_EQ(rt_read_byte(kKeyboard), 0x48);
@@ -118,7 +118,7 @@ TEST_F(ChannelTest, ScreenWindowReadEchoesTheKey) {
 }
 
 TEST_F(ChannelTest, SerialReadWaitsForTheHost) {
-  EXPECT_THROW(run([&] { rt_read_byte(kSerial); }), pc::PowerOff);
+  EXPECT_EQ(run_any([&] { rt_read_byte(kSerial); }), test_support::kInputUsedUp);
   EXPECT_GE(host_.waits, 1);
 }
 
@@ -179,7 +179,7 @@ TEST_F(ChannelTest, DeviceTypeAboveEightRaisesIoError) {
     rt_flush(0xFF);
     EXPECT_EQ(rt_take_error(), 3);
   });
-  EXPECT_EQ(run([&] { rt_reset_input(9); }), 3);  // fatal by default
+  EXPECT_EQ(run_any([&] { rt_reset_input(9); }), 3);  // fatal by default
 }
 
 // Text-mode window output: the wrap modes on a 4 x 2 window at the top left.

@@ -1,10 +1,5 @@
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,27 +15,10 @@ constexpr Channel kFile = 3;
 // Each test runs in a fresh directory, which DOS sees as drive C:'s root.
 class FileTest : public ProgramTest {
  protected:
-  void SetUp() override {
-    saved_ = std::filesystem::current_path();
-    std::string dir = (std::filesystem::temp_directory_path() / "rtio-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    dir_ = dir;
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(saved_);
-    std::filesystem::remove_all(dir_);
-  }
+  void put_file(const std::string& name, const std::string& bytes) { dir_.write(name, bytes); }
+  std::string file_bytes(const std::string& name) const { return dir_.read(name).value_or(""); }
 
-  static void put_file(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string file_bytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-
-  std::filesystem::path saved_, dir_;
+  test_support::ScratchDirectory dir_{"rtio-files"};
 };
 
 TEST_F(FileTest, MissingFileGives65535AndDosCode2) {
@@ -56,7 +34,7 @@ TEST_F(FileTest, MissingFileGives65535AndDosCode2) {
 }
 
 TEST_F(FileTest, OpenFailureIsFatalByDefault) {
-  EXPECT_EQ(run([&] { rt_open_file("MISSING.BMP"_rt, 0); }), 3);
+  EXPECT_EQ(run_any([&] { rt_open_file("MISSING.BMP"_rt, 0); }), 3);
   EXPECT_NE(host_.console.find("RUN-TIME ERROR 3: I/O"), std::string::npos);
 }
 
@@ -187,7 +165,7 @@ TEST_F(FileTest, SkippingABufferedFileReadsOnlyWhereItLands) {
   const pc::HostFileCalls saved = pc::host_file_calls();
   pc::host_file_calls().read = counted::read;
   size_t reads = 0;
-  const int code = run([&] {
+  const int code = run_any([&] {
     rt_set_open_mode('I', rt_open_file("SPARSE.DAT"_rt, 0));
     rt_reset_input(kFile);
     EXPECT_EQ(rt_read_byte(kFile), 'h');

@@ -76,7 +76,7 @@ TEST_F(InterruptTest, HostCallUsesFull32BitRegisters) {
 }
 
 TEST_F(InterruptTest, KeyWaitingStaysTrueUntilTheKeyIsRead) {
-  pc_->push_key(0x1E, 'a');
+  pc().push_key(0x1E, 'a');
   run([] {
     EXPECT_EQ(rt_key_waiting(), -1);
     EXPECT_EQ(rt_key_waiting(), -1);
@@ -121,7 +121,7 @@ TEST_F(InterruptTest, BreakHandlersSetTheFlagWhereverTheBreakComes) {
        }},
       {"Ctrl-Break, channel 1",
        [this] {
-         pc_->press_ctrl_break();
+         pc().press_ctrl_break();
          type("c");
          EXPECT_EQ(rt_read_byte(1), 'c');
        }},
@@ -148,7 +148,7 @@ TEST_F(InterruptTest, WithoutBreakHandlingCtrlCAndCtrlBreakEndTheProgram) {
                 rt_set_break_handling(true);
                 rt_set_break_handling(false);
                 if (ctrl_break)
-                  pc_->press_ctrl_break();
+                  pc().press_ctrl_break();
                 else
                   type("\x03");
                 rt_read_byte(1);

@@ -131,7 +131,7 @@ TEST_F(MemoryTest, TopNeverReachesTheLimit) {
 }
 
 TEST_F(MemoryTest, FullStackEndsTheProgramByDefault) {
-  EXPECT_EQ(run([] {
+  EXPECT_EQ(run_any([] {
               rt_alloc_bytes(rt_free_space());
               ADD_FAILURE() << "allocation returned";
             }),

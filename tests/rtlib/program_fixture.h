@@ -1,5 +1,5 @@
 // A program run for the run-time library tests: a main block runs through
-// rt_run on an emulated PC whose host records the console, the speaker and
+// rt_run on the test rig's PC, which records the console, the speaker and
 // the beeps, and has no input beyond the keys pushed before the run.
 #pragma once
 
@@ -7,45 +7,38 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "platform/host_interface.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "rtlib/rt.h"
-#include "tests/support/test_host.h"
+#include "tests/support/test_rig.h"
 
 namespace rt_test {
-
-using RecordingHost = test_support::TestHost;
 
 class ProgramTest : public ::testing::Test {
  protected:
   // A machine equipped differently from the default one.
-  void equip(const pc::MachineConfig& config) {
-    pc_.reset();
-    pc_ = std::make_unique<pc::PC>(config, host_);
+  void equip(const pc::MachineConfig& config) { rig_.boot(config); }
+
+  // The main block must end normally; run_any when the test expects
+  // another ending and checks the exit code itself.
+  int run(const std::function<void()>& main_block, const char* file = __builtin_FILE(),
+          int line = __builtin_LINE()) {
+    return rig_.run(rt_run, main_block, 0, file, line);
+  }
+  int run_any(const std::function<void()>& main_block) {
+    return rig_.run(rt_run, main_block, test_support::kAnyExit);
   }
 
-  int run(const std::function<void()>& main_block) { return rt_run(pc_->machine(), main_block); }
+  pc::Machine& machine() { return rig_.machine(); }
+  pc::Memory& memory() { return rig_.memory(); }
+  pc::PC& pc() { return rig_.pc(); }
+  void type(const std::string& text) { rig_.type(text); }
+  pc::Screen screen() { return rig_.screen(); }
 
-  pc::Machine& machine() { return pc_->machine(); }
-  pc::Memory& memory() { return pc_->machine().memory(); }
-
-  void type(const std::string& text) {
-    for (char c : text) pc_->push_key(c == '\r' ? 0x1C : 0x1E, static_cast<uint8_t>(c));
-  }
-
-  pc::Screen screen() {
-    pc::Screen s;
-    pc_->render(s, false);
-    return s;
-  }
-
-  RecordingHost host_;
-  std::unique_ptr<pc::PC> pc_ = std::make_unique<pc::PC>(pc::MachineConfig{}, host_);
+  test_support::TestRig rig_;
+  test_support::TestHost& host_ = rig_.host;
 };
 
 // The run-time error report as the console shows it.

@@ -114,7 +114,7 @@ TEST_F(RealTest, RealToIntMatchesNearestEvenAcrossTheRange) {
 }
 
 TEST_F(RealTest, RealToIntOutsideTheRangeRaisesFixOverflow) {
-  EXPECT_EQ(run([] { rt_real_to_int(1e10); }), 9);
+  EXPECT_EQ(run_any([] { rt_real_to_int(1e10); }), 9);
   EXPECT_EQ(host_.console, report(9, ": FIX OVERFLOW"));
   for (double v : {2147483647.5, std::nextafter(-2147483648.5, -kInf), kNaN, kInf, -kInf}) {
     EXPECT_EQ(run([&] {
@@ -128,7 +128,7 @@ TEST_F(RealTest, RealToIntOutsideTheRangeRaisesFixOverflow) {
 }
 
 TEST_F(RealTest, FlagsAreStickyUntilTheNextStartUp) {
-  EXPECT_EQ(run([] {
+  EXPECT_EQ(run_any([] {
               EXPECT_EQ(rt_real_div(1.0, 0.0), kInf);
               EXPECT_EQ(rt_real_flags(), kRealZeroDivide);
               rt_real_to_int(1.0);
@@ -195,7 +195,7 @@ TEST_F(RealTest, SquareRootOfNegativeZeroAndMinusOne) {
               EXPECT_EQ(rt_real_flags(), 0);
             }),
             0);
-  EXPECT_EQ(run([] { rt_sqrt(-1.0); }), 10);
+  EXPECT_EQ(run_any([] { rt_sqrt(-1.0); }), 10);
   EXPECT_EQ(host_.console, report(10, ": SQRT < 0.0"));
   run([] {
     rt_set_error_trap(0);
@@ -213,7 +213,7 @@ TEST_F(RealTest, TrigonometryStopsAtTwoToTheSixtyThree) {
     EXPECT_EQ(rt_cos(0.5), std::cos(0.5));
     EXPECT_EQ(rt_tan(0.5), std::tan(0.5));
   });
-  EXPECT_EQ(run([] { rt_sin(1e20); }), 7);
+  EXPECT_EQ(run_any([] { rt_sin(1e20); }), 7);
   EXPECT_EQ(host_.console, report(7, ": OVERFLOW"));
   run([&] {
     rt_set_error_trap(0);
@@ -268,10 +268,10 @@ TEST_F(RealTest, InverseAndExponentialFunctions) {
   };
   for (const Case& c : cases) {
     host_.console.clear();
-    EXPECT_EQ(run([&] { c.op(); }), c.error) << c.what;
+    EXPECT_EQ(run_any([&] { c.op(); }), c.error) << c.what;
   }
   // arcsin beyond 1 is not a number, unchecked; the invalid flag stays.
-  EXPECT_EQ(run([] {
+  EXPECT_EQ(run_any([] {
               EXPECT_TRUE(std::isnan(rt_arcsin(2.0)));
               EXPECT_EQ(rt_real_flags(), kRealInvalid);
               rt_real_to_int(0.0);

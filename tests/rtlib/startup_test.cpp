@@ -1,3 +1,5 @@
+// The 32-bit build's own start-up and end of a run; what both widths do
+// alike is checked once for each in tests/rtio/startup_test.cpp.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,13 +15,6 @@ namespace {
 
 using StartupTest = ProgramTest;
 
-TEST_F(StartupTest, NormalEndIsSilentWithExitCodeZero) {
-  bool ran = false;
-  EXPECT_EQ(run([&] { ran = true; }), 0);
-  EXPECT_TRUE(ran);
-  EXPECT_EQ(host_.console, "");
-}
-
 // A run's state ends with it: the real flags it left are not seen by the
 // core's steps called outside a program afterwards.
 TEST_F(StartupTest, ARunsRealFlagsEndWithIt) {
@@ -31,24 +26,6 @@ TEST_F(StartupTest, ARunsRealFlagsEndWithIt) {
   EXPECT_EQ(rt_real_flags(), 0);
   EXPECT_EQ(rt_real_to_int(2.5), 2);
   EXPECT_EQ(rt_sqrt(4.0), 2.0);
-}
-
-TEST_F(StartupTest, EveryErrorIsFatalByDefaultWithItsReportAndCode) {
-  const std::vector<std::string> texts = {
-      ": DIV BY 0",   ": OUT OF MEMORY", ": I/O",       ": BAD OPCODE",     ": BAD INTRINSIC",
-      ": DIV BY 0.0", ": OVERFLOW",      ": UNDERFLOW", ": FIX OVERFLOW",   ": SQRT < 0.0",
-      ": LOG <= 0.0", ": EXP OVERFLOW",  ": OVERFLOW",  ": ATAN2(0.0,0.0)", ": VIDEO MODE"};
-  for (int n = 1; n <= 15; ++n) {
-    host_.console.clear();
-    bool continued = false;
-    EXPECT_EQ(run([&] {
-                rt_raise_error(n);
-                continued = true;
-              }),
-              n);
-    EXPECT_FALSE(continued) << n;
-    EXPECT_EQ(host_.console, report(n, texts[static_cast<size_t>(n - 1)])) << n;
-  }
 }
 
 TEST_F(StartupTest, TrappedErrorIsTakenOnceAndNotReported) {
@@ -63,48 +40,12 @@ TEST_F(StartupTest, TrappedErrorIsTakenOnceAndNotReported) {
 }
 
 TEST_F(StartupTest, UntakenErrorIsReportedAtTheNormalEnd) {
-  EXPECT_EQ(run([] {
+  EXPECT_EQ(run_any([] {
               rt_set_error_trap(0);
               rt_raise_error(10);
             }),
             10);
   EXPECT_EQ(host_.console, report(10, ": SQRT < 0.0"));
-}
-
-TEST_F(StartupTest, MaskBitSelectsWhichErrorsAreFatal) {
-  std::vector<int> returned;
-  EXPECT_EQ(run([&] {
-              rt_set_error_trap(0x0004);  // only error 3 fatal
-              for (int n : {1, 2, 5, 15, 3, 4}) {
-                rt_raise_error(n);
-                returned.push_back(n);
-              }
-            }),
-            3);
-  EXPECT_EQ(returned, (std::vector<int>{1, 2, 5, 15}));
-  EXPECT_EQ(host_.console, report(3, ": I/O"));
-}
-
-TEST_F(StartupTest, NumbersOutsideTheTableAreAlwaysFatal) {
-  EXPECT_EQ(run([] {
-              rt_set_error_trap(0);
-              rt_raise_error(16);
-              ADD_FAILURE() << "error 16 returned";
-            }),
-            16);
-  EXPECT_EQ(host_.console, "\x07\r\nRUN-TIME ERROR 16 \r\n");
-}
-
-TEST_F(StartupTest, StopEndsAtOnceAndStillReportsAPendingError) {
-  EXPECT_EQ(run([] { rt_stop(); }), 0);
-  EXPECT_EQ(host_.console, "");
-  EXPECT_EQ(run([] {
-              rt_set_error_trap(0);
-              rt_raise_error(15);
-              rt_stop();
-            }),
-            15);
-  EXPECT_EQ(host_.console, report(15, ": VIDEO MODE"));
 }
 
 TEST_F(StartupTest, RestartRunsTheMainBlockAgainWithTheStackReset) {
@@ -141,13 +82,13 @@ TEST_F(StartupTest, RefusedMemoryBlockReportsErrorTwoBeforeTheProgram) {
   config.extended_memory_bytes = 0;
   equip(config);
   bool ran = false;
-  EXPECT_EQ(run([&] { ran = true; }), 2);
+  EXPECT_EQ(run_any([&] { ran = true; }), 2);
   EXPECT_FALSE(ran);
   EXPECT_EQ(host_.console, report(2, ": OUT OF MEMORY"));
 }
 
 TEST_F(StartupTest, ReportLeavesGraphicsModeForTextMode3) {
-  EXPECT_EQ(run([] {
+  EXPECT_EQ(run_any([] {
               rt_set_video_mode(0x101);
               rt_raise_error(9);
             }),
@@ -170,15 +111,16 @@ TEST_F(StartupTest, ExitSequenceUndoesEveryHook) {
   const uint16_t old_23_offset = m.memory().read16(0x23 * 4);
   const uint16_t old_23_segment = m.memory().read16(0x23 * 4 + 2);
 
-  run([&] {
-    EXPECT_EQ(timer0_mode(m), 2);
-    pc::Regs32 during;
-    during.eax = 0x0204;
-    m.host_call(during);
-    EXPECT_NE(during.edx, before.edx);  // the library's handler is in place
-    rt_set_break_handling(true);
-    rt_raise_error(7);
-  });
+  EXPECT_EQ(run_any([&] {
+              EXPECT_EQ(timer0_mode(m), 2);
+              pc::Regs32 during;
+              during.eax = 0x0204;
+              m.host_call(during);
+              EXPECT_NE(during.edx, before.edx);  // the library's handler is in place
+              rt_set_break_handling(true);
+              rt_raise_error(7);
+            }),
+            7);
 
   EXPECT_EQ(timer0_mode(m), 3);
   pc::Regs32 after;
@@ -197,7 +139,7 @@ TEST_F(StartupTest, ExitSequenceUndoesEveryHook) {
 }
 
 TEST_F(StartupTest, DivisionFaultsRaiseErrorOne) {
-  EXPECT_EQ(run([] { rt_div(1, 0); }), 1);
+  EXPECT_EQ(run_any([] { rt_div(1, 0); }), 1);
   EXPECT_EQ(host_.console, report(1, ": DIV BY 0"));
 
   struct Case {
@@ -224,7 +166,7 @@ TEST_F(StartupTest, DivisionFaultsRaiseErrorOne) {
 }
 
 TEST_F(StartupTest, ProgramsOwnTerminateEndsTheRunWithItsCode) {
-  EXPECT_EQ(run([] {
+  EXPECT_EQ(run_any([] {
               RegisterBlock* r = rt_register_block();
               r->ax = 0x4C2A;
               rt_interrupt(0x21);
@@ -234,7 +176,7 @@ TEST_F(StartupTest, ProgramsOwnTerminateEndsTheRunWithItsCode) {
 }
 
 TEST_F(StartupTest, PowerOffPassesThrough) {
-  EXPECT_THROW(run([] { throw pc::PowerOff{5}; }), pc::PowerOff);
+  EXPECT_THROW(rt_run(machine(), [] { throw pc::PowerOff{5}; }), pc::PowerOff);
   // The library runs the next machine normally.
   equip(pc::MachineConfig{});
   EXPECT_EQ(run([] {}), 0);

@@ -30,7 +30,7 @@ class VideoTest : public ProgramTest {
     pc::Regs r;
     r.ax = 0x4F05;
     r.dx = static_cast<uint16_t>(offset >> 16);  // 64 KB granularity
-    pc_->machine().interrupt(0x10, r);
+    pc().machine().interrupt(0x10, r);
     return memory().read8(0xA0000 + (offset & 0xFFFF));
   }
 
@@ -140,7 +140,7 @@ TEST_F(VideoTest, BankCallsFallBetweenTheRunsOfARow) {
           ASSERT_EQ(memory().read8(0xA0000 + o), written ? expected(bank * 0x10000 + o) : 0)
               << "mode " << c.mode << " bank " << bank << " offset " << o;
       };
-      pc::Machine& m = pc_->machine();
+      pc::Machine& m = pc().machine();
       const pc::Service bios = m.service(0x10);
       std::vector<uint16_t> banks;
       bool watch = true;
@@ -244,7 +244,7 @@ TEST_F(VideoTest, CellsStoreWhatTheirPixelsWould) {
                         Case{0x101, 640, 636, 470}, Case{0x112, 2560, 635, 471}}) {
     run([&] {
       rt_set_video_mode(c.mode);
-      pc::Machine& m = pc_->machine();
+      pc::Machine& m = pc().machine();
       const pc::Service bios = m.service(0x10);
       std::vector<uint16_t> banks;
       m.serve(0x10, [&](pc::Regs& r) {
@@ -359,7 +359,7 @@ TEST_F(VideoTest, RefusedVesaModeRaisesError15) {
     EXPECT_EQ(rt_take_error(), 15);
     EXPECT_EQ(rt_video_state().mode, 0x1FF);  // recorded as if set
   });
-  EXPECT_EQ(run([&] { rt_set_video_mode(0x1FF); }), 15);
+  EXPECT_EQ(run_any([&] { rt_set_video_mode(0x1FF); }), 15);
   EXPECT_NE(host_.console.find("RUN-TIME ERROR 15: VIDEO MODE "), std::string::npos);
 }
 

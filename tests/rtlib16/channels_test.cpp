@@ -54,7 +54,7 @@ TEST_F(Channels16Test, NumberInputWrapsAtSixteenBits) {
 }
 
 TEST_F(Channels16Test, ConsoleTextAndBadDevice) {
-  EXPECT_EQ(run([] {
+  EXPECT_EQ(run_any([] {
               rt_write_text("Hi"_rt, 0);
               rt_write_newline(0);
               rt_write_char('x', 9);

@@ -58,7 +58,7 @@ TEST_F(Memory16Test, ExhaustionAndBadRequestsRaiseErrors) {
     EXPECT_EQ(rt_take_error(), 0);
     EXPECT_EQ(rt_free_space(), 1);
   });
-  EXPECT_EQ(run([] { rt_alloc_array(2, {200, 200}); }), 2);
+  EXPECT_EQ(run_any([] { rt_alloc_array(2, {200, 200}); }), 2);
 }
 
 TEST_F(Memory16Test, FrameGivesBackWhatAProcedureTook) {
@@ -113,7 +113,7 @@ TEST_F(Memory16Test, BreakHandlersSetTheFlagWhereverTheBreakComes) {
        }},
       {"Ctrl-Break, channel 1",
        [this] {
-         pc_->press_ctrl_break();
+         pc().press_ctrl_break();
          press(0x30, 'b');
          EXPECT_EQ(rt_read_byte(1), 'b');
        }},
@@ -164,13 +164,7 @@ namespace {
 
 using namespace rt16;
 
-class SystemInfo16Test : public Program16Test {
- protected:
-  void equip(const pc::MachineConfig& config) {
-    pc_.reset();
-    pc_ = std::make_unique<pc::PC>(config, host_);
-  }
-};
+using SystemInfo16Test = Program16Test;
 
 TEST_F(SystemInfo16Test, ReportsProcessorCoprocessorDisplayAndASpeedCount) {
   SystemInfo info{};
@@ -180,9 +174,7 @@ TEST_F(SystemInfo16Test, ReportsProcessorCoprocessorDisplayAndASpeedCount) {
   EXPECT_EQ(info.display, 3);
   EXPECT_EQ(info.monitor, 1);
   EXPECT_GT(info.speed, 0);
-  pc::MachineConfig no_fpu;
-  no_fpu.fpu = false;
-  equip(no_fpu);
+  rig_.boot(test_support::without_fpu());
   run([&] { info = rt_system_info(); });
   EXPECT_EQ(info.coprocessor, 0);
 }

@@ -1,5 +1,5 @@
 // A program run for the 16-bit run-time library tests: a main block runs
-// through rt16::rt_run on an emulated PC whose host records the console,
+// through rt16::rt_run on the test rig's PC, which records the console,
 // and has no input beyond the keys pushed before the run.
 #pragma once
 
@@ -7,33 +7,35 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "rtlib16/rt16.h"
-#include "tests/support/test_host.h"
+#include "tests/support/test_rig.h"
 
 namespace rt16_test {
 
 class Program16Test : public ::testing::Test {
  protected:
-  int run(const std::function<void()>& main_block) { return rt16::rt_run(pc_->machine(), main_block); }
-
-  pc::Machine& machine() { return pc_->machine(); }
-  pc::Memory& memory() { return pc_->machine().memory(); }
-
-  void press(uint8_t scan_code, uint8_t character) { pc_->push_key(scan_code, character); }
-
-  pc::Screen screen() {
-    pc::Screen s;
-    pc_->render(s, false);
-    return s;
+  // The main block must end normally; run_any when the test expects
+  // another ending and checks the exit code itself.
+  int run(const std::function<void()>& main_block, const char* file = __builtin_FILE(),
+          int line = __builtin_LINE()) {
+    return rig_.run(rt16::rt_run, main_block, 0, file, line);
+  }
+  int run_any(const std::function<void()>& main_block) {
+    return rig_.run(rt16::rt_run, main_block, test_support::kAnyExit);
   }
 
-  test_support::TestHost host_;
-  std::unique_ptr<pc::PC> pc_ = std::make_unique<pc::PC>(pc::MachineConfig{}, host_);
+  pc::Machine& machine() { return rig_.machine(); }
+  pc::Memory& memory() { return rig_.memory(); }
+  pc::PC& pc() { return rig_.pc(); }
+  void press(uint8_t scan_code, uint8_t character) { rig_.press(scan_code, character); }
+  pc::Screen screen() { return rig_.screen(); }
+
+  test_support::TestRig rig_;
+  test_support::TestHost& host_ = rig_.host;
 };
 
 // The 16-bit run-time error report as the console shows it.

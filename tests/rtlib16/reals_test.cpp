@@ -120,7 +120,7 @@ TEST_F(Reals16Test, IntegerConversions) {
 TEST_F(Reals16Test, RealToIntOutOfRangeIsErrorNine) {
   for (const Real x : {rt_real(32767.5), rt_real(-32768.5), rt_real(1e10), rt_real(-1e300), kInf, kMinusInf,
                        Real{0x7FF8000000000000}}) {
-    EXPECT_EQ(run([&] {
+    EXPECT_EQ(run_any([&] {
                 rt_real_to_int(x);
                 ADD_FAILURE() << "returned";
               }),
@@ -150,7 +150,7 @@ TEST_F(Reals16Test, DivisionByZeroOverflowAndUnderflowErrors) {
       {rt_real_div, 3e-308, 1e10, 8, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(run([&] {
+    EXPECT_EQ(run_any([&] {
                 c.operation(rt_real(c.a), rt_real(c.b));
                 ADD_FAILURE() << "returned";
               }),
@@ -175,6 +175,7 @@ TEST_F(Reals16Test, DivisionByZeroOverflowAndUnderflowErrors) {
     EXPECT_NE(r.bits, 0u);
     EXPECT_LE(r.bits, pc::bit_cast<uint64_t>(3e-318));
     EXPECT_GE(r.bits + 1, pc::bit_cast<uint64_t>(3e-318));
+    EXPECT_EQ(rt_take_error(), 8);  // underflow, taken: not reported at the end
   });
 }
 
@@ -293,7 +294,7 @@ TEST_F(Reals16Test, SquareRoot) {
   });
   EXPECT_EQ(code, 0);
   for (const Real x : {rt_real(-1.0), kMinusInf}) {
-    EXPECT_EQ(run([&] { rt_sqrt(x); }), 10);
+    EXPECT_EQ(run_any([&] { rt_sqrt(x); }), 10);
     run([&] {
       rt_set_error_trap(0);
       EXPECT_TRUE(is_nan(rt_sqrt(x)));
@@ -350,9 +351,9 @@ TEST_F(Reals16Test, OtherFunctions) {
   };
   for (const Failing f : {Failing{rt_ln, 0.0, 11}, Failing{rt_ln, -1.0, 11}, Failing{rt_log10, -5.0, 11},
                           Failing{rt_exp, 710.0, 12}, Failing{rt_exp, 1e6, 12}}) {
-    EXPECT_EQ(run([&] { f.operation(rt_real(f.x)); }), f.error) << f.x;
+    EXPECT_EQ(run_any([&] { f.operation(rt_real(f.x)); }), f.error) << f.x;
   }
-  EXPECT_EQ(run([] { rt_atan2(rt_real(0.0), rt_real(-0.0)); }), 14);
+  EXPECT_EQ(run_any([] { rt_atan2(rt_real(0.0), rt_real(-0.0)); }), 14);
   run([] {
     rt_set_error_trap(0);
     EXPECT_EQ(rt_exp(rt_real(-1e6)).bits, 0u);  // no error: the result is just small

@@ -1,3 +1,5 @@
+// The 16-bit build's own start-up and end of a run; what both widths do
+// alike is checked once for each in tests/rtio/startup_test.cpp.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,13 +13,6 @@ namespace {
 using namespace rt16;
 using Startup16Test = Program16Test;
 
-TEST_F(Startup16Test, NormalEndIsSilentWithExitCodeZero) {
-  bool ran = false;
-  EXPECT_EQ(run([&] { ran = true; }), 0);
-  EXPECT_TRUE(ran);
-  EXPECT_EQ(host_.console, "");
-}
-
 // Nothing one run sets reaches the next run on a fresh PC: the screen
 // window writes in colour 7 again, not in the colour the first run chose.
 TEST_F(Startup16Test, AFreshPcStartsAFreshLibrary) {
@@ -28,33 +23,15 @@ TEST_F(Startup16Test, AFreshPcStartsAFreshLibrary) {
             0);
   ASSERT_EQ(memory().read8(0xB8000), 'A');
   EXPECT_EQ(memory().read8(0xB8001), 0x1E);
-  pc_ = std::make_unique<pc::PC>(pc::MachineConfig{}, host_);
+  rig_.boot();
   EXPECT_EQ(run([] { rt_write_char('B', rt_channel(6)); }), 0);
   ASSERT_EQ(memory().read8(0xB8000), 'B');
   EXPECT_EQ(memory().read8(0xB8001), 0x07);
 }
 
-TEST_F(Startup16Test, EveryErrorIsFatalByDefaultWithThe16BitTexts) {
-  const std::vector<std::string> texts = {
-      ": DIV BY 0",   ": OUT OF MEMORY", ": I/O ERROR", ": BAD OPCODE",     ": BAD INTRINSIC",
-      ": DIV BY 0.0", ": OVERFLOW",      ": UNDERFLOW", ": FIX OVERFLOW",   ": SQRT < 0",
-      ": LOG <= 0",   ": EXP OVERFLOW",  ": OVERFLOW",  ": ATAN2(0.0,0.0)", ": ?"};
-  for (int n = 1; n <= 15; ++n) {
-    host_.console.clear();
-    bool continued = false;
-    EXPECT_EQ(run([&] {
-                rt_raise_error(static_cast<Int>(n));
-                continued = true;
-              }),
-              n);
-    EXPECT_FALSE(continued) << n;
-    EXPECT_EQ(host_.console, report16(n, texts[static_cast<size_t>(n - 1)])) << n;
-  }
-}
-
 TEST_F(Startup16Test, ReportIsWrittenInGraphicsModeWhichStays) {
   bool continued = false;
-  EXPECT_EQ(run([&] {
+  EXPECT_EQ(run_any([&] {
               rt_set_video_mode(0x12);
               rt_raise_error(9);
               continued = true;
@@ -75,7 +52,7 @@ TEST_F(Startup16Test, ReportIsWrittenInGraphicsModeWhichStays) {
 }
 
 TEST_F(Startup16Test, TrappedErrorsWaitForTakeAndUntakenOnesAreReported) {
-  EXPECT_EQ(run([] {
+  EXPECT_EQ(run_any([] {
               rt_set_error_trap(0);
               rt_raise_error(3);
               EXPECT_EQ(rt_take_error(), 3);
@@ -84,25 +61,6 @@ TEST_F(Startup16Test, TrappedErrorsWaitForTakeAndUntakenOnesAreReported) {
             }),
             10);
   EXPECT_EQ(host_.console, report16(10, ": SQRT < 0"));
-}
-
-TEST_F(Startup16Test, MaskBitSelectsFatalErrorsAndOutOfTableNumbersAlwaysEnd) {
-  std::vector<int> returned;
-  EXPECT_EQ(run([&] {
-              rt_set_error_trap(0x0004);  // only error 3 fatal
-              for (Int n : {1, 2, 15, 3, 4}) {
-                rt_raise_error(n);
-                returned.push_back(n);
-              }
-            }),
-            3);
-  EXPECT_EQ(returned, (std::vector<int>{1, 2, 15}));
-  EXPECT_EQ(run([] {
-              rt_set_error_trap(0);
-              rt_raise_error(16);
-              ADD_FAILURE() << "error 16 returned";
-            }),
-            16);
 }
 
 TEST_F(Startup16Test, DivisionTruncatesAndKeepsTheRemainder) {
@@ -123,7 +81,7 @@ TEST_F(Startup16Test, DivisionFaultsRaiseErrorOne) {
   };
   for (const Case c : {Case{7, 0}, Case{-32768, -1}}) {
     host_.console.clear();
-    EXPECT_EQ(run([&] {
+    EXPECT_EQ(run_any([&] {
                 rt_div(c.dividend, c.divisor);
                 ADD_FAILURE() << "returned";
               }),
@@ -149,7 +107,7 @@ TEST_F(Startup16Test, DivideVectorIsHookedWhileRunningAndRestoredAfter) {
 
 TEST_F(Startup16Test, BreakVectorsAreRestoredByTheExitSequence) {
   const uint32_t old_23 = memory().read32(0x23 * 4), old_1b = memory().read32(0x1B * 4);
-  EXPECT_EQ(run([&] {
+  EXPECT_EQ(run_any([&] {
               rt_set_break_handling(true);
               EXPECT_NE(memory().read32(0x23 * 4), old_23);
               EXPECT_NE(memory().read32(0x1B * 4), old_1b);

@@ -19,7 +19,7 @@
 #include "platform/video_rom.h"
 #include "png_read.h"
 #include "programs/catalog.h"
-#include "tests/support/test_host.h"
+#include "tests/support/test_rig.h"
 
 namespace viewer_session {
 
@@ -90,19 +90,11 @@ class Session {
     return png;
   }
 
-  // FNV-1a over the indexed pixels and the 256 palette colours.
+  // The rig's screen hash of the indexed pixels and the 256 palette colours.
   std::optional<uint64_t> screen_hash(uint64_t frame) const {
     const auto png = picture(frame);
     if (!png) return std::nullopt;
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&](uint8_t b) { h = (h ^ b) * 1099511628211ull; };
-    for (uint8_t p : png->pixels) mix(p);
-    for (const pc::Rgb& c : png->palette) {
-      mix(c.r);
-      mix(c.g);
-      mix(c.b);
-    }
-    return h;
+    return test_support::screen_hash(png->pixels, png->palette.data(), png->palette.size());
   }
 
  private:
@@ -144,45 +136,23 @@ inline std::string text_row(const testpng::Indexed& png, int row, int count) {
   return out;
 }
 
-// A run on a host of the test's own: a keystroke (scan code, character)
-// after chosen presents, beeps counted, the machine switched off after the
-// last present.
+// A run on the test rig: a keystroke (scan code, character) after chosen
+// presents, beeps counted, the machine switched off after the last present.
 struct KeyStroke {
   int after_present;
   uint8_t scan, character;
 };
 
-class CountingHost : public test_support::TestHost {
- public:
-  CountingHost(std::vector<KeyStroke> keys, int presents) : keys_(std::move(keys)), presents_(presents) {
-    clock_step_us = 1000;
-  }
-  pc::PC* pc = nullptr;
-  int presented = 0;
-  void frame(pc::Machine&, pc::FrameKind kind) override {
-    if (kind != pc::FrameKind::Present) return;
-    ++presented;
-    for (const KeyStroke& k : keys_)
-      if (k.after_present == presented) pc->push_key(k.scan, k.character);
-    if (presented >= presents_) throw pc::PowerOff{0};
-  }
-
- private:
-  std::vector<KeyStroke> keys_;
-  int presents_;
-};
-
 // Beeps while the program runs `presents` frames with the given keystrokes.
 inline int beeps_of(ProgramEntry program, std::vector<KeyStroke> keys, int presents) {
-  CountingHost host(std::move(keys), presents);
-  pc::PC pc(pc::MachineConfig{}, host);
-  host.pc = &pc;
-  try {
-    program(pc.machine());
-  } catch (const pc::PowerOff&) {
-  }
-  EXPECT_EQ(host.presented, presents);
-  return host.beeps;
+  test_support::TestRig rig;
+  rig.host.clock_step_us = 1000;
+  for (const KeyStroke& k : keys)
+    rig.at(pc::FrameKind::Present, k.after_present, [&rig, k] { rig.press(k.scan, k.character); });
+  rig.at(pc::FrameKind::Present, presents, [] { throw pc::PowerOff{0}; });
+  rig.run_program(program);
+  EXPECT_EQ(rig.host.present_frames, presents);
+  return rig.host.beeps;
 }
 
 }  // namespace viewer_session

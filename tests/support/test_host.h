@@ -1,7 +1,8 @@
-// The host the tests run the emulated PC on: a clock the test sets (or that
-// moves on by a fixed step at every reading), input that a test queues for
-// the moments a service waits, and a record of everything the machine sent
-// out (terminal text, beeps, speaker tones, frames).
+// The host the tests run the emulated PC on: a clock the test sets, steps
+// or holds still, input that a test queues for the moments a service waits,
+// a hook at every frame for what a test does between frames, and a record
+// of everything the machine sent out (terminal text, beeps, speaker tones,
+// frames).
 #pragma once
 
 #include <cstdint>
@@ -15,11 +16,18 @@
 
 namespace test_support {
 
+// The exit code of a machine switched off because a service waited for
+// input that the test did not queue.
+constexpr int kInputUsedUp = 124;
+
 class TestHost : public pc::Host {
  public:
   uint64_t now = 0;
-  uint64_t clock_step_us = 0;                // added at every reading of the clock
+  uint64_t clock_step_us = 0;                // added at every reading of the clock; 0 holds it
   std::deque<std::function<void()>> script;  // one entry per wait for input
+  // Called at every frame, after it is counted: keys, mouse, captures, or
+  // a PowerOff that ends the run there.
+  std::function<void(pc::FrameKind)> at_frame;
   std::string console;
   std::vector<double> tones;
   int beeps = 0;
@@ -40,12 +48,13 @@ class TestHost : public pc::Host {
   }
   void frame(pc::Machine&, pc::FrameKind kind) override {
     (kind == pc::FrameKind::Retrace ? retrace_frames : present_frames)++;
+    if (at_frame) at_frame(kind);
   }
   // With nothing queued the machine is switched off, as a headless run ends
   // when its script is used up.
   void wait_for_input(pc::Machine&) override {
     ++waits;
-    if (script.empty()) throw pc::PowerOff{124};
+    if (script.empty()) throw pc::PowerOff{kInputUsedUp};
     std::function<void()> next = std::move(script.front());
     script.pop_front();
     next();

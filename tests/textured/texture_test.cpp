@@ -11,10 +11,15 @@
 
 #include "platform/host_files.h"
 
-#include "tests/textured/textured_pc.h"
+#include "tests/support/test_rig.h"
+#include "tests/textured/textured_arrays.h"
 
 namespace torus::testing {
 namespace {
+
+using test_support::kAnyExit;
+using test_support::ScratchDirectory;
+using test_support::TestRig;
 
 void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
@@ -72,26 +77,28 @@ struct LoadResult {
   std::string warning;
 };
 
-LoadResult load(TexturedPc& pc) {
+LoadResult load(TestRig& pc) {
   ::testing::internal::CaptureStderr();
-  const int code = pc.run([] {
-    std::memset(globals().texture, 0x55, kTextureBytes);  // the loader must clear what it does not load
-    load_texture();
-  });
+  const int code = pc.run(rt_run, textured_program([] {
+                            std::memset(globals().texture, 0x55,
+                                        kTextureBytes);  // the loader must clear what it does not load
+                            load_texture();
+                          }),
+                          kAnyExit);
   return {code, ::testing::internal::GetCapturedStderr()};
 }
 
 TEST(LoadTexture, PaletteGoesToArrayAndDacAndRowsAreStoredBottomFirst) {
   ScratchDirectory dir("texture-full");
   write_bitmap(640, 480, 640 * 480);
-  TexturedPc pc;
+  TestRig pc;
   std::array<int32_t, 3 * 256> dac{};
   ::testing::internal::CaptureStderr();
-  const int code = pc.run([&] {
-    load_texture();
-    rt_port_out(0, 0x3C7, 0);  // DAC read index
-    for (int32_t& c : dac) c = rt_port_in(0, 0x3C9);
-  });
+  const int code = pc.run(rt_run, textured_program([&] {
+                            load_texture();
+                            rt_port_out(0, 0x3C7, 0);  // DAC read index
+                            for (int32_t& c : dac) c = rt_port_in(0, 0x3C9);
+                          }));
   EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
   EXPECT_EQ(0, code);
   const Globals& g = globals();
@@ -109,7 +116,7 @@ TEST(LoadTexture, PaletteGoesToArrayAndDacAndRowsAreStoredBottomFirst) {
 TEST(LoadTexture, NarrowImageKeepsItsOwnRowLength) {
   ScratchDirectory dir("texture-narrow");
   write_bitmap(320, 4, 320 * 4);
-  TexturedPc pc;
+  TestRig pc;
   const LoadResult result = load(pc);
   EXPECT_EQ(0, result.exit_code);
   if (kCapturesStderr) {
@@ -127,7 +134,7 @@ TEST(LoadTexture, OversizedOrTopDownHeaderWritesOnlyInsideTheArray) {
     // 600 rows: the file's first 120 rows (image rows 599..480) are read and dropped.
     ScratchDirectory dir("texture-tall");
     write_bitmap(640, 600, 640 * 600);
-    TexturedPc pc;
+    TestRig pc;
     const LoadResult result = load(pc);
     EXPECT_EQ(0, result.exit_code);
     if (kCapturesStderr) {
@@ -142,7 +149,7 @@ TEST(LoadTexture, OversizedOrTopDownHeaderWritesOnlyInsideTheArray) {
     // array, and the file ends long before them.
     ScratchDirectory dir("texture-top-down");
     write_bitmap(640, -480, 640 * 480);
-    TexturedPc pc;
+    TestRig pc;
     const LoadResult result = load(pc);
     EXPECT_EQ(3, result.exit_code);
     if (kCapturesStderr) {
@@ -184,7 +191,7 @@ TEST(LoadTexture, UnusualHeaderFieldsAreWarnedOfAndReadAsUsual) {
     ScratchDirectory dir("texture-header");
     write_bitmap(640, 480, 640 * 480);
     patch_bitmap(c.at, c.count, c.value);
-    TexturedPc pc;
+    TestRig pc;
     const LoadResult result = load(pc);
     EXPECT_EQ(0, result.exit_code);
     if (kCapturesStderr) {
@@ -233,7 +240,7 @@ TEST(LoadTexture, RowsPastTheArrayArePassedOverNotRead) {
     const pc::HostFileCalls saved = pc::host_file_calls();
     pc::host_file_calls().read = counted::read;
     counted::host_reads = 0;
-    TexturedPc pc;
+    TestRig pc;
     const LoadResult result = load(pc);
     pc::host_file_calls() = saved;
     EXPECT_EQ(0, result.exit_code);
@@ -246,10 +253,10 @@ TEST(LoadTexture, RowsPastTheArrayArePassedOverNotRead) {
 TEST(LoadTexture, ShortFileGivesOne1AhByteThenErrorThree) {
   ScratchDirectory dir("texture-short");
   write_bitmap(640, 480, 1000);
-  TexturedPc pc;
+  TestRig pc;
   const LoadResult result = load(pc);
   EXPECT_EQ(3, result.exit_code);
-  EXPECT_NE(std::string::npos, pc.host().console.find("RUN-TIME ERROR"));
+  EXPECT_NE(std::string::npos, pc.host.console.find("RUN-TIME ERROR"));
   const uint8_t* t = globals().texture;
   // File bytes fill image row 479, then row 478 from column 0.
   for (int c = 0; c < 640; ++c) ASSERT_EQ(image_pixel(479, c), t[479 * 640 + c]);
@@ -262,29 +269,30 @@ TEST(LoadTexture, ShortFileGivesOne1AhByteThenErrorThree) {
 // run-time error 3, not a crash.
 TEST(LoadTexture, MissingFileIsReportedAndReadingOnIsErrorThree) {
   ScratchDirectory dir("texture-missing");
-  TexturedPc pc;
+  TestRig pc;
   bool found = true, read = false;
-  const int code = pc.run([&] {
-    const TextureFile file = open_texture_file();
-    found = file.found;
-    read_texture(file, globals().texture, globals().palette);
-    read = true;
-  });
+  const int code = pc.run(rt_run, textured_program([&] {
+                            const TextureFile file = open_texture_file();
+                            found = file.found;
+                            read_texture(file, globals().texture, globals().palette);
+                            read = true;
+                          }),
+                          kAnyExit);
   EXPECT_FALSE(found);
   EXPECT_FALSE(read);
   EXPECT_EQ(3, code);
-  EXPECT_EQ(std::string::npos, pc.host().console.find("TEXTURE.BMP not found"));
+  EXPECT_EQ(std::string::npos, pc.host.console.find("TEXTURE.BMP not found"));
 }
 
 TEST(NearestColour, SquaredDistanceChoosesOtherwise) {
-  TexturedPc pc;
-  pc.run([] {
-    // Only (4, 0, 0) and (2, 2, 2) to choose from for black.
-    for (int i = 0; i < 256; ++i)
-      for (int k = 0; k < 3; ++k) globals().palette[3 * i + k] = i == 0 ? (k == 0 ? 4 : 0) : 2;
-    EXPECT_EQ(0, nearest_colour(0, 0, 0));
-    EXPECT_EQ(1, nearest_colour(0, 0, 0, ColourDistance::kSquared));
-  });
+  TestRig pc;
+  pc.run(rt_run, textured_program([] {
+           // Only (4, 0, 0) and (2, 2, 2) to choose from for black.
+           for (int i = 0; i < 256; ++i)
+             for (int k = 0; k < 3; ++k) globals().palette[3 * i + k] = i == 0 ? (k == 0 ? 4 : 0) : 2;
+           EXPECT_EQ(0, nearest_colour(0, 0, 0));
+           EXPECT_EQ(1, nearest_colour(0, 0, 0, ColourDistance::kSquared));
+         }));
 }
 
 void set_palette(const std::vector<std::array<uint8_t, 3>>& entries, std::array<uint8_t, 3> rest) {
@@ -295,21 +303,21 @@ void set_palette(const std::vector<std::array<uint8_t, 3>>& entries, std::array<
 }
 
 TEST(NearestColour, SmallestSumOfDifferencesAndLowestIndexOnTies) {
-  TexturedPc pc;
-  pc.run([] {
-    // Entries 0..2 are far; 3 and 4 tie for (5, 5, 0); 255 is exact for (40, 41, 42).
-    set_palette({{63, 63, 63}, {63, 0, 63}, {0, 63, 63}, {10, 0, 0}, {0, 10, 0}}, {63, 63, 0});
-    globals().palette[3 * 255] = 40;
-    globals().palette[3 * 255 + 1] = 41;
-    globals().palette[3 * 255 + 2] = 42;
-    struct Case {
-      int32_t r, g, b, expected;
-    };
-    for (const Case& c : {Case{5, 5, 0, 3}, Case{0, 9, 0, 4}, Case{40, 41, 42, 255}, Case{41, 40, 42, 255},
-                          Case{60, 60, 0, 5}, Case{63, 63, 60, 0}}) {
-      EXPECT_EQ(c.expected, nearest_colour(c.r, c.g, c.b)) << c.r << "," << c.g << "," << c.b;
-    }
-  });
+  TestRig pc;
+  pc.run(rt_run, textured_program([] {
+           // Entries 0..2 are far; 3 and 4 tie for (5, 5, 0); 255 is exact for (40, 41, 42).
+           set_palette({{63, 63, 63}, {63, 0, 63}, {0, 63, 63}, {10, 0, 0}, {0, 10, 0}}, {63, 63, 0});
+           globals().palette[3 * 255] = 40;
+           globals().palette[3 * 255 + 1] = 41;
+           globals().palette[3 * 255 + 2] = 42;
+           struct Case {
+             int32_t r, g, b, expected;
+           };
+           for (const Case& c : {Case{5, 5, 0, 3}, Case{0, 9, 0, 4}, Case{40, 41, 42, 255},
+                                 Case{41, 40, 42, 255}, Case{60, 60, 0, 5}, Case{63, 63, 60, 0}}) {
+             EXPECT_EQ(c.expected, nearest_colour(c.r, c.g, c.b)) << c.r << "," << c.g << "," << c.b;
+           }
+         }));
 }
 
 // Target of colour (r, g, b) at shade row s: red at level l, green and blue
@@ -323,29 +331,29 @@ std::array<uint8_t, 3> shade_target(std::array<int, 3> colour, int s) {
 }
 
 TEST(ShadeTable, RowsStepRedGreenBlueAndRowZeroIsNearestBlack) {
-  TexturedPc pc;
-  pc.run([] {
-    // Entries 0..191 are the targets of white (entry 255), in row order;
-    // black itself is not entry 0: entry 0 is the row-0 target only when
-    // it is (0, 0, 0), so place a near-black decoy first.
-    std::vector<std::array<uint8_t, 3>> entries;
-    entries.push_back({1, 0, 0});
-    for (int s = 0; s < 191; ++s) entries.push_back(shade_target({63, 63, 63}, s));
-    set_palette(entries, {63, 63, 63});
-    build_shade_table();
-    const Globals& g = globals();
-    for (int s = 0; s < 191; ++s) {
-      const auto target = shade_target({63, 63, 63}, s);
-      int expected = 0;
-      while (expected < 256 &&
-             !(g.palette[3 * expected] == target[0] && g.palette[3 * expected + 1] == target[1] &&
-               g.palette[3 * expected + 2] == target[2]))
-        ++expected;
-      ASSERT_EQ(expected, g.shade_table.rows[s][255]) << "row " << s;
-    }
-    // Row 0: every colour maps to the entry nearest to black, entry 1.
-    for (int c = 0; c < 256; ++c) ASSERT_EQ(1, g.shade_table.rows[0][c]) << "colour " << c;
-  });
+  TestRig pc;
+  pc.run(rt_run, textured_program([] {
+           // Entries 0..191 are the targets of white (entry 255), in row order;
+           // black itself is not entry 0: entry 0 is the row-0 target only when
+           // it is (0, 0, 0), so place a near-black decoy first.
+           std::vector<std::array<uint8_t, 3>> entries;
+           entries.push_back({1, 0, 0});
+           for (int s = 0; s < 191; ++s) entries.push_back(shade_target({63, 63, 63}, s));
+           set_palette(entries, {63, 63, 63});
+           build_shade_table();
+           const Globals& g = globals();
+           for (int s = 0; s < 191; ++s) {
+             const auto target = shade_target({63, 63, 63}, s);
+             int expected = 0;
+             while (expected < 256 &&
+                    !(g.palette[3 * expected] == target[0] && g.palette[3 * expected + 1] == target[1] &&
+                      g.palette[3 * expected + 2] == target[2]))
+               ++expected;
+             ASSERT_EQ(expected, g.shade_table.rows[s][255]) << "row " << s;
+           }
+           // Row 0: every colour maps to the entry nearest to black, entry 1.
+           for (int c = 0; c < 256; ++c) ASSERT_EQ(1, g.shade_table.rows[0][c]) << "colour " << c;
+         }));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "tests/support/test_host.h"
+#include "tests/support/test_rig.h"
 #include "textured/fill/fill_batch.h"
 #include "viewer/face_order.h"
 #include "viewer/globals.h"
@@ -18,27 +18,6 @@ namespace torus {
 namespace {
 
 constexpr uint8_t kScanM = 0x32, kScanEsc = 0x01, kScanF = 0x21;
-
-// Presses M after the first frame, F (no command) after the second, holds
-// the right button with some motion from the third, Esc after the fourth.
-class ScriptedHost : public test_support::TestHost {
- public:
-  pc::PC* pc = nullptr;
-  int presents = 0;
-  void frame(pc::Machine& m, pc::FrameKind kind) override {
-    TestHost::frame(m, kind);
-    if (kind != pc::FrameKind::Present) return;
-    ++presents;
-    if (presents == 1) pc->push_key(kScanM, 'm');
-    if (presents == 2) pc->push_key(kScanF, 'f');
-    if (presents == 3) {
-      pc->set_mouse_buttons(2);
-      pc->add_mouse_motion(30, 0);
-    }
-    if (presents == 4) pc->push_key(kScanEsc, 27);
-    if (presents > 10) throw pc::PowerOff{99};
-  }
-};
 
 struct Seen {
   std::vector<int32_t> own_counter;  // material at each print
@@ -112,12 +91,20 @@ TEST(ViewerDescription, BendsTheFrameLoop) {
   v.vertex_normal_arrays = false;
   v.textured = false;
 
-  ScriptedHost host;
-  host.clock_step_us = 1000;
-  pc::PC pc(pc::MachineConfig{}, host);
-  host.pc = &pc;
+  // M after the first frame, F (no command) after the second, the right
+  // button held with some motion from the third, Esc after the fourth.
+  test_support::TestRig rig;
+  rig.host.clock_step_us = 1000;
+  rig.at(pc::FrameKind::Present, 1, [&] { rig.press(kScanM, 'm'); });
+  rig.at(pc::FrameKind::Present, 2, [&] { rig.press(kScanF, 'f'); });
+  rig.at(pc::FrameKind::Present, 3, [&] {
+    rig.hold_buttons(2);
+    rig.move_mouse(30, 0);
+  });
+  rig.at(pc::FrameKind::Present, 4, [&] { rig.press(kScanEsc, 27); });
+  rig.at(pc::FrameKind::Present, 11, [] { throw pc::PowerOff{99}; });
   std::vector<uint8_t> picture;
-  const int code = rt_run(pc.machine(), [&] {
+  const int code = rig.run(rt_run, [&] {
     create_globals(false);
     viewer_main(v);
     const uint8_t* p = globals().render_buffer;
@@ -127,7 +114,7 @@ TEST(ViewerDescription, BendsTheFrameLoop) {
   EXPECT_EQ(4, seen.draws);
   EXPECT_EQ(1, seen.own_keys);
   EXPECT_EQ((std::vector<int32_t>{0, 1, 1, 1}), seen.own_counter);
-  EXPECT_EQ(1, host.beeps);  // F: not the viewer's key, not in the table
+  EXPECT_EQ(1, rig.host.beeps);  // F: not the viewer's key, not in the table
   EXPECT_TRUE(seen.stale_mark_cleared);
   // The right button turned the light, not the view.
   EXPECT_NE(seen.light_at_start.x, seen.light_at_end.x);

@@ -109,7 +109,11 @@ class Drawing : public ::testing::Test {
     apply_mouse(s, 0, MouseMotion{});
     transform_mesh(s);
   }
-  int run(const std::function<void()>& block) { return program.run(block); }
+  int run(const std::function<void()>& block, const char* file = __builtin_FILE(),
+          int line = __builtin_LINE()) {
+    return program.run(block, file, line);
+  }
+  int run_any(const std::function<void()>& block) { return program.run_any(block); }
   ProgramRun program;
   HostState h;
   ViewerState& s = h.s;
@@ -180,16 +184,16 @@ TEST_F(Drawing, LightInTheWallPlaneIsAFixOverflow) {
   s.light = Vec3{-0.5, -0.5, 0.0};
   vec_normalize(s.light);
   transform_mesh(s);
-  EXPECT_EQ(run([&] { draw_shadow(s, globals().canvas()); }), 9);
+  EXPECT_EQ(run_any([&] { draw_shadow(s, globals().canvas()); }), 9);
   EXPECT_NE(program.host.console.find("FIX OVERFLOW"), std::string::npos);
 }
 
 TEST_F(Drawing, ViewCoordinatesBeyond32BitsAreAFixOverflow) {
   s.zoom = 1e8;  // 160 * 1e8 does not fit
-  EXPECT_EQ(run([&] { transform_mesh(s); }), 9);
+  EXPECT_EQ(run_any([&] { transform_mesh(s); }), 9);
   s.zoom = 1.0;
   s.offset[0] = INT32_MAX - 100;  // fits alone, not with the vertex's 160
-  EXPECT_EQ(run([&] { transform_mesh(s); }), 9);
+  EXPECT_EQ(run_any([&] { transform_mesh(s); }), 9);
   s.offset[0] = INT32_MAX - 200;
   EXPECT_EQ(run([&] { transform_mesh(s); }), 0);
 }

@@ -7,9 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/pc.h"
 #include "rtlib16/rt16.h"
-#include "tests/support/test_host.h"
+#include "tests/support/test_rig.h"
 #include "wire/wire.h"
 
 namespace {
@@ -24,7 +23,7 @@ class GridTest : public ::testing::Test {
  protected:
   // The grid as main builds it, then the checks.
   void with_grid(const std::function<void()>& checks) {
-    const int code = rt_run(pc_->machine(), [&] {
+    const int code = rig_.run(rt_run, [&] {
       grid.x = rt_alloc_array(2, {14, 14});
       grid.y = rt_alloc_array(2, {14, 14});
       grid.z = rt_alloc_array(2, {14, 14});
@@ -34,8 +33,7 @@ class GridTest : public ::testing::Test {
     EXPECT_EQ(code, 0);
   }
 
-  test_support::TestHost host_;
-  std::unique_ptr<pc::PC> pc_ = std::make_unique<pc::PC>(pc::MachineConfig{}, host_);
+  test_support::TestRig rig_;
 };
 
 Int gx(int i, int j) {

@@ -3,47 +3,37 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <set>
-#include <string_view>
-#include <utility>
+#include <vector>
 
 #include "platform/pc.h"
 #include "platform/vga_status.h"
 #include "programs/catalog.h"
-#include "tests/support/test_host.h"
+#include "tests/support/test_rig.h"
 
 namespace {
 
-// Presses a key as retrace press_at begins; keeps the screen of retrace 2.
-class KeyAtRetrace : public test_support::TestHost {
- public:
-  void frame(pc::Machine& machine, pc::FrameKind kind) override {
-    TestHost::frame(machine, kind);
-    if (kind != pc::FrameKind::Retrace) return;
-    retrace_times.push_back(now);
-    if (retrace_frames == 2) pc->render(first_frame, false);
-    if (retrace_frames == press_at) pc->push_key(0x39, ' ');
-  }
-  pc::PC* pc = nullptr;
-  int press_at = 0;
-  pc::Screen first_frame;
-  std::vector<uint64_t> retrace_times;
-};
-
+// Presses a key as retrace press_at begins; keeps the screen of retrace 2
+// and the time each retrace began.
 class WireProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override { host_.pc = pc_.get(); }
-  KeyAtRetrace host_;
-  std::unique_ptr<pc::PC> pc_ = std::make_unique<pc::PC>(pc::MachineConfig{}, host_);
+  int run_until_key_at(int press_at) {
+    rig_.at_every(pc::FrameKind::Retrace, [&](int) { retrace_times_.push_back(rig_.host.now); });
+    rig_.at(pc::FrameKind::Retrace, 2, [&] { first_frame_ = rig_.screen(); });
+    rig_.at(pc::FrameKind::Retrace, press_at, [&] { rig_.press(0x39, ' '); });
+    return rig_.run_program(torus_wire);
+  }
+
+  test_support::TestRig rig_;
+  test_support::TestHost& host_ = rig_.host;
+  pc::Screen first_frame_;
+  std::vector<uint64_t> retrace_times_;
 };
 
 TEST_F(WireProgramTest, AKeyEndsItAfterTheFrameAndIsDiscarded) {
-  host_.press_at = 21;
-  const int code = torus_wire(pc_->machine());
+  const int code = run_until_key_at(21);
   EXPECT_EQ(code, 0);
-  pc::Machine& m = pc_->machine();
+  pc::Machine& m = rig_.machine();
   EXPECT_EQ(m.memory().read8(0x449), 3);  // back in text mode
   pc::Regs r;
   r.ax = 0x0100;
@@ -57,59 +47,40 @@ TEST_F(WireProgramTest, AKeyEndsItAfterTheFrameAndIsDiscarded) {
 }
 
 TEST_F(WireProgramTest, FramesFollowTheRetraceTiming) {
-  host_.press_at = 40;
-  torus_wire(pc_->machine());
-  ASSERT_GE(host_.retrace_times.size(), 40u);
+  run_until_key_at(40);
+  ASSERT_GE(retrace_times_.size(), 40u);
   // From the first retrace that begins while the program polls.
-  for (size_t k = 2; k < host_.retrace_times.size(); ++k) {
-    const uint64_t gap = host_.retrace_times[k] - host_.retrace_times[k - 1];
+  for (size_t k = 2; k < retrace_times_.size(); ++k) {
+    const uint64_t gap = retrace_times_[k] - retrace_times_[k - 1];
     EXPECT_NEAR(static_cast<double>(gap), 1e6 / 60, 4.0) << k;  // one refresh period, polled in 2 us reads
   }
 }
 
 // A host that takes longer than two refresh periods to show each retrace
-// frame (a slow machine, in a window); it presses a key as retrace 30
-// begins and gives up at retrace 300.
-class SlowRetraceFrames : public test_support::TestHost {
- public:
-  void frame(pc::Machine& machine, pc::FrameKind kind) override {
-    TestHost::frame(machine, kind);
-    if (kind != pc::FrameKind::Retrace) return;
-    pc::Screen screen;
-    pc->render(screen, false);
-    pictures.insert(std::hash<std::string_view>{}(
-        std::string_view(reinterpret_cast<const char*>(screen.pixels.data()), screen.pixels.size())));
-    if (retrace_frames == 30) pc->push_key(0x39, ' ');
-    if (retrace_frames == 300) throw pc::PowerOff{99};
-    now += 40000;
-  }
-  pc::PC* pc = nullptr;
-  std::set<size_t> pictures;  // hashes of the pictures shown
-};
-
+// frame (a slow machine, in a window); a key is pressed as retrace 30
+// begins, and the machine switched off at retrace 300.
 TEST(WireOnASlowHost, ItStillTurnsAndEndsOnTheKey) {
-  SlowRetraceFrames host;
-  host.clock_step_us = 1;
-  pc::PC pc(pc::MachineConfig{}, host);
-  host.pc = &pc;
-  int code = -1;
-  try {
-    code = torus_wire(pc.machine());
-  } catch (const pc::PowerOff& off) {
-    code = off.exit_code;
-  }
+  test_support::TestRig rig;
+  rig.host.clock_step_us = 1;
+  std::set<uint64_t> pictures;  // hashes of the pictures shown
+  rig.at_every(pc::FrameKind::Retrace, [&](int) {
+    pictures.insert(rig.screen_hash());
+    rig.host.now += 40000;
+  });
+  rig.at(pc::FrameKind::Retrace, 30, [&] { rig.press(0x39, ' '); });
+  rig.at(pc::FrameKind::Retrace, 300, [] { throw pc::PowerOff{99}; });
+  const int code = rig.run_program(torus_wire);
   EXPECT_EQ(code, 0);
   // Two retraces a frame (and the one under way at power-on), each frame a
   // new turn of the grid.
-  EXPECT_LE(host.retrace_frames, 32);
-  EXPECT_GE(host.pictures.size() * 2 + 1, static_cast<size_t>(host.retrace_frames));
-  EXPECT_LE(static_cast<uint64_t>(host.retrace_frames), pc::display_timing(host.now).period + 1);
+  EXPECT_LE(rig.host.retrace_frames, 32);
+  EXPECT_GE(pictures.size() * 2 + 1, static_cast<size_t>(rig.host.retrace_frames));
+  EXPECT_LE(static_cast<uint64_t>(rig.host.retrace_frames), pc::display_timing(rig.host.now).period + 1);
 }
 
 TEST_F(WireProgramTest, FirstFrameShowsTheGridAlongItsAxis) {
-  host_.press_at = 3;
-  torus_wire(pc_->machine());
-  const pc::Screen& s = host_.first_frame;
+  run_until_key_at(3);
+  const pc::Screen& s = first_frame_;
   ASSERT_EQ(s.width, 640);
   ASSERT_EQ(s.height, 480);
   std::set<int> colours;

@@ -1,6 +1,6 @@
-// What the benchmarks share: an emulated PC with a quiet host that runs a
-// body as a program's main block, and the floor that the frame times are
-// compared with.
+// What the benchmarks share: a body run as a program's main block on the
+// test rig's PC with the textured globals made, and the floor that the
+// frame times are compared with.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -8,36 +8,19 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/host_interface.h"
-#include "platform/machine.h"
-#include "platform/pc.h"
 #include "rtlib/rt.h"
+#include "tests/support/rig.h"
 #include "textured/fill/fill_polygon.h"
 #include "viewer/globals.h"
 
 namespace torus::bench {
 
-class QuietHost : public pc::Host {
- public:
-  uint64_t now_us() override { return now_ += 1000; }
-  void advance_us(uint64_t us) override { now_ += us; }
-  void frame(pc::Machine&, pc::FrameKind) override {}
-  void wait_for_input(pc::Machine&) override { throw pc::PowerOff{124}; }
-  void poll_input(pc::Machine&) override {}
-  void speaker(double) override {}
-  void beep() override {}
-  void console_out(uint8_t) override {}
-
- private:
-  uint64_t now_ = 0;
-};
-
 // Runs body inside the run-time library with the textured globals created,
 // a patterned texture and a shade table of distinct rows.
 inline void run_with_globals(const std::function<void()>& body) {
-  QuietHost host;
-  pc::PC pc(pc::MachineConfig{}, host);
-  rt_run(pc.machine(), [&] {
+  test_support::Rig rig;
+  rig.host.clock_step_us = 1000;
+  rig.run(rt_run, [&] {
     create_globals(true);
     Globals& g = globals();
     for (int32_t i = 0; i < kTextureBytes; ++i) g.texture[i] = static_cast<uint8_t>(i * 37 + (i >> 9) * 101);
@@ -48,8 +31,8 @@ inline void run_with_globals(const std::function<void()>& body) {
 }
 
 // The textured filler on the globals, as the viewer calls it.
-inline void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points, const CornerShades& shades,
-                         const TexCoordList* texcoords) {
+inline void fill_polygon(int64_t x_offset, int64_t y_offset, const PointList& points,
+                         const CornerShades& shades, const TexCoordList* texcoords) {
   torus::fill_polygon(globals().canvas(), x_offset, y_offset, points, shades, texcoords);
 }
 

@@ -1,18 +1,12 @@
-// An emulated PC that runs a test body as a program's main block, with the
-// arrays of a textured program created first, and a quiet host around it.
+// The arrays of a textured program and a test body run as its main block,
+// with the arrays created first; helpers for the fillers and the loader on
+// them, and test patterns to fill them with.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <filesystem>
 #include <functional>
-#include <string>
 #include <vector>
 
-#include "platform/host_interface.h"
-#include "platform/machine.h"
-#include "platform/pc.h"
 #include "rtlib/rt.h"
 #include "textured/fill/canvas.h"
 #include "textured/stack_storage.h"
@@ -55,47 +49,14 @@ inline void create_textured_arrays() {
   }
 }
 
-class TexturedHost : public pc::Host {
- public:
-  pc::PC* pc = nullptr;
-  int keys_to_give = 1;  // keystrokes handed out when a program waits
-  std::string console;
-
-  uint64_t now_us() override { return now_ += 1000; }
-  void advance_us(uint64_t us) override { now_ += us; }
-  void frame(pc::Machine&, pc::FrameKind) override {}
-  void wait_for_input(pc::Machine&) override {
-    if (keys_to_give-- <= 0 || pc == nullptr) throw pc::PowerOff{124};
-    pc->push_key(0x1C, 0x0D);
-  }
-  void poll_input(pc::Machine&) override {}
-  void speaker(double) override {}
-  void beep() override {}
-  void console_out(uint8_t c) override { console.push_back(static_cast<char>(c)); }
-
- private:
-  uint64_t now_ = 0;
-};
-
-class TexturedPc {
- public:
-  explicit TexturedPc(const pc::MachineConfig& config = {}) : pc_(config, host_) { host_.pc = &pc_; }
-
-  // The body runs after create_textured_arrays(); returns the exit code.
-  // The arrays stay readable afterwards, while this object lives.
-  int run(const std::function<void()>& body) {
-    return rt_run(pc_.machine(), [&] {
-      create_textured_arrays();
-      body();
-    });
-  }
-
-  TexturedHost& host() { return host_; }
-
- private:
-  TexturedHost host_;
-  pc::PC pc_;
-};
+// The body as a textured program's main block: the arrays first. They stay
+// readable after the run while its PC lives.
+inline std::function<void()> textured_program(std::function<void()> body) {
+  return [body = std::move(body)] {
+    create_textured_arrays();
+    body();
+  };
+}
 
 // The fillers and the loader on the arrays, as a viewer calls them.
 inline Canvas canvas() {
@@ -142,27 +103,5 @@ inline void fill_shade_table(const std::function<uint8_t(int32_t row, int32_t co
 inline void clear_picture(uint8_t value = 0) {
   std::fill(globals().render_buffer, globals().render_buffer + kPictureSize * kPictureSize, value);
 }
-
-// A scratch directory that is the current directory while it lives.
-class ScratchDirectory {
- public:
-  explicit ScratchDirectory(const std::string& name)
-      : old_(std::filesystem::current_path()),
-        dir_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-  }
-  ~ScratchDirectory() {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  const std::filesystem::path& path() const { return dir_; }
-
- private:
-  std::filesystem::path old_, dir_;
-};
 
 }  // namespace torus::testing
