@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_files.h"
 #include "program_fixture.h"
 #include "rtlib/rt.h"
+#include "tests/support/counted_reads.h"
 
 namespace rt_test {
 namespace {
@@ -142,14 +142,6 @@ TEST_F(FileTest, SkippingInputIsReadingAndDropping) {
   }
 }
 
-namespace counted {
-size_t host_reads = 0;
-ssize_t read(int fd, void* buffer, size_t count) {
-  ++host_reads;
-  return ::read(fd, buffer, count);
-}
-}  // namespace counted
-
 // A buffered file passes over what is skipped with seeks: a skip of most of
 // 100 MB reads once, where it lands; the end of the file is found the same
 // way, and a fatal error 3 still ends the program past it.
@@ -162,22 +154,20 @@ TEST_F(FileTest, SkippingABufferedFileReadsOnlyWhereItLands) {
     f.seekp(kLength - 2);
     f << "yz";
   }
-  const pc::HostFileCalls saved = pc::host_file_calls();
-  pc::host_file_calls().read = counted::read;
+  test_support::CountedReads counted;
   size_t reads = 0;
   const int code = run_any([&] {
     rt_set_open_mode('I', rt_open_file("SPARSE.DAT"_rt, 0));
     rt_reset_input(kFile);
     EXPECT_EQ(rt_read_byte(kFile), 'h');
-    counted::host_reads = 0;
+    counted.reset();
     rt_skip_input(kFile, kLength - 2);  // to the y
-    reads = counted::host_reads;
+    reads = counted.count();
     EXPECT_EQ(rt_read_byte(kFile), 'z');
     EXPECT_EQ(rt_read_byte(kFile), 0x1A);
     rt_skip_input(kFile, 4000000000u);
     ADD_FAILURE() << "skipping on past the end did not fail";
   });
-  pc::host_file_calls() = saved;
   EXPECT_EQ(reads, 1u);
   EXPECT_EQ(code, 3);
   EXPECT_NE(host_.console.find("RUN-TIME ERROR 3: I/O"), std::string::npos) << host_.console;

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/host_files.h"
+#include "tests/support/counted_reads.h"
 
 #include "tests/support/test_rig.h"
 #include "tests/textured/textured_arrays.h"
@@ -207,14 +207,6 @@ TEST(LoadTexture, UnusualHeaderFieldsAreWarnedOfAndReadAsUsual) {
   }
 }
 
-namespace counted {
-size_t host_reads = 0;
-ssize_t read(int fd, void* buffer, size_t count) {
-  ++host_reads;
-  return ::read(fd, buffer, count);
-}
-}  // namespace counted
-
 // A header that claims far more rows than the array holds, on a sparse file
 // as long as it says: the rows past the array are passed over, not read,
 // and the rows that fit come out as from any other file.
@@ -237,14 +229,16 @@ TEST(LoadTexture, RowsPastTheArrayArePassedOverNotRead) {
         f.put(static_cast<char>(image_pixel(r, column)));
       }
     }
-    const pc::HostFileCalls saved = pc::host_file_calls();
-    pc::host_file_calls().read = counted::read;
-    counted::host_reads = 0;
     TestRig pc;
-    const LoadResult result = load(pc);
-    pc::host_file_calls() = saved;
+    size_t reads = 0;
+    LoadResult result;
+    {
+      test_support::CountedReads counted;
+      result = load(pc);
+      reads = counted.count();
+    }
     EXPECT_EQ(0, result.exit_code);
-    EXPECT_LT(counted::host_reads, 2 + 2 * kTextureBytes / 1024) << "bytes past the array were read";
+    EXPECT_LT(reads, 2 + 2 * kTextureBytes / 1024) << "bytes past the array were read";
     for (int64_t index = 0; index < kTextureBytes; ++index)
       ASSERT_EQ(image_pixel(index / c.width, index % c.width), globals().texture[index]) << index;
   }
