@@ -10,7 +10,6 @@
 #include <string>
 
 #include "tests/support/counted_reads.h"
-
 #include "tests/support/test_rig.h"
 #include "tests/textured/textured_arrays.h"
 
