@@ -11,43 +11,15 @@
 #include <type_traits>
 #include <vector>
 
-#include "rtlib/rt.h"
-#include "rtlib16/rt16.h"
+#include "tests/rtio/widths.h"
 #include "tests/support/test_rig.h"
 
 namespace {
 
-struct Rt32 {
-  static int run(test_support::TestRig& rig, const std::function<void()>& main_block) {
-    return rig.run(rt_run, main_block, test_support::kAnyExit);
-  }
-  static void raise(int n) { rt_raise_error(n); }
-  static void trap(uint16_t mask) { rt_set_error_trap(mask); }
-  [[noreturn]] static void stop() { rt_stop(); }
-  static std::string report(int number, const std::string& text) {
-    return "\x07\r\nRUN-TIME ERROR " + std::to_string(number) + text + " \r\n";
-  }
-  static constexpr std::array<const char*, 15> kTexts = {
-      ": DIV BY 0",   ": OUT OF MEMORY", ": I/O",       ": BAD OPCODE",     ": BAD INTRINSIC",
-      ": DIV BY 0.0", ": OVERFLOW",      ": UNDERFLOW", ": FIX OVERFLOW",   ": SQRT < 0.0",
-      ": LOG <= 0.0", ": EXP OVERFLOW",  ": OVERFLOW",  ": ATAN2(0.0,0.0)", ": VIDEO MODE"};
-};
-
-struct Rt16 {
-  static int run(test_support::TestRig& rig, const std::function<void()>& main_block) {
-    return rig.run(rt16::rt_run, main_block, test_support::kAnyExit);
-  }
-  static void raise(int n) { rt16::rt_raise_error(static_cast<rt16::Int>(n)); }
-  static void trap(uint16_t mask) { rt16::rt_set_error_trap(mask); }
-  [[noreturn]] static void stop() { rt16::rt_stop(); }
-  static std::string report(int number, const std::string& text) {
-    return "\x07\r\nERROR " + std::to_string(number) + text + " \r\n";
-  }
-  static constexpr std::array<const char*, 15> kTexts = {
-      ": DIV BY 0",   ": OUT OF MEMORY", ": I/O ERROR", ": BAD OPCODE",     ": BAD INTRINSIC",
-      ": DIV BY 0.0", ": OVERFLOW",      ": UNDERFLOW", ": FIX OVERFLOW",   ": SQRT < 0",
-      ": LOG <= 0",   ": EXP OVERFLOW",  ": OVERFLOW",  ": ATAN2(0.0,0.0)", ": ?"};
-};
+using test_support::Rt16;
+using test_support::Rt32;
+using test_support::WidthNames;
+using test_support::Widths;
 
 template <class Width>
 class StartupTest : public ::testing::Test {
@@ -58,15 +30,6 @@ class StartupTest : public ::testing::Test {
   test_support::TestRig rig_;
 };
 
-class WidthNames {
- public:
-  template <class Width>
-  static std::string GetName(int) {
-    return std::is_same_v<Width, Rt32> ? "rt32" : "rt16";
-  }
-};
-
-using Widths = ::testing::Types<Rt32, Rt16>;
 TYPED_TEST_SUITE(StartupTest, Widths, WidthNames);
 
 TYPED_TEST(StartupTest, NormalEndIsSilentWithExitCodeZero) {

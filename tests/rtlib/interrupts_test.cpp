@@ -104,60 +104,18 @@ TEST_F(InterruptTest, BreakHandlingReplacesAndRestoresBothVectors) {
   });
 }
 
-// Every way a break reaches the library's handler: DOS's Ctrl-C in a
-// channel 1 read (08h) and a channel 0 line, the BIOS's Ctrl-Break, and
-// the program's own calls of 23h and 1Bh. The reads go on past the break.
-TEST_F(InterruptTest, BreakHandlersSetTheFlagWhereverTheBreakComes) {
-  const std::pair<const char*, std::function<void()>> breaks[] = {
-      {"Ctrl-C, channel 1",
-       [this] {
-         type("\x03" "a");
-         EXPECT_EQ(rt_read_byte(1), 'a');
-       }},
-      {"Ctrl-C, channel 0",
-       [this] {
-         type("\x03" "b\r");
-         EXPECT_EQ(rt_read_byte(0), 'b');
-       }},
-      {"Ctrl-Break, channel 1",
-       [this] {
-         pc().press_ctrl_break();
-         type("c");
-         EXPECT_EQ(rt_read_byte(1), 'c');
-       }},
-      {"interrupt 23h", [] { rt_interrupt(0x23); }},
-      {"interrupt 1Bh", [] { rt_interrupt(0x1B); }},
-  };
-  for (const auto& way : breaks) {
-    EXPECT_EQ(run([&] {
-                rt_set_break_handling(true);
-                way.second();
-                EXPECT_EQ(rt_take_break(), -1) << way.first;
-                EXPECT_EQ(rt_take_break(), 0) << way.first;
-              }),
-              0)
-        << way.first;
-  }
-}
-
-TEST_F(InterruptTest, WithoutBreakHandlingCtrlCAndCtrlBreakEndTheProgram) {
-  for (const bool ctrl_break : {false, true}) {
-    equip(pc::MachineConfig{});  // a fresh machine: DOS ends the program without the exit sequence
-    bool went_on = false;
-    EXPECT_EQ(run([&] {
-                rt_set_break_handling(true);
-                rt_set_break_handling(false);
-                if (ctrl_break)
-                  pc().press_ctrl_break();
-                else
-                  type("\x03");
-                rt_read_byte(1);
-                went_on = true;
-              }),
-              0)
-        << ctrl_break;
-    EXPECT_FALSE(went_on) << ctrl_break;
-  }
+// DOS's Ctrl-C in a channel 0 line reaches the library's handler too (the
+// ways both builds share are checked in the rtio suite); the line goes on
+// past the break.
+TEST_F(InterruptTest, CtrlCInAChannelZeroLineSetsTheBreakFlag) {
+  EXPECT_EQ(run([this] {
+              rt_set_break_handling(true);
+              type("\x03" "b\r");
+              EXPECT_EQ(rt_read_byte(0), 'b');
+              EXPECT_EQ(rt_take_break(), -1);
+              EXPECT_EQ(rt_take_break(), 0);
+            }),
+            0);
 }
 
 TEST_F(InterruptTest, StartProgramIsRefusedWithoutRunTimeError) {

@@ -101,45 +101,6 @@ TEST_F(Memory16Test, InterruptCallThroughTheRegisterBlock) {
   });
 }
 
-// DOS's Ctrl-C in a channel 1 read, the BIOS's Ctrl-Break and the
-// program's own calls of 23h and 1Bh all reach the library's handler.
-TEST_F(Memory16Test, BreakHandlersSetTheFlagWhereverTheBreakComes) {
-  const std::pair<const char*, std::function<void()>> breaks[] = {
-      {"Ctrl-C, channel 1",
-       [this] {
-         press(0x2E, 0x03);
-         press(0x1E, 'a');
-         EXPECT_EQ(rt_read_byte(1), 'a');
-       }},
-      {"Ctrl-Break, channel 1",
-       [this] {
-         pc().press_ctrl_break();
-         press(0x30, 'b');
-         EXPECT_EQ(rt_read_byte(1), 'b');
-       }},
-      {"interrupt 23h", [] { rt_interrupt(0x23); }},
-      {"interrupt 1Bh", [] { rt_interrupt(0x1B); }},
-  };
-  for (const auto& way : breaks) {
-    EXPECT_EQ(run([&] {
-                rt_set_break_handling(true);
-                way.second();
-                EXPECT_EQ(rt_take_break(), -1) << way.first;
-                EXPECT_EQ(rt_take_break(), 0) << way.first;
-              }),
-              0)
-        << way.first;
-  }
-  bool went_on = false;
-  EXPECT_EQ(run([&] {
-              press(0x2E, 0x03);
-              rt_read_byte(1);
-              went_on = true;
-            }),
-            0);
-  EXPECT_FALSE(went_on);  // without break handling Ctrl-C ends the program
-}
-
 TEST_F(Memory16Test, RandomNumbersRepeatAfterAReset) {
   run([] {
     EXPECT_EQ(rt_random(0), 0);
