@@ -34,4 +34,12 @@ RegisterBlockOf<Int> dos_start_registers(uint16_t psp, uint16_t code, uint16_t s
   return r;
 }
 
+// A DOS request about to be made (interrupt 21h, function AH), noted in
+// the block for the program to read back.
+template <class Int>
+void note_dos_request(RegisterBlockOf<Int>& block, uint8_t function) {
+  block.last_interrupt = 0x21;
+  block.last_function = static_cast<Int>(function);
+}
+
 }  // namespace rtio

@@ -17,6 +17,7 @@
 
 #include "platform/machine.h"
 #include "rtio/breaks.h"
+#include "rtio/registers.h"
 #include "rtio/tone.h"
 #include "rtlib/core_internal.h"
 #include "rtlib/io_internal.h"
@@ -159,8 +160,7 @@ void real_interrupt(uint8_t number, pc::Regs& regs) {
 }
 
 void dos_call(pc::Regs& regs) {
-  registers().last_interrupt = 0x21;
-  registers().last_function = regs.ah();
+  rtio::note_dos_request(registers(), regs.ah());
   real_interrupt(0x21, regs);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/host_interface.h"
 #include "platform/machine.h"
 #include "rtio/breaks.h"
+#include "rtio/registers.h"
 #include "rtio/random.h"
 #include "rtio/tone.h"
 #include "rtlib16/internal.h"
@@ -46,8 +47,7 @@ void bios(uint8_t number, pc::Regs& regs) {
 }
 
 void dos_call(pc::Regs& regs) {
-  registers().last_interrupt = 0x21;
-  registers().last_function = regs.ah();
+  rtio::note_dos_request(registers(), regs.ah());
   bios(0x21, regs);
 }
 

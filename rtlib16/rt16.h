@@ -172,16 +172,20 @@ Real rt_real_sub(Real a, Real b);
 Real rt_real_mul(Real a, Real b);
 Real rt_real_div(Real a, Real b);
 Int rt_real_compare(Real a, Real b, Relation relation);
+Real rt_sqrt(Real x);
+// Angles in radians.
 Real rt_sin(Real x);
 Real rt_cos(Real x);
 Real rt_tan(Real x);
-Real rt_sqrt(Real x);
 Real rt_arcsin(Real x);
 Real rt_arccos(Real x);
 Real rt_atan2(Real y, Real x);
+// Natural and common logarithms, e to the x.
 Real rt_ln(Real x);
 Real rt_log10(Real x);
 Real rt_exp(Real x);
+// The remainder of a / b (its fraction times b, with the sign of a), and
+// the magnitude.
 Real rt_real_rem(Real a, Real b);
 Real rt_real_abs(Real x);
 
