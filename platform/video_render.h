@@ -20,4 +20,11 @@ struct VideoHardware;
 
 void render_screen(const VideoHardware& hw, Screen& out, bool cursor_visible);
 
+// The pixels of a planar mode (not the palette). render_planar, which
+// render_screen uses, spreads each plane byte over eight pixels by a table;
+// render_planar_plain gathers every pixel bit by bit, plane by plane, and
+// is the reference the table-driven one must match.
+void render_planar(const VideoHardware& hw, Screen& out);
+void render_planar_plain(const VideoHardware& hw, Screen& out);
+
 }  // namespace pc
