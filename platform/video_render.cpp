@@ -203,6 +203,17 @@ void render_planar(const VideoHardware& hw, Screen& out) {
   }
 }
 
+std::optional<PictureMark> picture_mark(const VideoHardware& hw) {
+  const ScanOut scan_out = hw.mode->scan_out;
+  if (scan_out == ScanOut::Text || scan_out == ScanOut::Cga) return std::nullopt;
+  // Each count only grows, so their sum moves whenever any of them does.
+  PictureMark mark;
+  mark.writes = hw.memory.writes() + hw.dac.writes() + hw.attr.writes();
+  mark.mode = hw.mode;
+  if (scan_out == ScanOut::Planar) mark.start = hw.bda16(kBdaPageOffset);
+  return mark;
+}
+
 void render_screen(const VideoHardware& hw, Screen& out, bool cursor_visible) {
   load_palette(hw, out);
   switch (hw.mode->scan_out) {

@@ -12,6 +12,8 @@
 // attribute controller's palette registers; the rest are the DAC entries.
 #pragma once
 
+#include <optional>
+
 #include "platform/pc.h"
 
 namespace pc {
@@ -19,6 +21,10 @@ namespace pc {
 struct VideoHardware;
 
 void render_screen(const VideoHardware& hw, Screen& out, bool cursor_visible);
+
+// Planar and packed modes: what render_screen reads, counted (PictureMark,
+// pc.h). Text and CGA modes show RAM the machine does not follow: none.
+std::optional<PictureMark> picture_mark(const VideoHardware& hw);
 
 // The pixels of a planar mode (not the palette). render_planar, which
 // render_screen uses, spreads each plane byte over eight pixels by a table;

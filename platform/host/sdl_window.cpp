@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,6 +115,8 @@ class SdlWindowHost final : public RunnerHost {
   void set_paused(bool paused);
   void update_title();
   void present();
+  bool present_if_changed();
+  void show_rendered();
   void present_paced(pc::FrameKind kind);
   void yield_while_polling();
   void sleep_while_polling(uint64_t until_us);
@@ -155,6 +158,9 @@ class SdlWindowHost final : public RunnerHost {
   std::chrono::steady_clock::time_point previous_present_end_{};
   std::vector<uint8_t> shown_pixels_;  // what the window shows, to skip unchanged frames
   std::array<pc::Rgb, 256> shown_palette_{};
+  // The mark of the picture in screen_ and of the one the window shows:
+  // while the PC's mark stays the shown one, nothing need be rendered.
+  std::optional<pc::PictureMark> rendered_mark_, shown_mark_;
   std::filesystem::path capture_dir_;
   bool presented_once_ = false;
   bool quit_ = false;
@@ -269,7 +275,10 @@ void SdlWindowHost::tick() {
   while (paused_ && window_ != nullptr) {
     SDL_WaitEventTimeout(nullptr, 50);
     pump_events();
-    present();
+    if (presented_once_)
+      present_if_changed();
+    else
+      present();
   }
   if (window_ == nullptr) {
     if (pc_ == nullptr || !pc_->mode_was_set()) return;
@@ -279,7 +288,10 @@ void SdlWindowHost::tick() {
   // Paced, frames present themselves; between them (a key prompt, a program
   // that stopped presenting) the picture still follows the screen.
   const bool frames_present = options_.pacing != Pacing::None && now - last_frame_us_ < kIdlePresentUs;
-  if (!presented_once_ || (!frames_present && now - last_present_us_ >= kPresentEveryUs)) present();
+  if (!presented_once_)
+    present();
+  else if (!frames_present && now - last_present_us_ >= kPresentEveryUs)
+    present_if_changed();
 }
 
 // A paced frame: the picture goes to the window when it changed, then the
@@ -288,8 +300,11 @@ void SdlWindowHost::tick() {
 void SdlWindowHost::present_paced(pc::FrameKind kind) {
   if (window_ == nullptr) return;
   last_frame_us_ = elapsed_us();
-  const bool changed = !presented_once_ || screen_changed();
-  if (changed) present();
+  bool changed = true;
+  if (!presented_once_)
+    present();
+  else
+    changed = present_if_changed();
   if (kind == pc::FrameKind::Retrace) return;
   using Clock = std::chrono::steady_clock;
   const auto refresh = std::chrono::microseconds(refresh_us_);
@@ -346,13 +361,18 @@ void SdlWindowHost::wait_for_refresh() {
 }
 
 // True when the screen differs from what the window shows; leaves the
-// rendered screen in screen_ for present().
+// rendered screen in screen_ for show_rendered(). A PC whose picture mark
+// is the shown one is not rendered at all.
 bool SdlWindowHost::screen_changed() {
-  pc_->render(screen_, false);
+  const std::optional<pc::PictureMark> mark = pc_->picture_mark();
+  if (mark && mark == shown_mark_) return false;
+  rendered_mark_ = mark;
+  pc_->render(screen_, cursor_lit_at(elapsed_us()));
   bool same = screen_.pixels == shown_pixels_;
   for (size_t i = 0; same && i < 256; ++i)
     same = screen_.palette[i].r == shown_palette_[i].r && screen_.palette[i].g == shown_palette_[i].g &&
            screen_.palette[i].b == shown_palette_[i].b;
+  if (same) shown_mark_ = mark;
   return !same;
 }
 
@@ -478,7 +498,22 @@ void SdlWindowHost::present() {
   last_present_us_ = elapsed_us();
   presented_once_ = true;
   if (pc_ == nullptr || window_ == nullptr) return;
+  rendered_mark_ = pc_->picture_mark();
   pc_->render(screen_, cursor_lit_at(last_present_us_));
+  show_rendered();
+}
+
+// The picture goes to the window when it differs from what it shows; true
+// when it went.
+bool SdlWindowHost::present_if_changed() {
+  last_present_us_ = elapsed_us();
+  if (pc_ == nullptr || window_ == nullptr || !screen_changed()) return false;
+  show_rendered();
+  return true;
+}
+
+// screen_, as just rendered, to the window.
+void SdlWindowHost::show_rendered() {
   if (!screen_pixels(screen_, PixelLayout::Argb8888, argb_)) return;
   const int w = screen_.width, h = screen_.height;
 
@@ -492,6 +527,7 @@ void SdlWindowHost::present() {
   SDL_UpdateTexture(texture_, nullptr, argb_.data(), w * 4);
   shown_pixels_ = screen_.pixels;
   shown_palette_ = screen_.palette;
+  shown_mark_ = rendered_mark_;
 
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
