@@ -59,6 +59,41 @@ bool on_refresh_grid(std::chrono::steady_clock::duration interval, std::chrono::
   return whole >= 1 && off > -1000 && off < 1000;
 }
 
+// True when the renderer draws through OpenGL that a CPU rasterises (Mesa's
+// llvmpipe, softpipe or swrast, as under Xvfb): its threads cost far more
+// per frame than copying the picture into the window's own surface.
+bool draws_by_software_gl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
+      std::string(info.name).rfind("opengl", 0) != 0 || SDL_GL_GetCurrentContext() == nullptr)
+    return false;
+  constexpr unsigned kGlRenderer = 0x1F01;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get_string != nullptr ? get_string(kGlRenderer) : nullptr;
+  if (name == nullptr) return false;
+  const std::string rasteriser = reinterpret_cast<const char*>(name);
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    if (rasteriser.find(software) != std::string::npos) return true;
+  return false;
+}
+
+// The window's renderer: the first SDL offers, unless that is OpenGL done
+// in software and nobody asked for a driver; then SDL's software renderer
+// into the window's surface, itself kept off OpenGL.
+SDL_Renderer* create_renderer(SDL_Window* window, Uint32 vsync) {
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, vsync);
+  if (renderer != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr &&
+      draws_by_software_gl(renderer)) {
+    SDL_DestroyRenderer(renderer);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | vsync);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, vsync);
+  }
+  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | vsync);
+  return renderer;
+}
+
 class SdlWindowHost final : public RunnerHost {
  public:
   SdlWindowHost(Session& session, const RunOptions& options);
@@ -222,9 +257,7 @@ void SdlWindowHost::open_window() {
       kLogicalHeight * scale,
       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   const Uint32 vsync = vsync_requested_ ? SDL_RENDERER_PRESENTVSYNC : 0;
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, vsync);
-  if (window_ != nullptr && renderer_ == nullptr)
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
+  if (window_ != nullptr) renderer_ = create_renderer(window_, vsync);
   if (renderer_ == nullptr) {
     std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
     if (window_ != nullptr) SDL_DestroyWindow(window_);
