@@ -176,7 +176,6 @@ class SdlWindowHost final : public RunnerHost {
   int texture_width_ = 0, texture_height_ = 0;
   std::unique_ptr<SdlAudio> audio_;
   pc::Screen screen_;
-  std::vector<uint32_t> argb_;
   uint64_t last_present_us_ = 0;
   uint64_t last_pump_us_ = 0;
   uint64_t last_frame_us_ = 0;  // paced: the last frame's time
@@ -547,8 +546,8 @@ bool SdlWindowHost::present_if_changed() {
 
 // screen_, as just rendered, to the window.
 void SdlWindowHost::show_rendered() {
-  if (!screen_pixels(screen_, PixelLayout::Argb8888, argb_)) return;
   const int w = screen_.width, h = screen_.height;
+  if (w <= 0 || h <= 0) return;
 
   if (texture_ == nullptr || w != texture_width_ || h != texture_height_) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
@@ -557,8 +556,15 @@ void SdlWindowHost::show_rendered() {
     texture_height_ = h;
     if (texture_ == nullptr) return;
   }
-  SDL_UpdateTexture(texture_, nullptr, argb_.data(), w * 4);
-  shown_pixels_ = screen_.pixels;
+  // Straight into the texture's pixels: the software renderer's are the
+  // surface it blits from.
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+  const bool converted = screen_pixels(screen_, PixelLayout::Argb8888, pixels, pitch);
+  SDL_UnlockTexture(texture_);
+  if (!converted) return;
+  shown_pixels_.swap(screen_.pixels);  // screen_'s are rendered afresh, whole, every time
   shown_palette_ = screen_.palette;
   shown_mark_ = rendered_mark_;
 
@@ -566,8 +572,11 @@ void SdlWindowHost::show_rendered() {
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
   const Placement p = place_picture(out_w, out_h, w, h, options_.integer_scaling);
   const SDL_Rect dst{p.x, p.y, p.width, p.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  // Bars only where the picture leaves room.
+  if (p.x != 0 || p.y != 0 || p.width != out_w || p.height != out_h) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
   SDL_RenderPresent(renderer_);
 }
