@@ -551,10 +551,16 @@ void SdlWindowHost::show_rendered() {
 
   if (texture_ == nullptr || w != texture_width_ || h != texture_height_) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    // 0xFFRRGGBB words are as good without the alpha; in the window's own
+    // format the software renderer copies rows instead of converting pixels.
+    const Uint32 format = SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888
+                                                                                      : SDL_PIXELFORMAT_ARGB8888;
+    texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
     texture_width_ = w;
     texture_height_ = h;
     if (texture_ == nullptr) return;
+    // Every pixel is opaque: copied, not blended.
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
   }
   // Straight into the texture's pixels: the software renderer's are the
   // surface it blits from.
