@@ -46,6 +46,7 @@ void PC::add_mouse_motion(int dx, int dy) { devices_->mouse.add_motion(dx, dy); 
 void PC::set_mouse_buttons(unsigned mask) { devices_->mouse.set_buttons(mask); }
 
 void PC::render(Screen& out, bool cursor_visible) const { devices_->video.render(out, cursor_visible); }
+std::optional<PictureMark> PC::picture_mark() const { return devices_->video.picture_mark(); }
 
 bool PC::mode_was_set() const { return devices_->video.mode_was_set(); }
 

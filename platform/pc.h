@@ -33,6 +33,16 @@ struct Screen {
   std::array<Rgb, 256> palette{};
 };
 
+// What the picture is made from, counted: writes to video memory and the
+// colour registers, the mode and the start address. Two equal marks from
+// one PC mean the picture has not changed between them.
+struct PictureMark {
+  uint64_t writes = 0;
+  const void* mode = nullptr;
+  uint32_t start = 0;
+  bool operator==(const PictureMark&) const = default;
+};
+
 struct Devices;  // the installed devices, internal to platform/
 
 class PC {
@@ -59,6 +69,9 @@ class PC {
   // The current video mode through the DAC. With cursor_visible the text
   // cursor is drawn (text modes only).
   void render(Screen& out, bool cursor_visible) const;
+  // The mark of the picture render would give now; none in text and CGA
+  // modes, whose picture is plain RAM that nothing follows the writes to.
+  std::optional<PictureMark> picture_mark() const;
 
   // True once a program has switched away from the power-on text screen.
   bool mode_was_set() const;

@@ -12,12 +12,14 @@ void VgaAttr::reset() {
   regs_[0x13] = 0x00;
   regs_[0x14] = 0x00;
   expect_data_ = false;
+  ++writes_;
 }
 
 void VgaAttr::write(uint8_t value) {
   if (!expect_data_) {
     index_ = value;
   } else {
+    ++writes_;
     const uint8_t reg = index_ & 0x1F;
     if (reg < 16)
       regs_[reg] = static_cast<uint8_t>(value & 63);

@@ -27,13 +27,19 @@ class VgaAttr {
 
   uint8_t palette(unsigned value) const { return regs_[value & 15]; }
   void set_palette(unsigned value, uint8_t dac_entry) {
+    ++writes_;
     regs_[value & 15] = static_cast<uint8_t>(dac_entry & 63);
   }
+
+  // Moves on at every write that may change a register, so that an
+  // unchanged count means an unchanged mapping.
+  uint64_t writes() const { return writes_; }
 
  private:
   std::array<uint8_t, 21> regs_{};
   uint8_t index_ = 0;
   bool expect_data_ = false;
+  uint64_t writes_ = 0;
 };
 
 }  // namespace pc

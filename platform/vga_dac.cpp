@@ -19,6 +19,7 @@ void VgaDac::set_read_index(uint8_t index) {
 // The entry changes when its third value arrives, as the hardware does.
 void VgaDac::write_data(uint8_t value) {
   const auto v = static_cast<uint8_t>(value & 63);
+  ++writes_;
   if (write_step_ == 0) pending_.r = v;
   if (write_step_ == 1) pending_.g = v;
   if (write_step_ == 2) pending_.b = v;
@@ -40,6 +41,7 @@ uint8_t VgaDac::read_data() {
 }
 
 void VgaDac::set_entry(uint8_t index, Rgb6 colour) {
+  ++writes_;
   table_[index] = {static_cast<uint8_t>(colour.r & 63), static_cast<uint8_t>(colour.g & 63),
                    static_cast<uint8_t>(colour.b & 63)};
 }

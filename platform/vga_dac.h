@@ -38,6 +38,10 @@ class VgaDac {
   void set_entry(uint8_t index, Rgb6 colour);
   void load(const DacTable& table);
 
+  // Moves on at every write to the table (a data write may be the one that
+  // completes an entry), so that an unchanged count means unchanged colours.
+  uint64_t writes() const { return writes_; }
+
  private:
   DacTable table_{};
   uint8_t write_index_ = 0, read_index_ = 0;
@@ -45,6 +49,7 @@ class VgaDac {
   Rgb6 pending_{};                          // values written for the current entry
   bool reading_ = false;
   uint8_t pixel_mask_ = 0xFF;
+  uint64_t writes_ = 0;
 };
 
 }  // namespace pc

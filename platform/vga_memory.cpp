@@ -7,12 +7,14 @@ namespace pc {
 VgaMemory::VgaMemory(VgaGfx& gfx) : gfx_(gfx), planes_(std::make_unique<Planes>()), linear_(kLinearBytes) {}
 
 void VgaMemory::clear_planes() {
+  ++writes_;
   for (auto& plane : *planes_) plane.fill(0);
 }
 
 void VgaMemory::clear_linear() {
   if (!linear_touched_) return;
   std::memset(linear_.data(), 0, linear_.size());
+  ++writes_;
   linear_touched_ = false;
 }
 
@@ -27,6 +29,7 @@ uint8_t* VgaMemory::linear_at(uint32_t address, uint32_t length) {
     return nullptr;
   if (at + length > linear_.size()) return nullptr;
   linear_touched_ = true;
+  ++writes_;
   return linear_.data() + at;
 }
 
@@ -50,7 +53,9 @@ uint8_t VgaMemory::read_planar(MemoryWindow& window, uint32_t address) {
 void VgaMemory::write_planar(MemoryWindow& window, uint32_t address, uint8_t value) {
   auto& self = static_cast<VgaMemory&>(window);
   const uint32_t offset = address - kWindowBase;
-  if (offset < kWindowBytes) self.gfx_.write(*self.planes_, offset, value);
+  if (offset >= kWindowBytes) return;
+  ++self.writes_;
+  self.gfx_.write(*self.planes_, offset, value);
 }
 
 uint8_t VgaMemory::read8(uint32_t address) {

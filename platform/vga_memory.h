@@ -40,10 +40,14 @@ class VgaMemory : public MemoryWindow {
   void clear_planes();
   void clear_linear();
 
-  Planes& planes() { return *planes_; }
+  Planes& planes() {
+    ++writes_;
+    return *planes_;
+  }
   const Planes& planes() const { return *planes_; }
   uint8_t* linear() {
     linear_touched_ = true;
+    ++writes_;
     return linear_.data();
   }
   const uint8_t* linear() const { return linear_.data(); }
@@ -61,6 +65,11 @@ class VgaMemory : public MemoryWindow {
   void read_block(uint32_t address, uint8_t* out, uint32_t n) override;
   void write_block(uint32_t address, const uint8_t* in, uint32_t n) override;
 
+  // Moves on at every access that could write the planes or the linear
+  // memory (as for linear_touched_, some reads count too), so that an
+  // unchanged count means unchanged video memory.
+  uint64_t writes() const { return writes_; }
+
  private:
   // Host pointer to `length` bytes of linear memory behind the window at
   // `address`, or nullptr when they are not all there (model, bounds).
@@ -77,6 +86,7 @@ class VgaMemory : public MemoryWindow {
   // written since it was last zero (any access that could write counts).
   ZeroedBytes linear_;
   bool linear_touched_ = false;
+  uint64_t writes_ = 0;
 };
 
 }  // namespace pc

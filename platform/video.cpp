@@ -142,6 +142,10 @@ void Video::render(Screen& out, bool cursor_visible) const {
   render_screen(*hw_, out, cursor_visible);
 }
 
+std::optional<PictureMark> Video::picture_mark() const {
+  return pc::picture_mark(*hw_);
+}
+
 bool Video::mode_was_set() const {
   return hw_->mode_was_set;
 }

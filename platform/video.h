@@ -17,6 +17,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/machine.h"
 #include "platform/pc.h"
@@ -44,6 +45,7 @@ class Video {
   // 8 x 16 font (80 x 25 -> 640 x 400). With cursor_visible the text cursor
   // is drawn (text modes only).
   void render(Screen& out, bool cursor_visible) const;
+  std::optional<PictureMark> picture_mark() const;  // see PC::picture_mark
 
   // True once a mode set (int 10h 00h or VESA 4F02h) happened after power_on.
   bool mode_was_set() const;

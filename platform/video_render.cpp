@@ -1,6 +1,9 @@
 #include "platform/video_render.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
 #include "platform/video_hardware.h"
 #include "platform/video_rom.h"
@@ -20,10 +23,11 @@ void load_palette(const VideoHardware& hw, Screen& out) {
   for (unsigned v = 0; v < 16; ++v) out.palette[v] = to_rgb(hw.dac.entry(hw.attr.palette(v)));
 }
 
+// Every renderer writes each pixel, so the old ones need no clearing.
 void resize(Screen& out, int width, int height) {
   out.width = width;
   out.height = height;
-  out.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  out.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
 }
 
 const uint8_t* rom_font(int height) {
@@ -104,27 +108,6 @@ void render_cga(const VideoHardware& hw, Screen& out) {
   }
 }
 
-void render_planar(const VideoHardware& hw, Screen& out) {
-  const VideoMode& m = *hw.mode;
-  resize(out, m.width, m.height);
-  const Planes& planes = hw.memory.planes();
-  const int plane_count = m.attr_palette == AttrPalette::TwoColour ? 1 : 4;
-  const uint32_t start = hw.bda16(kBdaPageOffset);
-  for (int y = 0; y < m.height; ++y) {
-    uint8_t* p = &out.pixels[static_cast<size_t>(y * m.width)];
-    for (int xb = 0; xb < m.width / 8; ++xb) {
-      const uint32_t at =
-          (start + static_cast<uint32_t>(y) * m.bytes_per_line + static_cast<uint32_t>(xb)) % kPlaneBytes;
-      for (int bit = 0; bit < 8; ++bit) {
-        uint8_t v = 0;
-        for (int k = 0; k < plane_count; ++k)
-          if (planes[static_cast<size_t>(k)][at] & (0x80 >> bit)) v = static_cast<uint8_t>(v | (1 << k));
-        p[xb * 8 + bit] = v;
-      }
-    }
-  }
-}
-
 uint8_t field(uint32_t pixel, uint8_t size, uint8_t pos, int bits) {
   if (size == 0) return 0;
   const uint32_t v = (pixel >> pos) & ((1u << size) - 1u);
@@ -162,7 +145,74 @@ void render_packed(const VideoHardware& hw, Screen& out) {
   }
 }
 
+// The eight pixels of a plane byte, most significant bit first, as eight
+// bytes of 0 or 1 in memory order: a plane's bits go to their place in
+// eight pixels at once with one shift and an or.
+constexpr std::array<uint64_t, 256> spread_plane_bytes() {
+  std::array<uint64_t, 256> table{};
+  for (unsigned b = 0; b < 256; ++b)
+    for (unsigned x = 0; x < 8; ++x) {
+      const unsigned byte = std::endian::native == std::endian::little ? x : 7 - x;
+      if ((b >> (7 - x)) & 1u) table[b] |= uint64_t{1} << (8 * byte);
+    }
+  return table;
+}
+constexpr std::array<uint64_t, 256> kPlaneSpread = spread_plane_bytes();
+
 }  // namespace
+
+void render_planar_plain(const VideoHardware& hw, Screen& out) {
+  const VideoMode& m = *hw.mode;
+  resize(out, m.width, m.height);
+  const Planes& planes = hw.memory.planes();
+  const int plane_count = m.attr_palette == AttrPalette::TwoColour ? 1 : 4;
+  const uint32_t start = hw.bda16(kBdaPageOffset);
+  for (int y = 0; y < m.height; ++y) {
+    uint8_t* p = &out.pixels[static_cast<size_t>(y * m.width)];
+    for (int xb = 0; xb < m.width / 8; ++xb) {
+      const uint32_t at =
+          (start + static_cast<uint32_t>(y) * m.bytes_per_line + static_cast<uint32_t>(xb)) % kPlaneBytes;
+      for (int bit = 0; bit < 8; ++bit) {
+        uint8_t v = 0;
+        for (int k = 0; k < plane_count; ++k)
+          if (planes[static_cast<size_t>(k)][at] & (0x80 >> bit)) v = static_cast<uint8_t>(v | (1 << k));
+        p[xb * 8 + bit] = v;
+      }
+    }
+  }
+}
+
+void render_planar(const VideoHardware& hw, Screen& out) {
+  const VideoMode& m = *hw.mode;
+  resize(out, m.width, m.height);
+  const Planes& planes = hw.memory.planes();
+  const bool one_plane = m.attr_palette == AttrPalette::TwoColour;
+  const uint32_t start = hw.bda16(kBdaPageOffset);
+  const int row_bytes = m.width / 8;
+  for (int y = 0; y < m.height; ++y) {
+    uint8_t* p = &out.pixels[static_cast<size_t>(y * m.width)];
+    const uint32_t row = start + static_cast<uint32_t>(y) * m.bytes_per_line;
+    for (int xb = 0; xb < row_bytes; ++xb) {
+      const uint32_t at = (row + static_cast<uint32_t>(xb)) % kPlaneBytes;
+      uint64_t v = kPlaneSpread[planes[0][at]];
+      if (!one_plane)
+        v |= kPlaneSpread[planes[1][at]] << 1 | kPlaneSpread[planes[2][at]] << 2 |
+             kPlaneSpread[planes[3][at]] << 3;
+      std::memcpy(p + static_cast<size_t>(xb) * 8, &v, sizeof v);
+    }
+  }
+}
+
+std::optional<PictureMark> picture_mark(const VideoHardware& hw) {
+  const ScanOut scan_out = hw.mode->scan_out;
+  if (scan_out == ScanOut::Text || scan_out == ScanOut::Cga) return std::nullopt;
+  // Each count only grows, so their sum moves whenever any of them does.
+  PictureMark mark;
+  mark.writes = hw.memory.writes() + hw.dac.writes() + hw.attr.writes();
+  mark.mode = hw.mode;
+  if (scan_out == ScanOut::Planar) mark.start = hw.bda16(kBdaPageOffset);
+  return mark;
+}
 
 void render_screen(const VideoHardware& hw, Screen& out, bool cursor_visible) {
   load_palette(hw, out);

@@ -12,6 +12,8 @@
 // attribute controller's palette registers; the rest are the DAC entries.
 #pragma once
 
+#include <optional>
+
 #include "platform/pc.h"
 
 namespace pc {
@@ -19,5 +21,16 @@ namespace pc {
 struct VideoHardware;
 
 void render_screen(const VideoHardware& hw, Screen& out, bool cursor_visible);
+
+// Planar and packed modes: what render_screen reads, counted (PictureMark,
+// pc.h). Text and CGA modes show RAM the machine does not follow: none.
+std::optional<PictureMark> picture_mark(const VideoHardware& hw);
+
+// The pixels of a planar mode (not the palette). render_planar, which
+// render_screen uses, spreads each plane byte over eight pixels by a table;
+// render_planar_plain gathers every pixel bit by bit, plane by plane, and
+// is the reference the table-driven one must match.
+void render_planar(const VideoHardware& hw, Screen& out);
+void render_planar_plain(const VideoHardware& hw, Screen& out);
 
 }  // namespace pc

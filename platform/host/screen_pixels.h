@@ -18,6 +18,11 @@ enum class PixelLayout {
 // `out` gets width * height pixels; false, and `out` as it was, when the
 // screen holds no picture of its stated size.
 bool screen_pixels(const pc::Screen& screen, PixelLayout layout, std::vector<uint32_t>& out);
+// The same into height rows `pitch` bytes apart from `out` (a locked
+// texture's pixels), each row's first width words; false, and nothing
+// written, when the screen holds no picture of its stated size or a row
+// does not fit the pitch.
+bool screen_pixels(const pc::Screen& screen, PixelLayout layout, void* out, int pitch);
 
 // The cursor blinks at about 16 of 60 refreshes on, 16 off, lit from 0.
 constexpr uint64_t kCursorBlinkUs = 267000;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,6 +57,41 @@ bool on_refresh_grid(std::chrono::steady_clock::duration interval, std::chrono::
   const auto whole = (us + period / 2) / period;
   const auto off = us - whole * period;
   return whole >= 1 && off > -1000 && off < 1000;
+}
+
+// True when the renderer draws through OpenGL that a CPU rasterises (Mesa's
+// llvmpipe, softpipe or swrast, as under Xvfb): its threads cost far more
+// per frame than copying the picture into the window's own surface.
+bool draws_by_software_gl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr ||
+      std::string(info.name).rfind("opengl", 0) != 0 || SDL_GL_GetCurrentContext() == nullptr)
+    return false;
+  constexpr unsigned kGlRenderer = 0x1F01;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get_string != nullptr ? get_string(kGlRenderer) : nullptr;
+  if (name == nullptr) return false;
+  const std::string rasteriser = reinterpret_cast<const char*>(name);
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    if (rasteriser.find(software) != std::string::npos) return true;
+  return false;
+}
+
+// The window's renderer: the first SDL offers, unless that is OpenGL done
+// in software and nobody asked for a driver; then SDL's software renderer
+// into the window's surface, itself kept off OpenGL.
+SDL_Renderer* create_renderer(SDL_Window* window, Uint32 vsync) {
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, vsync);
+  if (renderer != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr &&
+      draws_by_software_gl(renderer)) {
+    SDL_DestroyRenderer(renderer);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | vsync);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, vsync);
+  }
+  if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | vsync);
+  return renderer;
 }
 
 class SdlWindowHost final : public RunnerHost {
@@ -114,6 +150,8 @@ class SdlWindowHost final : public RunnerHost {
   void set_paused(bool paused);
   void update_title();
   void present();
+  bool present_if_changed();
+  void show_rendered();
   void present_paced(pc::FrameKind kind);
   void yield_while_polling();
   void sleep_while_polling(uint64_t until_us);
@@ -138,7 +176,6 @@ class SdlWindowHost final : public RunnerHost {
   int texture_width_ = 0, texture_height_ = 0;
   std::unique_ptr<SdlAudio> audio_;
   pc::Screen screen_;
-  std::vector<uint32_t> argb_;
   uint64_t last_present_us_ = 0;
   uint64_t last_pump_us_ = 0;
   uint64_t last_frame_us_ = 0;  // paced: the last frame's time
@@ -155,6 +192,9 @@ class SdlWindowHost final : public RunnerHost {
   std::chrono::steady_clock::time_point previous_present_end_{};
   std::vector<uint8_t> shown_pixels_;  // what the window shows, to skip unchanged frames
   std::array<pc::Rgb, 256> shown_palette_{};
+  // The mark of the picture in screen_ and of the one the window shows:
+  // while the PC's mark stays the shown one, nothing need be rendered.
+  std::optional<pc::PictureMark> rendered_mark_, shown_mark_;
   std::filesystem::path capture_dir_;
   bool presented_once_ = false;
   bool quit_ = false;
@@ -216,9 +256,7 @@ void SdlWindowHost::open_window() {
       kLogicalHeight * scale,
       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   const Uint32 vsync = vsync_requested_ ? SDL_RENDERER_PRESENTVSYNC : 0;
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, vsync);
-  if (window_ != nullptr && renderer_ == nullptr)
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
+  if (window_ != nullptr) renderer_ = create_renderer(window_, vsync);
   if (renderer_ == nullptr) {
     std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -269,7 +307,10 @@ void SdlWindowHost::tick() {
   while (paused_ && window_ != nullptr) {
     SDL_WaitEventTimeout(nullptr, 50);
     pump_events();
-    present();
+    if (presented_once_)
+      present_if_changed();
+    else
+      present();
   }
   if (window_ == nullptr) {
     if (pc_ == nullptr || !pc_->mode_was_set()) return;
@@ -279,7 +320,10 @@ void SdlWindowHost::tick() {
   // Paced, frames present themselves; between them (a key prompt, a program
   // that stopped presenting) the picture still follows the screen.
   const bool frames_present = options_.pacing != Pacing::None && now - last_frame_us_ < kIdlePresentUs;
-  if (!presented_once_ || (!frames_present && now - last_present_us_ >= kPresentEveryUs)) present();
+  if (!presented_once_)
+    present();
+  else if (!frames_present && now - last_present_us_ >= kPresentEveryUs)
+    present_if_changed();
 }
 
 // A paced frame: the picture goes to the window when it changed, then the
@@ -288,8 +332,11 @@ void SdlWindowHost::tick() {
 void SdlWindowHost::present_paced(pc::FrameKind kind) {
   if (window_ == nullptr) return;
   last_frame_us_ = elapsed_us();
-  const bool changed = !presented_once_ || screen_changed();
-  if (changed) present();
+  bool changed = true;
+  if (!presented_once_)
+    present();
+  else
+    changed = present_if_changed();
   if (kind == pc::FrameKind::Retrace) return;
   using Clock = std::chrono::steady_clock;
   const auto refresh = std::chrono::microseconds(refresh_us_);
@@ -346,13 +393,18 @@ void SdlWindowHost::wait_for_refresh() {
 }
 
 // True when the screen differs from what the window shows; leaves the
-// rendered screen in screen_ for present().
+// rendered screen in screen_ for show_rendered(). A PC whose picture mark
+// is the shown one is not rendered at all.
 bool SdlWindowHost::screen_changed() {
-  pc_->render(screen_, false);
+  const std::optional<pc::PictureMark> mark = pc_->picture_mark();
+  if (mark && mark == shown_mark_) return false;
+  rendered_mark_ = mark;
+  pc_->render(screen_, cursor_lit_at(elapsed_us()));
   bool same = screen_.pixels == shown_pixels_;
   for (size_t i = 0; same && i < 256; ++i)
     same = screen_.palette[i].r == shown_palette_[i].r && screen_.palette[i].g == shown_palette_[i].g &&
            screen_.palette[i].b == shown_palette_[i].b;
+  if (same) shown_mark_ = mark;
   return !same;
 }
 
@@ -478,27 +530,59 @@ void SdlWindowHost::present() {
   last_present_us_ = elapsed_us();
   presented_once_ = true;
   if (pc_ == nullptr || window_ == nullptr) return;
+  rendered_mark_ = pc_->picture_mark();
   pc_->render(screen_, cursor_lit_at(last_present_us_));
-  if (!screen_pixels(screen_, PixelLayout::Argb8888, argb_)) return;
+  show_rendered();
+}
+
+// The picture goes to the window when it differs from what it shows; true
+// when it went.
+bool SdlWindowHost::present_if_changed() {
+  last_present_us_ = elapsed_us();
+  if (pc_ == nullptr || window_ == nullptr || !screen_changed()) return false;
+  show_rendered();
+  return true;
+}
+
+// screen_, as just rendered, to the window.
+void SdlWindowHost::show_rendered() {
   const int w = screen_.width, h = screen_.height;
+  if (w <= 0 || h <= 0) return;
 
   if (texture_ == nullptr || w != texture_width_ || h != texture_height_) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    // 0xFFRRGGBB words are as good without the alpha; in the window's own
+    // format the software renderer copies rows instead of converting pixels.
+    const Uint32 format = SDL_GetWindowPixelFormat(window_) == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888
+                                                                                      : SDL_PIXELFORMAT_ARGB8888;
+    texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
     texture_width_ = w;
     texture_height_ = h;
     if (texture_ == nullptr) return;
+    // Every pixel is opaque: copied, not blended.
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
   }
-  SDL_UpdateTexture(texture_, nullptr, argb_.data(), w * 4);
-  shown_pixels_ = screen_.pixels;
+  // Straight into the texture's pixels: the software renderer's are the
+  // surface it blits from.
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+  const bool converted = screen_pixels(screen_, PixelLayout::Argb8888, pixels, pitch);
+  SDL_UnlockTexture(texture_);
+  if (!converted) return;
+  shown_pixels_.swap(screen_.pixels);  // screen_'s are rendered afresh, whole, every time
   shown_palette_ = screen_.palette;
+  shown_mark_ = rendered_mark_;
 
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
   const Placement p = place_picture(out_w, out_h, w, h, options_.integer_scaling);
   const SDL_Rect dst{p.x, p.y, p.width, p.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  // Bars only where the picture leaves room.
+  if (p.x != 0 || p.y != 0 || p.width != out_w || p.height != out_h) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
   SDL_RenderPresent(renderer_);
 }

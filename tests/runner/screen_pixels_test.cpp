@@ -46,6 +46,23 @@ TEST(ScreenPixels, NoPictureOfItsStatedSizeLeavesTheOutputAlone) {
   }
 }
 
+// Rows a pitch apart, as a locked texture gives them: only each row's
+// pixels are written; a pitch narrower than a row writes nothing.
+TEST(ScreenPixels, RowsGoAPitchApartAndThePaddingIsLeft) {
+  pc::Screen s = two_by_one();
+  s.height = 2;
+  s.pixels = {7, 200, 200, 7};
+  std::vector<uint32_t> out(6, 0xDEADBEEFu);
+  ASSERT_TRUE(screen_pixels(s, PixelLayout::Argb8888, out.data(), 12));
+  EXPECT_EQ(out, (std::vector<uint32_t>{0xFF123456u, 0xFFFF0080u, 0xDEADBEEFu, 0xFFFF0080u, 0xFF123456u,
+                                        0xDEADBEEFu}));
+  std::vector<uint32_t> narrow(4, 1);
+  EXPECT_FALSE(screen_pixels(s, PixelLayout::Argb8888, narrow.data(), 4));
+  pc::Screen empty;
+  EXPECT_FALSE(screen_pixels(empty, PixelLayout::Argb8888, narrow.data(), 8));
+  EXPECT_EQ(narrow, (std::vector<uint32_t>(4, 1)));
+}
+
 TEST(CursorBlink, LitForThe267MsFromEachEvenStart) {
   const struct {
     uint64_t us;
