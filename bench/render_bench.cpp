@@ -5,15 +5,16 @@
 
 #include <random>
 
-#include "bench/bench_pc.h"
+#include "platform/machine.h"
 #include "platform/video_hardware.h"
 #include "platform/video_render.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
 template <void (*Render)(const pc::VideoHardware&, pc::Screen&)>
 void BM_RenderMode12h(benchmark::State& state) {
-  torus::bench::QuietHost host;
+  test_support::TestHost host;
   pc::Machine machine(pc::MachineConfig{}, host);
   pc::VideoHardware hw(machine);
   pc::set_video_mode(hw, *pc::find_mode(0x12), false);

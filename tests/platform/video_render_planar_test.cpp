@@ -4,9 +4,10 @@
 
 #include <random>
 
-#include "fake_host.h"
+#include "platform/machine.h"
 #include "platform/video_hardware.h"
 #include "platform/video_render.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ struct PlanarRender : ::testing::Test {
       for (uint8_t& b : plane) b = static_cast<uint8_t>(random() & 0xFF);
   }
 
-  pc_test::FakeHost host;
+  test_support::TestHost host;
   pc::Machine machine;
   pc::VideoHardware hw;
   std::mt19937 random{19};
