@@ -1,18 +1,10 @@
 #include "platform/host/run_options.h"
 
-#include <charconv>
+#include "platform/host/numbers.h"
 
 namespace pchost {
 
 namespace {
-
-std::optional<uint64_t> parse_decimal(std::string_view text) {
-  if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
-  uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 constexpr uint64_t kMaxFrame = uint64_t{1} << 48;
 

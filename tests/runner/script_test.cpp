@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/host/keys.h"
+#include "platform/host/numbers.h"
 #include "platform/host/run_options.h"
 
 using pchost::KeyStroke;
@@ -198,4 +201,46 @@ TEST(FrameMs, IsKeptAsAnExactFraction) {
   }
   for (const char* bad : {"", "0", "0.0", "-1", "1e3", "1.", ".5", "1/0", "0/5", "1.0000001", "x", "3600001"})
     EXPECT_FALSE(pchost::parse_frame_ms(bad).has_value()) << bad;
+}
+
+// The one number reader of options and scripts: digits only where counts and
+// frames are written, a sign and 0x hex where codes and motions are.
+TEST(Numbers, TakeOnlyTheirFormWithinTheRange) {
+  using pchost::NumberForm;
+  struct Case {
+    const char* text;
+    NumberForm form;
+    int64_t min, max;
+    std::optional<int64_t> value;
+  };
+  constexpr int64_t kBig = INT64_MAX;
+  const Case cases[] = {
+      {"0", NumberForm::kDigits, 0, kBig, 0},
+      {"42", NumberForm::kDigits, 0, kBig, 42},
+      {"9223372036854775807", NumberForm::kDigits, 0, kBig, kBig},
+      {"9223372036854775808", NumberForm::kDigits, 0, kBig, std::nullopt},
+      {"18446744073709551616", NumberForm::kDigits, 0, kBig, std::nullopt},
+      {"+5", NumberForm::kDigits, 0, kBig, std::nullopt},
+      {"-5", NumberForm::kDigits, -10, kBig, std::nullopt},
+      {"0x10", NumberForm::kDigits, 0, kBig, std::nullopt},
+      {" 5", NumberForm::kDigits, 0, kBig, std::nullopt},
+      {"5 ", NumberForm::kDigits, 0, kBig, std::nullopt},
+      {"", NumberForm::kDigits, 0, kBig, std::nullopt},
+      {"17", NumberForm::kDigits, 1, 16, std::nullopt},
+      {"0", NumberForm::kDigits, 1, 16, std::nullopt},
+      {"-5", NumberForm::kSignedOrHex, -10, 10, -5},
+      {"+5", NumberForm::kSignedOrHex, -10, 10, 5},
+      {"0x1B", NumberForm::kSignedOrHex, 0, 255, 27},
+      {"-0X10", NumberForm::kSignedOrHex, -255, 255, -16},
+      {"0x", NumberForm::kSignedOrHex, 0, 255, std::nullopt},
+      {"--5", NumberForm::kSignedOrHex, -10, 10, std::nullopt},
+      {"-", NumberForm::kSignedOrHex, -10, 10, std::nullopt},
+      {"0x100", NumberForm::kSignedOrHex, 0, 255, std::nullopt},
+      {"-2147483648", NumberForm::kSignedOrHex, INT32_MIN, INT32_MAX, INT32_MIN},
+      {"2147483648", NumberForm::kSignedOrHex, INT32_MIN, INT32_MAX, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(pchost::parse_number(c.text, c.min, c.max, c.form), c.value);
+  }
 }
