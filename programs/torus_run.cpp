@@ -48,9 +48,9 @@ bool ends_with_gif(const std::string& path) {
   return tail == ".gif" && path[path.size() - 5] != '/';
 }
 
-// The file can be made: the run writes it beside its name and renames it
-// into place, so its folder must take new files and the name must not be a
-// folder. Nothing is created or truncated here: a run refused later (a bad
+// The file can be made: a recording is written beside its name and renamed
+// into place, a saved session at its name, so the folder must take new
+// files and the name must not be a folder. Nothing is created or truncated here: a run refused later (a bad
 // --out, no window) leaves a file already there as it was.
 void check_creatable(const std::string& option, const std::string& path) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -171,7 +171,7 @@ const std::vector<Option>& option_table() {
       {"--help", "", "", [](Command& c, const std::string&) { return c.help = true; }, ""},
       {"--headless", "", "no window; virtual time; input only from the script",
        [](Command& c, const std::string&) { return c.options.headless = true; }, ""},
-      {"--script", "FILE", "input events, one per line: @FRAME key|keycode|move|buttons ...",
+      {"--script", "FILE", "input events, one per line: @FRAME key|keycode|move|buttons|frame-ms ...",
        [](Command& c, const std::string& v) {
          c.script_path = v;
          return true;
@@ -244,6 +244,12 @@ const std::vector<Option>& option_table() {
          return ends_with_gif(v);
        },
        "a file name ending in .gif"},
+      {"--save-script", "FILE", "write the session as a script that replays it (headless or in a window)",
+       [](Command& c, const std::string& v) {
+         c.options.save_script_path = v;
+         return !v.empty();
+       },
+       "a file", false},
       {"--texture", "FILE", "serve FILE as TEXTURE.BMP of the current directory",
        [](Command& c, const std::string& v) {
          c.options.texture_file = v;
@@ -326,6 +332,7 @@ Command parse_command_line(int argc, char** argv) {
   if (command.script_path) options.script = read_script(*command.script_path);
   if (!options.texture_file.empty()) check_readable("--texture", options.texture_file);
   if (!options.record_path.empty()) check_creatable("--record", options.record_path);
+  if (!options.save_script_path.empty()) check_creatable("--save-script", options.save_script_path);
   if (command.out_given) {
     std::error_code ec;
     std::filesystem::create_directories(options.out_dir, ec);
@@ -334,6 +341,7 @@ Command parse_command_line(int argc, char** argv) {
                        (ec ? ": " + ec.message() : "")};
   }
   options.title = std::string(command.program->name);
+  options.reads_texture = command.program->reads_texture;
   return command;
 }
 

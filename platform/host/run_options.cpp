@@ -45,34 +45,6 @@ std::optional<ShotList> parse_shot_list(std::string_view text) {
   return list;
 }
 
-std::optional<FrameTime> parse_frame_ms(std::string_view text) {
-  constexpr uint64_t kMaxUs = 3600ull * 1000000ull;
-  if (const size_t slash = text.find('/'); slash != std::string_view::npos) {
-    const auto ms = parse_decimal(text.substr(0, slash));
-    const auto parts = parse_decimal(text.substr(slash + 1));
-    if (!ms || !parts || *ms == 0 || *parts == 0 || *ms > kMaxUs / 1000 || *parts > 1000000)
-      return std::nullopt;
-    if (*ms * 1000 / *parts > kMaxUs) return std::nullopt;
-    return FrameTime{*ms * 1000, *parts};
-  }
-  const size_t point = text.find('.');
-  const auto whole = parse_decimal(text.substr(0, point));
-  if (!whole || *whole > kMaxUs / 1000) return std::nullopt;
-  uint64_t numerator = *whole * 1000000;  // in nanoseconds
-  if (point != std::string_view::npos) {
-    const std::string_view fraction = text.substr(point + 1);
-    if (fraction.empty() || fraction.size() > 6) return std::nullopt;
-    uint64_t scale = 100000;
-    for (char c : fraction) {
-      if (c < '0' || c > '9') return std::nullopt;
-      numerator += static_cast<uint64_t>(c - '0') * scale;
-      scale /= 10;
-    }
-  }
-  if (numerator == 0 || numerator > kMaxUs * 1000) return std::nullopt;
-  return FrameTime{numerator, 1000};
-}
-
 pc::MachineConfig RunOptions::machine_config() const {
   pc::MachineConfig config;
   if (memory_bytes) config.extended_memory_bytes = *memory_bytes;

@@ -77,8 +77,17 @@ ScriptEvent parse_event(const std::vector<std::string_view>& words, int line) {
     expect_arguments(words, 1, line, "buttons MASK");
     event.type = ScriptEvent::Type::Buttons;
     event.buttons = static_cast<uint32_t>(integer_argument(words[2], 0, 7, line, "button mask"));
+  } else if (command == "frame-ms") {
+    expect_arguments(words, 1, line, "frame-ms MS");
+    const auto time = parse_frame_ms(words[2]);
+    if (!time)
+      throw ScriptError(line, "frame time " + quote_word(words[2]) +
+                                  " is not milliseconds above 0 (e.g. 16.667 or 1000/60)");
+    event.type = ScriptEvent::Type::FrameMs;
+    event.frame_time = *time;
   } else {
-    throw ScriptError(line, "unknown command " + quote_word(command) + " (key, keycode, move, buttons)");
+    throw ScriptError(line,
+                      "unknown command " + quote_word(command) + " (key, keycode, move, buttons, frame-ms)");
   }
   return event;
 }
