@@ -147,7 +147,7 @@ struct Option {
   std::string value;  // its placeholder in --help; empty: a flag
   std::string help;   // --help's text, lines after the first indented; empty: not listed
   bool (*set)(Command& command, const std::string& value);
-  std::string expected;    // what the check wants
+  std::string expected;     // what the check wants
   bool shows_value = true;  // the message quotes the value it got
 };
 

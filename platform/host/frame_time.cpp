@@ -43,7 +43,8 @@ std::string format_frame_ms(FrameTime time) {
     while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
     return fraction.empty() ? text : text + "." + fraction;
   }
-  if (time.numerator_us % 1000 == 0) return std::to_string(time.numerator_us / 1000) + "/" + std::to_string(time.denominator);
+  if (time.numerator_us % 1000 == 0)
+    return std::to_string(time.numerator_us / 1000) + "/" + std::to_string(time.denominator);
   return std::to_string(time.numerator_us) + "/" + std::to_string(per_ms);
 }
 

@@ -44,8 +44,7 @@ ScriptEvent parse_event(const std::vector<std::string_view>& words, int line) {
   if (at.size() < 2 || at[0] != '@')
     throw ScriptError(line, "expected '@FRAME COMMAND ...', found " + quote_word(at));
   const auto frame = parse_decimal(at.substr(1));
-  if (!frame)
-    throw ScriptError(line, "bad frame number " + quote_word(at.substr(1)));
+  if (!frame) throw ScriptError(line, "bad frame number " + quote_word(at.substr(1)));
   event.frame = *frame;
   if (words.size() < 2) throw ScriptError(line, "missing command after " + quote_word(at));
 

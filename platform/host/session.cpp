@@ -82,9 +82,13 @@ void Session::frame_took(uint64_t us) {
 }
 
 void Session::queue_input(const ScriptEvent& event) {
-  if (event.type == ScriptEvent::Type::Move && !queued_.empty() && queued_.back().type == ScriptEvent::Type::Move) {
-    queued_.back().dx = static_cast<int32_t>(static_cast<uint32_t>(queued_.back().dx) + static_cast<uint32_t>(event.dx));
-    queued_.back().dy = static_cast<int32_t>(static_cast<uint32_t>(queued_.back().dy) + static_cast<uint32_t>(event.dy));
+  // Motion adds up until the frame ends, as the mouse driver would add it.
+  if (event.type == ScriptEvent::Type::Move && !queued_.empty() &&
+      queued_.back().type == ScriptEvent::Type::Move) {
+    queued_.back().dx =
+        static_cast<int32_t>(static_cast<uint32_t>(queued_.back().dx) + static_cast<uint32_t>(event.dx));
+    queued_.back().dy =
+        static_cast<int32_t>(static_cast<uint32_t>(queued_.back().dy) + static_cast<uint32_t>(event.dy));
     return;
   }
   queued_.push_back(event);

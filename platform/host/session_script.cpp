@@ -62,8 +62,10 @@ void SessionScript::frame_time(uint64_t frame, FrameTime time) {
 }
 
 void SessionScript::ended(uint64_t frames) {
-  const std::string text = "# the run ended after frame " + std::to_string(frames) +
-                           " (--frames " + std::to_string(frames == 0 ? 1 : frames) + " stops a replay there)\n";
+  const std::string text = frames == 0
+                               ? std::string("# the run ended before its first frame\n")
+                               : "# the run ended after frame " + std::to_string(frames) + " (--frames " +
+                                     std::to_string(frames) + " stops a replay there)\n";
   pending_ += text;
   bytes_made_ += text.size();
 }

@@ -28,10 +28,10 @@ namespace pchost {
 
 struct SessionHeader {
   std::string program;
-  std::vector<std::string> options;  // those that change the run: "--no-fpu", "--memory 123"
-  std::string texture;               // the texture file the run reads; empty: none
+  std::vector<std::string> options;       // those that change the run: "--no-fpu", "--memory 123"
+  std::string texture;                    // the texture file the run reads; empty: none
   std::optional<uint64_t> texture_bytes;  // its size; nothing when it is not there
-  std::string saved_at;              // the date, "2027-01-01 18:00:04 UTC"
+  std::string saved_at;                   // the date, "2027-01-01 18:00:04 UTC"
 };
 
 class SessionScript {
