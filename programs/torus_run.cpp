@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -276,7 +275,9 @@ std::string usage_text() {
   for (const Option& option : option_table()) {
     if (option.help.empty()) continue;
     std::string line = "  " + option.name + (option.value.empty() ? "" : " " + option.value);
-    line.resize(std::max(line.size() + 2, kHelpColumn), ' ');
+    // A long option has its text on the next line, in the column.
+    if (line.size() + 2 > kHelpColumn) line += "\n";
+    line.resize(line.size() < kHelpColumn ? kHelpColumn : line.rfind('\n') + 1 + kHelpColumn, ' ');
     for (const char c : option.help) {
       line += c;
       if (c == '\n') line.append(kHelpColumn, ' ');

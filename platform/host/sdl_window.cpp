@@ -88,6 +88,8 @@ class SdlWindowHost final : public RunnerHost {
     tick();
     if (options_.pacing != Pacing::None) present_paced(kind);
     if (session_clock_) time_frame(kind);
+    framed_ = true;
+    last_frame_clock_us_ = clock_us_;
     session_.frame(kind, run_time_us());
   }
   void wait_for_input(pc::Machine&) override;
@@ -144,6 +146,8 @@ class SdlWindowHost final : public RunnerHost {
   bool session_clock_ = false;
   uint64_t clock_us_ = 0;
   uint64_t last_present_end_us_ = 0;  // real time, for the frame's duration
+  uint64_t last_frame_clock_us_ = 0;  // the session's clock at the last frame
+  bool framed_ = false;
   std::chrono::steady_clock::time_point scripted_next_{};  // a script's frame-ms pace
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -291,7 +295,12 @@ void SdlWindowHost::tick() {
   now = elapsed_us();
   // Paced, frames present themselves; between them (a key prompt, a program
   // that stopped presenting) the picture still follows the screen.
-  const bool frames_present = options_.pacing != Pacing::None && now - last_frame_us_ < kIdlePresentUs;
+  // Saving a session, retraces come in the session's clock, which only
+  // polling moves on: a slow host must not spend it on idle presents.
+  const bool frames_present =
+      options_.pacing != Pacing::None &&
+      (now - last_frame_us_ < kIdlePresentUs ||
+       (session_clock_ && framed_ && clock_us_ - last_frame_clock_us_ < kIdlePresentUs));
   if (!presented_once_ || (!frames_present && now - last_present_us_ >= kPresentEveryUs)) present();
 }
 

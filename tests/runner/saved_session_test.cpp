@@ -209,7 +209,11 @@ int with_window(const fs::path& dir, const std::string& program, const std::stri
               "sleep 0.5\n"
               "xdotool windowfocus --sync \"$id\" 2>>xdo.log\n"
            << actions
-           << "wait $pid\n"
+           << "# A runner that does not end is ended after two minutes.\n"
+              "i=0\n"
+              "while kill -0 $pid 2>/dev/null && [ $i -lt 1200 ]; do sleep 0.1; i=$((i + 1)); done\n"
+              "kill -9 $pid 2>/dev/null\n"
+              "wait $pid\n"
               "echo $? >app.exit\n";
   }
   std::string command = "sh '" + (dir / "window.sh").string() + "' '" + dir.string() + "'";
