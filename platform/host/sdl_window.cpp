@@ -88,7 +88,7 @@ class SdlWindowHost final : public RunnerHost {
     tick();
     if (options_.pacing != Pacing::None) present_paced(kind);
     if (session_clock_) time_frame(kind);
-    framed_ = true;
+    last_frame_was_retrace_ = kind == pc::FrameKind::Retrace;
     last_frame_clock_us_ = clock_us_;
     session_.frame(kind, run_time_us());
   }
@@ -147,7 +147,7 @@ class SdlWindowHost final : public RunnerHost {
   uint64_t clock_us_ = 0;
   uint64_t last_present_end_us_ = 0;  // real time, for the frame's duration
   uint64_t last_frame_clock_us_ = 0;  // the session's clock at the last frame
-  bool framed_ = false;
+  bool last_frame_was_retrace_ = false;
   std::chrono::steady_clock::time_point scripted_next_{};  // a script's frame-ms pace
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -300,7 +300,7 @@ void SdlWindowHost::tick() {
   const bool frames_present =
       options_.pacing != Pacing::None &&
       (now - last_frame_us_ < kIdlePresentUs ||
-       (session_clock_ && framed_ && clock_us_ - last_frame_clock_us_ < kIdlePresentUs));
+       (session_clock_ && last_frame_was_retrace_ && clock_us_ - last_frame_clock_us_ < kIdlePresentUs));
   if (!presented_once_ || (!frames_present && now - last_present_us_ >= kPresentEveryUs)) present();
 }
 

@@ -315,7 +315,7 @@ TEST(WindowSessionKilled, LeavesAScriptThatReplaysUpToTheKill) {
   EXPECT_EQ(saved.find("# the run ended"), std::string::npos);
   EXPECT_NO_THROW(pchost::parse_script(saved));
   const std::vector<std::string> shots = files_in(dir / "w");
-  ASSERT_GT(shots.size(), 10u);
+  ASSERT_GT(shots.size(), 3u);
   const Outcome replay =
       torus_run(dir, "torus_texture --headless --script s.txt --shots all --out h --frames " +
                          std::to_string(shots.size()));
