@@ -102,6 +102,9 @@ TEST_F(TorusRun, BadArgumentsNameTheOptionAndExit64) {
       {p + " --record /proc/no/such/dir/run.gif", "--record: cannot create"},
       {p + " --texture missing.bmp", "--texture: cannot read 'missing.bmp'"},
       {p + " --texture .", "--texture: cannot read '.': Is a directory"},
+      {p + " --save-script=", "--save-script: expected a file"},
+      {p + " --save-script /proc/no/such/dir/s.txt", "--save-script: cannot create"},
+      {p + " --save-script .", "--save-script: cannot create '.': Is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -249,6 +252,7 @@ TEST_F(TorusRun, HelpListsTheOptions) {
   EXPECT_EQ(r.code, 0);
   for (const char* option :
        {"--headless", "--script", "--frames", "--shots", "--out", "--no-mouse", "--no-fpu", "--memory",
-        "--frame-ms", "--bench", "--fit", "--scale", "--fullscreen", "--pace", "--record", "--texture"})
+        "--frame-ms", "--bench", "--fit", "--scale", "--fullscreen", "--pace", "--record", "--save-script",
+        "--texture"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
