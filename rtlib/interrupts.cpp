@@ -164,10 +164,6 @@ void dos_call(pc::Regs& regs) {
   real_interrupt(0x21, regs);
 }
 
-uint32_t bios_ticks() {
-  return rtio::bios_ticks<Port32>();
-}
-
 // The rest of the library's interrupt state is fresh with the run.
 void reset_interrupt_state() {
   registers() = rtio::dos_start_registers<int32_t>(kPspSegment, kStartCodeSegment, kStartStackSegment, kStartFlags);

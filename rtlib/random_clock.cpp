@@ -8,13 +8,21 @@
 #include <cstdint>
 
 #include "platform/machine.h"
+#include "rtio/port.h"
 #include "rtio/random.h"
 #include "rtlib/core_internal.h"
+#include "rtlib/io_internal.h"
 #include "rtlib/rt.h"
 #include "rtlib/rt_internal.h"
 #include "rtlib/state.h"
 
 namespace rt_internal {
+
+// The BIOS tick count (interrupt 1Ah, 00h), which the generators, the tone
+// and the microsecond clock read.
+uint32_t bios_ticks() {
+  return rtio::bios_ticks<Port32>();
+}
 
 void seed_random_from_ticks() {
   state().random.reset();
