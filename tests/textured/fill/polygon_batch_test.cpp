@@ -140,6 +140,37 @@ TEST(PolygonBatch, FillsThePictureOfOneFillAfterAnother) {
   set_drawing_threads(0);
 }
 
+// With the count chosen here, a frame is shared when the last frame's work
+// paid for the threads: the first frame after an empty one is drawn on one
+// thread, the next on all; the pictures are those of one fill after
+// another either way.
+TEST(PolygonBatch, AFrameIsSharedWhenTheLastOneHadWorkEnough) {
+  set_drawing_threads(0);
+  if (drawing_threads_asked_for() || drawing_threads() == 1) GTEST_SKIP() << "the count is asked for, or one";
+  reset_pictures();
+  prepare_tables();
+  const std::vector<Polygon> many = random_polygons(3000, 77), none;
+  const std::vector<uint8_t> expected = one_after_another(many);
+  const auto draw_frame = [](const std::vector<Polygon>& polygons) {
+    const auto make = [&polygons](int32_t i, Polygon& p) { p = polygons[static_cast<size_t>(i)]; };
+    clear_with_marks();
+    begin_frame();
+    fill_polygons(canvas(), polygon_source(static_cast<int32_t>(polygons.size()), make), textured_rows);
+    end_frame();
+    return last_batch_threads();
+  };
+  // shared: whether the frame of many polygons is, after the frame before.
+  const struct {
+    const std::vector<Polygon>* before;
+    bool shared;
+  } cases[] = {{&none, false}, {&many, true}, {&none, false}, {&many, true}};
+  for (const auto& c : cases) {
+    draw_frame(*c.before);
+    EXPECT_EQ(c.shared ? drawing_threads() : 1, draw_frame(many)) << "after " << c.before->size() << " polygons";
+    ASSERT_TRUE(picture_copy() == expected);
+  }
+}
+
 // Pieces cover the picture top to bottom, each with about the same work.
 TEST(PolygonPlan, PiecesShareTheWorkEvenly) {
   reset_pictures();
