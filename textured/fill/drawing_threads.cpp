@@ -22,7 +22,17 @@ namespace {
 
 // The default count: the processors this process may use, up to
 // kMaxDrawingThreads, and one on a machine of two or fewer. Whether a frame
-// is shared at all is chosen by its work (polygon_batch.cpp).
+// is shared at all is chosen by its work (polygon_batch.cpp): the default
+// views draw on one thread. Measured with torus_bench, one sitting, medians
+// of three, on a 15-core machine shared with other work (load 2.5 to 6):
+//   gouraud 63 x 63            wall / CPU us
+//   one core, one thread       661 /  661
+//   4 cores, 4 threads         412 /  881 .. 433 / 939
+//   2 cores, 2 threads         490 /  746 .. 585 / 809
+// Four threads take 0.63 times the wall time at 1.3 to 1.4 times the CPU
+// time: the rows found before the pieces are handed out, polygons set up
+// again where they cross a cut, the wake and the helpers' colder caches.
+// On two cores the gain is too uncertain for the CPU time it costs.
 constexpr int kFewestProcessorsToShare = 3;
 
 // How long the calling thread spins for the last pieces in flight before
