@@ -36,6 +36,7 @@ struct Frame {
   bool shared = false;   // its batches may be shared
   int64_t work = 0;      // estimated so far
   int64_t last_work = 0;  // of the last frame
+  int32_t shared_batches = 0, last_shared_batches = 0;  // handed out so far; in the last frame
 };
 Frame g_frame;
 
@@ -236,6 +237,9 @@ bool draw_shared(Drawing& d, int64_t extra_per_row) {
   }
   d.plan->make_pieces(threads * kPiecesPerThread);
   g_last_threads = threads;
+  // After what was the last frame's last shared batch the helpers sleep at
+  // once rather than spin for a batch that most likely will not come.
+  if (g_frame.open && ++g_frame.shared_batches >= g_frame.last_shared_batches) end_drawing_frame();
   run_drawing_pieces(d.plan->pieces(), &Drawing::draw_piece, &d);
   return true;
 }
@@ -249,6 +253,7 @@ void watch_batches(BatchWatcher watcher) {
 void begin_frame() {
   g_frame.open = true;
   g_frame.work = 0;
+  g_frame.shared_batches = 0;
   g_frame.shared = drawing_threads() > 1 && (drawing_threads_asked_for() || g_frame.last_work >= kFrameWorkWorthSharing);
   if (g_frame.shared) begin_drawing_frame();
 }
@@ -257,6 +262,7 @@ void end_frame() {
   if (!g_frame.open) return;
   g_frame.open = false;
   g_frame.last_work = g_frame.work;
+  g_frame.last_shared_batches = g_frame.shared_batches;
   end_drawing_frame();
 }
 
