@@ -37,7 +37,12 @@ struct Frame {
   int64_t work = 0;      // estimated so far
   int64_t last_work = 0;  // of the last frame
   int32_t shared_batches = 0, last_shared_batches = 0;  // handed out so far; in the last frame
+  bool counting = false;  // its work is estimated while drawn on one thread
+  uint32_t number = 0;
 };
+// A frame drawn on one thread has its work estimated only now and then: it
+// costs a few percent of a small frame, and the work changes slowly.
+constexpr uint32_t kFramesPerCount = 8;
 Frame g_frame;
 
 // Pieces per drawing thread: enough that a helper that wakes late, or a
@@ -186,7 +191,7 @@ struct Drawing {
 // Whether the frame's work is estimated while it is drawn on one thread,
 // for the next frame's choice.
 bool counting_frame_work() {
-  return g_frame.open && !g_frame.shared && drawing_threads() > 1;
+  return g_frame.open && g_frame.counting;
 }
 
 void fill_in_turn(const Canvas& canvas, const PolygonSource& polygons, RowFiller filler) {
@@ -255,13 +260,14 @@ void begin_frame() {
   g_frame.work = 0;
   g_frame.shared_batches = 0;
   g_frame.shared = drawing_threads() > 1 && (drawing_threads_asked_for() || g_frame.last_work >= kFrameWorkWorthSharing);
+  g_frame.counting = !g_frame.shared && drawing_threads() > 1 && ++g_frame.number % kFramesPerCount == 0;
   if (g_frame.shared) begin_drawing_frame();
 }
 
 void end_frame() {
   if (!g_frame.open) return;
   g_frame.open = false;
-  g_frame.last_work = g_frame.work;
+  if (g_frame.shared || g_frame.counting) g_frame.last_work = g_frame.work;
   g_frame.last_shared_batches = g_frame.shared_batches;
   end_drawing_frame();
 }

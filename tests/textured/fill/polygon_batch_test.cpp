@@ -140,10 +140,11 @@ TEST(PolygonBatch, FillsThePictureOfOneFillAfterAnother) {
   set_drawing_threads(0);
 }
 
-// With the count chosen here, a frame is shared when the last frame's work
-// paid for the threads: the first frame after an empty one is drawn on one
-// thread, the next on all; the pictures are those of one fill after
-// another either way.
+// With the count chosen here, a frame is shared when the last frame whose
+// work was estimated had work enough to pay for the threads: frames after
+// an empty one are drawn on one thread until one of them is estimated, the
+// next ones on all; the pictures are those of one fill after another
+// either way.
 TEST(PolygonBatch, AFrameIsSharedWhenTheLastOneHadWorkEnough) {
   set_drawing_threads(0);
   if (drawing_threads_asked_for() || drawing_threads() == 1) GTEST_SKIP() << "the count is asked for, or one";
@@ -159,14 +160,17 @@ TEST(PolygonBatch, AFrameIsSharedWhenTheLastOneHadWorkEnough) {
     end_frame();
     return last_batch_threads();
   };
-  // shared: whether the frame of many polygons is, after the frame before.
-  const struct {
-    const std::vector<Polygon>* before;
-    bool shared;
-  } cases[] = {{&none, false}, {&many, true}, {&none, false}, {&many, true}};
-  for (const auto& c : cases) {
-    draw_frame(*c.before);
-    EXPECT_EQ(c.shared ? drawing_threads() : 1, draw_frame(many)) << "after " << c.before->size() << " polygons";
+  for (int round = 0; round < 2; ++round) {
+    // Shared frames are always estimated: one empty frame is enough.
+    draw_frame(none);
+    int alone = 0;
+    while (draw_frame(many) == 1) {
+      ASSERT_TRUE(picture_copy() == expected);
+      ASSERT_LT(++alone, 9) << "never shared";
+    }
+    EXPECT_GE(alone, 1) << "shared right after an empty frame";
+    ASSERT_TRUE(picture_copy() == expected);
+    EXPECT_EQ(drawing_threads(), draw_frame(many));
     ASSERT_TRUE(picture_copy() == expected);
   }
 }
