@@ -194,19 +194,27 @@ bool counting_frame_work() {
   return g_frame.open && g_frame.counting;
 }
 
+// The work of a batch as PolygonPlan estimates it, without its rows kept.
+int64_t estimated_work(const PolygonSource& polygons) {
+  int64_t work = 0;
+  Polygon p;
+  for (int32_t i = 0; i < polygons.count; ++i) {
+    polygons.make(polygons.context, i, p);
+    const PolygonRows rows = polygon_rows(p.y_offset, p.points);
+    if (!rows.empty()) work += kSetUpWork + (rows.last - rows.first + 1) * int64_t{row_work(p)};
+  }
+  return work;
+}
+
 void fill_in_turn(const Canvas& canvas, const PolygonSource& polygons, RowFiller filler) {
   // When the tallest polygon's storage with the largest pool surely fits,
   // every fill's does and leaves no trace: it need not be taken each time
   // (nothing of the storage changes during the batch).
   const bool all_fit = storage_surely_fits(canvas, kPictureSize, kPoolBytes);
-  const bool counting = counting_frame_work();
+  if (counting_frame_work()) g_frame.work += estimated_work(polygons);
   Polygon p;
   for (int32_t i = 0; i < polygons.count; ++i) {
     polygons.make(polygons.context, i, p);
-    if (counting) {
-      const PolygonRows rows = polygon_rows(p.y_offset, p.points);
-      if (!rows.empty()) g_frame.work += kSetUpWork + (rows.last - rows.first + 1) * int64_t{row_work(p)};
-    }
     filler(canvas, p, kAllRows, !all_fit || p.pool_bytes > kPoolBytes);
   }
 }
