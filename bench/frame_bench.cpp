@@ -227,7 +227,7 @@ void BM_Variant_Mesh63x63(benchmark::State& state, ProgramEntry program) {
   run_frames(state, {2 * (63 - 13) + 10, 0, 0, true}, program);
 }
 BENCHMARK_CAPTURE(BM_Variant_DefaultView, gouraud, torus_gouraud)->ArgName("threads")->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Variant_Mesh63x63, gouraud, torus_gouraud)->ArgName("threads")->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Variant_Mesh63x63, gouraud, torus_gouraud)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Variant_DefaultView, material, torus_material)->ArgName("threads")->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Variant_Mesh63x63, material, torus_material)->ArgName("threads")->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Variant_DefaultView, lightbutton, torus_lightbutton)->ArgName("threads")->Arg(1)->Unit(benchmark::kMicrosecond);

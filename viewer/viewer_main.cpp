@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "textured/fill/fill_batch.h"
 #include "textured/texture.h"
 #include "viewer/controls.h"
 #include "viewer/faces.h"
@@ -66,11 +67,13 @@ bool run_frame(const ViewerDescription& viewer, ViewerState& s) {
   else
     update_view(s, has_vertex_normals(viewer, s));
   const Canvas canvas = globals().canvas();
+  begin_frame();
   if (viewer.background == Background::kWall)
     draw_wall(s, canvas);
   else
     clear_render_buffer();
   viewer.draw_torus(s, canvas);
+  end_frame();
   present_picture();
   if (rt_key_waiting() == 0) return true;
   const int32_t key = read_key();

@@ -20,25 +20,31 @@
 namespace torus {
 namespace {
 
-// The default count, chosen by measured CPU time as well as wall time
-// (torus_bench, one sitting, interleaved, best of eight runs on a 15-core
-// machine shared with other work, load 11 to 14):
-//   threads  default view wall / CPU us   63 x 63 wall / CPU us
-//   1        176 / 176                    883 /  881
-//   2        150 / 241                    817 / 1234
-//   4        152 / 349                    725 / 1627
-// Two threads sharing one core cost 1.14 (default view) and 1.24 (63 x 63)
-// times the CPU time of one: the hand-over, finding each polygon's rows and
-// setting up again the polygons that cross a cut. On cores that other
-// work also uses a helper draws its rows slower still, from colder caches:
-// one thread draws unless more are asked for.
-constexpr int kDefaultThreads = 1;
+// The default count: the processors this process may use, up to
+// kMaxDrawingThreads, and one on a machine of two or fewer. Whether a frame
+// is shared at all is chosen by its work (polygon_batch.cpp): the default
+// views draw on one thread. Measured with torus_bench, one sitting, medians
+// of three, on a 15-core machine shared with other work (load 2.5 to 6):
+//   gouraud 63 x 63            wall / CPU us
+//   one core, one thread       661 /  661
+//   4 cores, 4 threads         412 /  881 .. 433 / 939
+//   2 cores, 2 threads         490 /  746 .. 585 / 809
+// Four threads take 0.63 times the wall time at 1.3 to 1.4 times the CPU
+// time: the rows found before the pieces are handed out, polygons set up
+// again where they cross a cut, the wake and the helpers' colder caches.
+// On two cores the gain is too uncertain for the CPU time it costs.
+constexpr int kFewestProcessorsToShare = 3;
 
 // How long the calling thread spins for the last pieces in flight before
 // it sleeps: a few microseconds, about what a piece takes. A helper that
 // finds no piece sleeps at once: the next call comes tens of microseconds
 // later.
 constexpr auto kCallerSpin = std::chrono::microseconds(5);
+// How long a helper spins for the next call of a drawing frame before it
+// sleeps: longer than the calling thread's work between two calls of one
+// frame (setting out a batch's pieces, a few microseconds), shorter than
+// the CPU time a wake costs (about 20 us).
+constexpr auto kFrameSpin = std::chrono::microseconds(15);
 
 void pause_briefly() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -107,6 +113,9 @@ constexpr uint64_t pieces_word(uint32_t call, int count) {
 constexpr int piece_count(uint64_t word) { return static_cast<int>(word >> 16 & 0xFFFF); }
 constexpr int next_piece(uint64_t word) { return static_cast<int>(word & 0xFFFF); }
 
+// Whether a drawing frame is open: then helpers spin between its calls.
+std::atomic<bool> g_frame_open{false};
+
 // The helpers, and the pieces of the call being run.
 class Helpers {
  public:
@@ -163,9 +172,16 @@ class Helpers {
   void serve() {
     uint32_t seen = 0;
     for (;;) {
-      sleeping_.fetch_add(1, std::memory_order_seq_cst);
-      while (posted_.load(std::memory_order_seq_cst) == seen) sleep_while(posted_, seen);
-      sleeping_.fetch_sub(1, std::memory_order_relaxed);
+      // Within a frame the next call comes soon: wait for it awake.
+      const auto next_call_or_frame_end = [&] {
+        return posted_.load(std::memory_order_relaxed) != seen || !g_frame_open.load(std::memory_order_relaxed);
+      };
+      if (!g_frame_open.load(std::memory_order_relaxed) || !spin_for(kFrameSpin, next_call_or_frame_end) ||
+          posted_.load(std::memory_order_relaxed) == seen) {
+        sleeping_.fetch_add(1, std::memory_order_seq_cst);
+        while (posted_.load(std::memory_order_seq_cst) == seen) sleep_while(posted_, seen);
+        sleeping_.fetch_sub(1, std::memory_order_relaxed);
+      }
       seen = posted_.load(std::memory_order_acquire);
       if (stopping_.load(std::memory_order_relaxed)) return;
       take_pieces();
@@ -186,23 +202,43 @@ class Helpers {
 };
 
 int g_threads = 0;  // 0: not chosen yet
+bool g_asked_for = false;
 std::unique_ptr<Helpers> g_helpers;
+
+int chosen_threads() {
+  const int here = processors();
+  return here < kFewestProcessorsToShare ? 1 : std::min(here, kDrawingThreadsHere);
+}
 
 }  // namespace
 
 int default_drawing_threads() {
-  const int chosen = threads_from_environment();
-  return chosen != 0 ? chosen : std::min({processors(), kDefaultThreads, kDrawingThreadsHere});
+  const int asked = threads_from_environment();
+  return asked != 0 ? asked : chosen_threads();
 }
 
 int drawing_threads() {
-  if (g_threads == 0) g_threads = default_drawing_threads();
+  if (g_threads == 0) set_drawing_threads(0);
   return g_threads;
 }
 
 void set_drawing_threads(int count) {
   g_threads = count == 0 ? default_drawing_threads() : std::clamp(count, 1, kDrawingThreadsHere);
+  g_asked_for = count != 0 || threads_from_environment() != 0;
   if (g_helpers && g_helpers->threads() != g_threads) g_helpers.reset();
+}
+
+bool drawing_threads_asked_for() {
+  drawing_threads();
+  return g_asked_for;
+}
+
+void begin_drawing_frame() {
+  g_frame_open.store(true, std::memory_order_relaxed);
+}
+
+void end_drawing_frame() {
+  g_frame_open.store(false, std::memory_order_relaxed);
 }
 
 void run_drawing_pieces(int count, DrawingTask task, const void* context) {

@@ -1,8 +1,10 @@
 // Host threads that draw parts of one picture at once, inside one call of
 // the fillers: the calling thread and up to kMaxDrawingThreads - 1 helpers,
 // started on first use and kept. No work outlives the call that hands it
-// out. A helper sleeps as soon as it finds no work. Only one thread (the
-// program's) hands out work.
+// out. Outside a drawing frame a helper sleeps as soon as it finds no work;
+// inside one it spins briefly for the frame's next call first, so that the
+// calls of one frame cost one wake. Only one thread (the program's) hands
+// out work.
 #pragma once
 
 namespace torus {
@@ -26,6 +28,16 @@ int drawing_threads();
 // Sets it (clamped to 1..kDrawingThreadsHere; 0: the default); between
 // calls of the fillers only.
 void set_drawing_threads(int count);
+// Whether the count was asked for (TORUS_DRAW_THREADS or
+// set_drawing_threads(n > 0)) rather than chosen here; a chosen count
+// draws small frames on one thread.
+bool drawing_threads_asked_for();
+
+// A drawing frame: several calls of run_drawing_pieces close together.
+// Between the calls the helpers spin for a few microseconds rather than
+// sleep; end_drawing_frame sends them to sleep at once.
+void begin_drawing_frame();
+void end_drawing_frame();
 
 // Pieces of work one call hands out at most.
 constexpr int kMaxDrawingPieces = 256;

@@ -42,6 +42,13 @@ void fill_polygons(const Canvas& canvas, const PolygonSource& polygons, RowFille
 // pixel holding the mark colour takes the tile's shadowed shade).
 void draw_wall_under_marks(const Canvas& canvas, const PolygonSource& marks, const WallTiles& wall);
 
+// A frame's batches: between begin_frame and end_frame the filler shares
+// the rows among threads only when the last frame's work paid for them,
+// and keeps them awake from one batch to the next. A batch outside a frame
+// is judged alone. The pictures are the same either way.
+void begin_frame();
+void end_frame();
+
 // A watcher of the batches, for the bench's counts of what a frame draws:
 // called before each batch is drawn, with the wall (or null) after the
 // marks. Null: none (the default).

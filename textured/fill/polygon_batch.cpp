@@ -20,9 +20,30 @@ constexpr int64_t kWallRowWork = kRowWork + kPictureSize / 4;
 // Less work than this (a few tens of microseconds) is drawn on the calling
 // thread: sharing it would cost more than it saves.
 constexpr int64_t kWorkWorthSharing = 60000;
+// With the count of threads chosen here (not asked for), a frame is shared
+// only when the last one had this much work, and a batch outside a frame
+// only when it has. Below, the wakes cost more CPU time than the helpers
+// save: the textured viewer's default view (about 400 000 with its wall)
+// is drawn on one thread, the finest mesh (1 200 000 to 1 800 000) on all.
+constexpr int64_t kFrameWorkWorthSharing = 700000;
 
 int g_last_threads = 1;
 BatchWatcher g_watcher = nullptr;
+
+// The frame being drawn, between begin_frame and end_frame.
+struct Frame {
+  bool open = false;
+  bool shared = false;   // its batches may be shared
+  int64_t work = 0;      // estimated so far
+  int64_t last_work = 0;  // of the last frame
+  int32_t shared_batches = 0, last_shared_batches = 0;  // handed out so far; in the last frame
+  bool counting = false;  // its work is estimated while drawn on one thread
+  uint32_t number = 0;
+};
+// A frame drawn on one thread has its work estimated only now and then: it
+// costs a few percent of a small frame, and the work changes slowly.
+constexpr uint32_t kFramesPerCount = 8;
+Frame g_frame;
 
 // Pieces per drawing thread: enough that a helper that wakes late, or a
 // core that runs slower, leaves no thread waiting long for the last one;
@@ -51,14 +72,10 @@ void PolygonPlan::find_rows(const PolygonSource& polygons, int32_t first, int32_
   }
 }
 
-void PolygonPlan::note_rows(int32_t index, const Polygon& p, Tally& tally) {
-  Rows& r = rows_[static_cast<size_t>(index)];
-  const PolygonRows rows = polygon_rows(p.y_offset, p.points);
-  if (rows.empty()) {
-    r = Rows{0, -1};
-    return;
-  }
-  r = Rows{static_cast<int32_t>(rows.first), static_cast<int32_t>(rows.last)};
+namespace {
+
+// Estimated work of each row a polygon fills.
+int32_t row_work(const Polygon& p) {
   const auto n = static_cast<int>(std::clamp<int64_t>(p.points[0], 0, kMaxCorners));
   int64_t left = kPictureSize, right = 0;
   for (int k = 0; k < n; ++k) {
@@ -69,7 +86,20 @@ void PolygonPlan::note_rows(int32_t index, const Polygon& p, Tally& tally) {
   // A polygon's spans are about half its width on average.
   const auto pixels = static_cast<int32_t>(std::max<int64_t>(right - left, 0) / 2);
   const bool flat = p.kind == SpanKind::kFlat;
-  const int32_t per_row = kRowWork + (flat ? pixels / kFlatBlockPixels : pixels * kShadedPixelWork);
+  return kRowWork + (flat ? pixels / kFlatBlockPixels : pixels * kShadedPixelWork);
+}
+
+}  // namespace
+
+void PolygonPlan::note_rows(int32_t index, const Polygon& p, Tally& tally) {
+  Rows& r = rows_[static_cast<size_t>(index)];
+  const PolygonRows rows = polygon_rows(p.y_offset, p.points);
+  if (rows.empty()) {
+    r = Rows{0, -1};
+    return;
+  }
+  r = Rows{static_cast<int32_t>(rows.first), static_cast<int32_t>(rows.last)};
+  const int32_t per_row = row_work(p);
   tally.once[static_cast<size_t>(r.first)] += kSetUpWork;
   tally.per_row_change[static_cast<size_t>(r.first)] += per_row;
   tally.per_row_change[static_cast<size_t>(r.last) + 1] -= per_row;
@@ -89,6 +119,10 @@ void PolygonPlan::sum_tallies(int tallies, int64_t extra_per_row) {
 
 bool PolygonPlan::worth_sharing() const {
   return before_[kPictureSize] >= kWorkWorthSharing;
+}
+
+int64_t PolygonPlan::work() const {
+  return before_[kPictureSize];
 }
 
 void PolygonPlan::make_pieces(int count) {
@@ -132,7 +166,6 @@ struct Drawing {
   RowFiller filler;
   const WallTiles* wall = nullptr;  // drawn row by row after the polygons
   const TwoLevelTexels* prepared = nullptr;
-  int finders = 1;
 
   void draw_rows(RowRange rows) const {
     Polygon p;
@@ -142,12 +175,6 @@ struct Drawing {
       filler(*canvas, p, rows, false);
     }
     if (wall != nullptr) draw_wall_rows(*canvas, *wall, prepared, rows);
-  }
-  static void find_piece(const void* context, int k) {
-    const Drawing& d = *static_cast<const Drawing*>(context);
-    const int32_t count = d.polygons->count;
-    const auto slice = [&](int m) { return static_cast<int32_t>(int64_t{count} * m / d.finders); };
-    d.plan->find_rows(*d.polygons, slice(k), slice(k + 1), k);
   }
   static void draw_piece(const void* context, int k) {
     const Drawing& d = *static_cast<const Drawing*>(context);
@@ -161,11 +188,30 @@ struct Drawing {
   }
 };
 
+// Whether the frame's work is estimated while it is drawn on one thread,
+// for the next frame's choice.
+bool counting_frame_work() {
+  return g_frame.open && g_frame.counting;
+}
+
+// The work of a batch as PolygonPlan estimates it, without its rows kept.
+int64_t estimated_work(const PolygonSource& polygons) {
+  int64_t work = 0;
+  Polygon p;
+  for (int32_t i = 0; i < polygons.count; ++i) {
+    polygons.make(polygons.context, i, p);
+    const PolygonRows rows = polygon_rows(p.y_offset, p.points);
+    if (!rows.empty()) work += kSetUpWork + (rows.last - rows.first + 1) * int64_t{row_work(p)};
+  }
+  return work;
+}
+
 void fill_in_turn(const Canvas& canvas, const PolygonSource& polygons, RowFiller filler) {
   // When the tallest polygon's storage with the largest pool surely fits,
   // every fill's does and leaves no trace: it need not be taken each time
   // (nothing of the storage changes during the batch).
   const bool all_fit = storage_surely_fits(canvas, kPictureSize, kPoolBytes);
+  if (counting_frame_work()) g_frame.work += estimated_work(polygons);
   Polygon p;
   for (int32_t i = 0; i < polygons.count; ++i) {
     polygons.make(polygons.context, i, p);
@@ -173,24 +219,40 @@ void fill_in_turn(const Canvas& canvas, const PolygonSource& polygons, RowFiller
   }
 }
 
+// Whether a batch may be shared before its work is known: in a frame the
+// last frame's work decides, outside one (or with a count asked for) the
+// batch's own.
+bool may_share() {
+  if (drawing_threads() == 1) return false;
+  return !g_frame.open || g_frame.shared || drawing_threads_asked_for();
+}
+
+// Whether a batch of this much work is shared.
+bool worth_sharing(const PolygonPlan& plan) {
+  if (!plan.worth_sharing()) return false;
+  return g_frame.open || drawing_threads_asked_for() || plan.work() >= kFrameWorkWorthSharing;
+}
+
 // Draws the batch with its rows shared among the threads, when that is
 // worth it and safe; false when nothing was drawn.
 bool draw_shared(Drawing& d, int64_t extra_per_row) {
   g_last_threads = 1;
   const int threads = drawing_threads();
-  if (threads == 1 || !d.plan->start(*d.canvas, d.polygons->count)) return false;
-  d.finders = d.polygons->count >= kPolygonsWorthSharing ? threads : 1;
-  if (d.finders == 1)
-    d.plan->find_rows(*d.polygons, 0, d.polygons->count, 0);
-  else
-    run_drawing_pieces(d.finders, &Drawing::find_piece, &d);
-  d.plan->sum_tallies(d.finders, extra_per_row);
-  if (!d.plan->worth_sharing()) {
+  if (!may_share() || !d.plan->start(*d.canvas, d.polygons->count)) return false;
+  // The rows are found here: handing that out as well costs the helpers a
+  // second wait in each batch, more CPU time than it saves.
+  d.plan->find_rows(*d.polygons, 0, d.polygons->count, 0);
+  d.plan->sum_tallies(1, extra_per_row);
+  g_frame.work += d.plan->work();
+  if (!worth_sharing(*d.plan)) {
     d.draw_rows(kAllRows);
     return true;
   }
   d.plan->make_pieces(threads * kPiecesPerThread);
   g_last_threads = threads;
+  // After what was the last frame's last shared batch the helpers sleep at
+  // once rather than spin for a batch that most likely will not come.
+  if (g_frame.open && ++g_frame.shared_batches >= g_frame.last_shared_batches) end_drawing_frame();
   run_drawing_pieces(d.plan->pieces(), &Drawing::draw_piece, &d);
   return true;
 }
@@ -199,6 +261,23 @@ bool draw_shared(Drawing& d, int64_t extra_per_row) {
 
 void watch_batches(BatchWatcher watcher) {
   g_watcher = watcher;
+}
+
+void begin_frame() {
+  g_frame.open = true;
+  g_frame.work = 0;
+  g_frame.shared_batches = 0;
+  g_frame.shared = drawing_threads() > 1 && (drawing_threads_asked_for() || g_frame.last_work >= kFrameWorkWorthSharing);
+  g_frame.counting = !g_frame.shared && drawing_threads() > 1 && ++g_frame.number % kFramesPerCount == 0;
+  if (g_frame.shared) begin_drawing_frame();
+}
+
+void end_frame() {
+  if (!g_frame.open) return;
+  g_frame.open = false;
+  if (g_frame.shared || g_frame.counting) g_frame.last_work = g_frame.work;
+  g_frame.last_shared_batches = g_frame.shared_batches;
+  end_drawing_frame();
 }
 
 void fill_polygons(const Canvas& canvas, const PolygonSource& polygons, RowFiller filler) {
@@ -223,6 +302,7 @@ void draw_wall_under_marks(const Canvas& canvas, const PolygonSource& marks, con
     if (draw_shared(d, kWallRowWork)) return;
   }
   fill_in_turn(canvas, marks, textured_rows);
+  if (counting_frame_work()) g_frame.work += kPictureSize * kWallRowWork;
   draw_wall(canvas, wall, &tile);
 }
 

@@ -34,6 +34,8 @@ class PolygonPlan {
   void sum_tallies(int tallies, int64_t per_row = 0);
   // Whether the work summed is worth sharing among the threads.
   bool worth_sharing() const;
+  // The work summed, in the units of the estimate.
+  int64_t work() const;
   // Cuts the rows into count pieces (at most kMaxPieces) of about equal
   // work, top to bottom, and lists the polygons that cross each.
   void make_pieces(int count);
@@ -75,9 +77,6 @@ class PolygonPlan {
   std::array<int32_t, kMaxPieces + 1> listed_{};
   std::vector<int32_t> crossing_;
 };
-
-// Polygons of a batch at least this many are found on all threads.
-constexpr int32_t kPolygonsWorthSharing = 256;
 
 // How many threads the last batch's rows were shared among (1: all drawn
 // on the calling thread), for tests.

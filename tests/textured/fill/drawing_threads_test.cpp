@@ -24,11 +24,14 @@ void run_piece(const void* context, int k) {
   p.by[static_cast<size_t>(k)] = std::this_thread::get_id();
 }
 
+// Inside a drawing frame too, where the helpers spin from call to call.
 TEST(DrawingThreads, EveryPieceRunsOnceAndIsSeenAfterTheCall) {
-  for (int threads = 1; threads <= kMaxDrawingThreads; ++threads) {
-    set_drawing_threads(threads);
-    ASSERT_EQ(std::min(threads, kDrawingThreadsHere), drawing_threads());
+  for (int threads = 1; threads <= 2 * kMaxDrawingThreads; ++threads) {
+    const bool in_frame = threads > kMaxDrawingThreads;
+    set_drawing_threads(in_frame ? threads - kMaxDrawingThreads : threads);
+    ASSERT_EQ(std::min(in_frame ? threads - kMaxDrawingThreads : threads, kDrawingThreadsHere), drawing_threads());
     for (int round = 0; round < 200; ++round) {
+      if (in_frame && round % 8 == 0) begin_drawing_frame();
       const int counts[] = {0, 1, 2, 3, 7, 64, kMaxDrawingPieces, kMaxDrawingPieces + 5};
       const int count = counts[round % 8];
       Pieces pieces;
@@ -37,8 +40,9 @@ TEST(DrawingThreads, EveryPieceRunsOnceAndIsSeenAfterTheCall) {
       for (int k = 0; k < kMaxDrawingPieces; ++k)
         ASSERT_EQ(k < expected ? 1 : 0, pieces.runs[static_cast<size_t>(k)])
             << threads << " threads, " << count << " pieces, piece " << k;
+      if (in_frame && round % 8 == 7) end_drawing_frame();
       // One thread: all of them here, in order.
-      if (threads == 1) {
+      if (drawing_threads() == 1) {
         for (int k = 0; k < expected; ++k) EXPECT_EQ(std::this_thread::get_id(), pieces.by[static_cast<size_t>(k)]);
       }
     }

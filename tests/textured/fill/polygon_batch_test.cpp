@@ -140,6 +140,41 @@ TEST(PolygonBatch, FillsThePictureOfOneFillAfterAnother) {
   set_drawing_threads(0);
 }
 
+// With the count chosen here, a frame is shared when the last frame whose
+// work was estimated had work enough to pay for the threads: frames after
+// an empty one are drawn on one thread until one of them is estimated, the
+// next ones on all; the pictures are those of one fill after another
+// either way.
+TEST(PolygonBatch, AFrameIsSharedWhenTheLastOneHadWorkEnough) {
+  set_drawing_threads(0);
+  if (drawing_threads_asked_for() || drawing_threads() == 1) GTEST_SKIP() << "the count is asked for, or one";
+  reset_pictures();
+  prepare_tables();
+  const std::vector<Polygon> many = random_polygons(3000, 77), none;
+  const std::vector<uint8_t> expected = one_after_another(many);
+  const auto draw_frame = [](const std::vector<Polygon>& polygons) {
+    const auto make = [&polygons](int32_t i, Polygon& p) { p = polygons[static_cast<size_t>(i)]; };
+    clear_with_marks();
+    begin_frame();
+    fill_polygons(canvas(), polygon_source(static_cast<int32_t>(polygons.size()), make), textured_rows);
+    end_frame();
+    return last_batch_threads();
+  };
+  for (int round = 0; round < 2; ++round) {
+    // Shared frames are always estimated: one empty frame is enough.
+    draw_frame(none);
+    int alone = 0;
+    while (draw_frame(many) == 1) {
+      ASSERT_TRUE(picture_copy() == expected);
+      ASSERT_LT(++alone, 9) << "never shared";
+    }
+    EXPECT_GE(alone, 1) << "shared right after an empty frame";
+    ASSERT_TRUE(picture_copy() == expected);
+    EXPECT_EQ(drawing_threads(), draw_frame(many));
+    ASSERT_TRUE(picture_copy() == expected);
+  }
+}
+
 // Pieces cover the picture top to bottom, each with about the same work.
 TEST(PolygonPlan, PiecesShareTheWorkEvenly) {
   reset_pictures();
