@@ -6,16 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host/installed_texture.h"
+#include "platform/host/numbers.h"
 #include "platform/host/runner.h"
 #include "programs/catalog.h"
 
@@ -28,41 +30,15 @@ constexpr uint64_t kMaxScale = 16;
 constexpr uint64_t kMaxPaceHz = 1000;
 constexpr size_t kMaxScriptBytes = size_t{64} << 20;
 
-const char* const kUsage =
-    "usage: torus_run PROGRAM [options]\n"
-    "  PROGRAM            torus_texture, torus_gouraud, torus_material, torus_lightbutton,\n"
-    "                     torus_wire (or texture, gouraud, material, lightbutton, wire)\n"
-    "  --headless         no window; virtual time; input only from the script\n"
-    "  --script FILE      input events, one per line: @FRAME key|keycode|move|buttons ...\n"
-    "  --frames N         stop the machine after frame N (exit code 0)\n"
-    "  --shots LIST       frames to screenshot, e.g. 1,5,10-20 or all\n"
-    "  --out DIR          where screenshots go (default .)\n"
-    "  --no-mouse         the PC has no mouse driver\n"
-    "  --no-fpu           the PC has no coprocessor\n"
-    "  --memory BYTES     memory the protected-mode host offers\n"
-    "  --frame-ms MS      headless: virtual time per frame (default 1000/60)\n"
-    "  --bench            print frames=N seconds=S fps=F at the end\n"
-    "  --fit              window: scale the picture to fill the window, not by whole multiples\n"
-    "  --scale N          window: start at N times 640 x 480 (default: as large as fits)\n"
-    "  --fullscreen       window: start full screen (Alt+Enter switches)\n"
-    "  --pace MODE        window: display (each frame waits for the display's refresh; default),\n"
-    "                     none (as fast as it draws), or a rate in frames per second\n"
-    "  --record FILE.gif  the run as an animated GIF (exact colours, frame times as run)\n"
-    "  --texture FILE     serve FILE as TEXTURE.BMP of the current directory\n"
-    "\n"
-    "Exit code: the program's own; 0 when --frames stopped it; 64 for a bad argument or\n"
-    "script line; 124 when a headless script ran out; 255 when no window can open.\n";
-
 struct UsageError {
   std::string message;
 };
 
-std::optional<uint64_t> parse_count(std::string_view text) {
-  if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
-  uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+// A whole number of decimal digits within [min, max].
+std::optional<uint64_t> parse_count(std::string_view text, uint64_t min, uint64_t max) {
+  const auto value = pchost::parse_number(text, static_cast<int64_t>(min), static_cast<int64_t>(max));
+  if (!value) return std::nullopt;
+  return static_cast<uint64_t>(*value);
 }
 
 bool ends_with_gif(const std::string& path) {
@@ -72,9 +48,9 @@ bool ends_with_gif(const std::string& path) {
   return tail == ".gif" && path[path.size() - 5] != '/';
 }
 
-// The file can be made: the run writes it beside its name and renames it
-// into place, so its folder must take new files and the name must not be a
-// folder. Nothing is created or truncated here: a run refused later (a bad
+// The file can be made: a recording is written beside its name and renamed
+// into place, a saved session at its name, so the folder must take new
+// files and the name must not be a folder. Nothing is created or truncated here: a run refused later (a bad
 // --out, no window) leaves a file already there as it was.
 void check_creatable(const std::string& option, const std::string& path) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -159,131 +135,205 @@ struct Command {
   const CatalogEntry* program = nullptr;
   pchost::RunOptions options;
   bool help = false;
+  std::optional<std::string> script_path;
+  bool out_given = false;
 };
+
+// One option of the command line. A flag takes no value; an option with a
+// value sets what it sets from it and returns false when the value fails
+// its check, which says "NAME: expected ...[, got 'VALUE']".
+struct Option {
+  std::string name;
+  std::string value;  // its placeholder in --help; empty: a flag
+  std::string help;   // --help's text, lines after the first indented; empty: not listed
+  bool (*set)(Command& command, const std::string& value);
+  std::string expected;     // what the check wants
+  bool shows_value = true;  // the message quotes the value it got
+};
+
+bool set_pace(pchost::RunOptions& options, const std::string& v) {
+  if (v == "display") {
+    options.pacing = pchost::Pacing::Display;
+  } else if (v == "none") {
+    options.pacing = pchost::Pacing::None;
+  } else if (const auto hz = parse_count(v, 1, kMaxPaceHz)) {
+    options.pacing = pchost::Pacing::Fixed;
+    options.pace_hz = static_cast<double>(*hz);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+const std::vector<Option>& option_table() {
+  using pchost::RunOptions;
+  static const std::vector<Option> table = {
+      {"--help", "", "", [](Command& c, const std::string&) { return c.help = true; }, ""},
+      {"--headless", "", "no window; virtual time; input only from the script",
+       [](Command& c, const std::string&) { return c.options.headless = true; }, ""},
+      {"--script", "FILE", "input events, one per line: @FRAME key|keycode|move|buttons|frame-ms ...",
+       [](Command& c, const std::string& v) {
+         c.script_path = v;
+         return true;
+       },
+       ""},
+      {"--frames", "N", "stop the machine after frame N (exit code 0)",
+       [](Command& c, const std::string& v) {
+         const auto n = parse_count(v, 1, kMaxFrames);
+         if (n) c.options.frames = *n;
+         return n.has_value();
+       },
+       "a frame number of 1 or more"},
+      {"--shots", "LIST", "frames to screenshot, e.g. 1,5,10-20 or all",
+       [](Command& c, const std::string& v) {
+         const auto shots = pchost::parse_shot_list(v);
+         if (shots) c.options.shots.add(*shots);
+         return shots.has_value();
+       },
+       "frame numbers and ranges like 1,5,10-20 or all"},
+      {"--out", "DIR", "where screenshots go (default .)",
+       [](Command& c, const std::string& v) {
+         c.options.out_dir = v;
+         c.out_given = true;
+         return !v.empty();
+       },
+       "a directory", false},
+      {"--no-mouse", "", "the PC has no mouse driver",
+       [](Command& c, const std::string&) { return c.options.no_mouse = true; }, ""},
+      {"--no-fpu", "", "the PC has no coprocessor",
+       [](Command& c, const std::string&) { return c.options.no_fpu = true; }, ""},
+      {"--memory", "BYTES", "memory the protected-mode host offers",
+       [](Command& c, const std::string& v) {
+         const auto bytes = parse_count(v, 0, kMaxMemoryBytes);
+         if (bytes) c.options.memory_bytes = static_cast<uint32_t>(*bytes);
+         return bytes.has_value();
+       },
+       "a number of bytes up to " + std::to_string(kMaxMemoryBytes)},
+      {"--frame-ms", "MS", "headless: virtual time per frame (default 1000/60)",
+       [](Command& c, const std::string& v) {
+         const auto time = pchost::parse_frame_ms(v);
+         if (time) c.options.frame_time = *time;
+         return time.has_value();
+       },
+       "milliseconds above 0 (e.g. 16.667 or 1000/60)"},
+      {"--bench", "", "print frames=N seconds=S fps=F at the end",
+       [](Command& c, const std::string&) { return c.options.bench = true; }, ""},
+      {"--fit", "", "window: scale the picture to fill the window, not by whole multiples",
+       [](Command& c, const std::string&) {
+         c.options.integer_scaling = false;
+         return true;
+       },
+       ""},
+      {"--scale", "N", "window: start at N times 640 x 480 (default: as large as fits)",
+       [](Command& c, const std::string& v) {
+         const auto n = parse_count(v, 1, kMaxScale);
+         if (n) c.options.scale = static_cast<int>(*n);
+         return n.has_value();
+       },
+       "a whole scale of 1 to " + std::to_string(kMaxScale)},
+      {"--fullscreen", "", "window: start full screen (Alt+Enter switches)",
+       [](Command& c, const std::string&) { return c.options.fullscreen = true; }, ""},
+      {"--pace", "MODE",
+       "window: display (each frame waits for the display's refresh; default),\n"
+       "none (as fast as it draws), or a rate in frames per second",
+       [](Command& c, const std::string& v) { return set_pace(c.options, v); },
+       "display, none or frames per second (1 to " + std::to_string(kMaxPaceHz) + ")"},
+      {"--record", "FILE.gif", "the run as an animated GIF (exact colours, frame times as run)",
+       [](Command& c, const std::string& v) {
+         c.options.record_path = v;
+         return ends_with_gif(v);
+       },
+       "a file name ending in .gif"},
+      {"--save-script", "FILE", "write the session as a script that replays it (headless or in a window)",
+       [](Command& c, const std::string& v) {
+         c.options.save_script_path = v;
+         return !v.empty();
+       },
+       "a file", false},
+      {"--texture", "FILE", "serve FILE as TEXTURE.BMP of the current directory",
+       [](Command& c, const std::string& v) {
+         c.options.texture_file = v;
+         return !v.empty();
+       },
+       "a file", false},
+  };
+  return table;
+}
+
+const Option* find_option(std::string_view name) {
+  for (const Option& option : option_table())
+    if (option.name == name) return &option;
+  return nullptr;
+}
+
+// --help: the options of the table in its order, their text from column 21.
+std::string usage_text() {
+  constexpr size_t kHelpColumn = 21;
+  std::string text =
+      "usage: torus_run PROGRAM [options]\n"
+      "  PROGRAM            torus_texture, torus_gouraud, torus_material, torus_lightbutton,\n"
+      "                     torus_wire (or texture, gouraud, material, lightbutton, wire)\n";
+  for (const Option& option : option_table()) {
+    if (option.help.empty()) continue;
+    std::string line = "  " + option.name + (option.value.empty() ? "" : " " + option.value);
+    line.resize(std::max(line.size() + 2, kHelpColumn), ' ');
+    for (const char c : option.help) {
+      line += c;
+      if (c == '\n') line.append(kHelpColumn, ' ');
+    }
+    text += line + "\n";
+  }
+  return text +
+         "\n"
+         "Exit code: the program's own; 0 when --frames stopped it; 64 for a bad argument or\n"
+         "script line; 124 when a headless script ran out; 255 when no window can open.\n";
+}
+
+void apply_option(Command& command, int argc, char** argv, int& i) {
+  std::string name(argv[i]);
+  std::optional<std::string> inline_value;
+  if (const size_t eq = name.find('='); eq != std::string::npos) {
+    inline_value = name.substr(eq + 1);
+    name.resize(eq);
+  }
+  const Option* option = find_option(name);
+  if (option == nullptr) throw UsageError{"unknown option " + pchost::quote_word(name)};
+  std::string value;
+  if (option->value.empty()) {
+    if (inline_value) throw UsageError{pchost::quote_word(name) + " takes no value"};
+  } else if (inline_value) {
+    value = *inline_value;
+  } else if (i + 1 >= argc) {
+    throw UsageError{name + " needs a value"};
+  } else {
+    value = argv[++i];
+  }
+  if (!option->set(command, value))
+    throw UsageError{name + ": expected " + option->expected +
+                     (option->shows_value ? ", got " + pchost::quote_word(value) : "")};
+}
 
 Command parse_command_line(int argc, char** argv) {
   Command command;
   pchost::RunOptions& options = command.options;
-  std::optional<std::string> script_path;
-  bool out_given = false;
-
   for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg.size() < 2 || arg.substr(0, 2) != "--") {
-      if (command.program != nullptr) throw UsageError{"more than one PROGRAM: " + pchost::quote_word(arg)};
-      command.program = find_program(arg);
-      if (command.program == nullptr)
-        throw UsageError{"unknown program " + pchost::quote_word(arg) + " (one of " + program_names() + ")"};
+    const std::string_view arg = argv[i];
+    if (arg.size() >= 2 && arg.substr(0, 2) == "--") {
+      apply_option(command, argc, argv, i);
       continue;
     }
-    std::string name(arg);
-    std::optional<std::string> inline_value;
-    if (const size_t eq = name.find('='); eq != std::string::npos) {
-      inline_value = name.substr(eq + 1);
-      name.resize(eq);
-    }
-    auto flag = [&] {
-      if (inline_value) throw UsageError{pchost::quote_word(name) + " takes no value"};
-    };
-    auto value = [&]() -> std::string {
-      if (inline_value) return *inline_value;
-      if (i + 1 >= argc) throw UsageError{name + " needs a value"};
-      return argv[++i];
-    };
-
-    if (name == "--help") {
-      flag();
-      command.help = true;
-    } else if (name == "--headless") {
-      flag();
-      options.headless = true;
-    } else if (name == "--script") {
-      script_path = value();
-    } else if (name == "--frames") {
-      const std::string v = value();
-      const auto n = parse_count(v);
-      if (!n || *n < 1 || *n > kMaxFrames)
-        throw UsageError{"--frames: expected a frame number of 1 or more, got " + pchost::quote_word(v)};
-      options.frames = *n;
-    } else if (name == "--shots") {
-      const std::string v = value();
-      const auto shots = pchost::parse_shot_list(v);
-      if (!shots)
-        throw UsageError{"--shots: expected frame numbers and ranges like 1,5,10-20 or all, got " +
-                         pchost::quote_word(v)};
-      options.shots.add(*shots);
-    } else if (name == "--out") {
-      options.out_dir = value();
-      if (options.out_dir.empty()) throw UsageError{"--out: expected a directory"};
-      out_given = true;
-    } else if (name == "--no-mouse") {
-      flag();
-      options.no_mouse = true;
-    } else if (name == "--no-fpu") {
-      flag();
-      options.no_fpu = true;
-    } else if (name == "--memory") {
-      const std::string v = value();
-      const auto bytes = parse_count(v);
-      if (!bytes || *bytes > kMaxMemoryBytes)
-        throw UsageError{"--memory: expected a number of bytes up to " + std::to_string(kMaxMemoryBytes) +
-                         ", got " + pchost::quote_word(v)};
-      options.memory_bytes = static_cast<uint32_t>(*bytes);
-    } else if (name == "--frame-ms") {
-      const std::string v = value();
-      const auto time = pchost::parse_frame_ms(v);
-      if (!time)
-        throw UsageError{"--frame-ms: expected milliseconds above 0 (e.g. 16.667 or 1000/60), got " +
-                         pchost::quote_word(v)};
-      options.frame_time = *time;
-    } else if (name == "--bench") {
-      flag();
-      options.bench = true;
-    } else if (name == "--fit") {
-      flag();
-      options.integer_scaling = false;
-    } else if (name == "--scale") {
-      const std::string v = value();
-      const auto n = parse_count(v);
-      if (!n || *n < 1 || *n > kMaxScale)
-        throw UsageError{"--scale: expected a whole scale of 1 to " + std::to_string(kMaxScale) + ", got " +
-                         pchost::quote_word(v)};
-      options.scale = static_cast<int>(*n);
-    } else if (name == "--fullscreen") {
-      flag();
-      options.fullscreen = true;
-    } else if (name == "--pace") {
-      const std::string v = value();
-      const auto hz = parse_count(v);
-      if (v == "display") {
-        options.pacing = pchost::Pacing::Display;
-      } else if (v == "none") {
-        options.pacing = pchost::Pacing::None;
-      } else if (hz && *hz >= 1 && *hz <= kMaxPaceHz) {
-        options.pacing = pchost::Pacing::Fixed;
-        options.pace_hz = static_cast<double>(*hz);
-      } else {
-        throw UsageError{"--pace: expected display, none or frames per second (1 to " +
-                         std::to_string(kMaxPaceHz) + "), got " + pchost::quote_word(v)};
-      }
-    } else if (name == "--record") {
-      options.record_path = value();
-      if (!ends_with_gif(options.record_path))
-        throw UsageError{"--record: expected a file name ending in .gif, got " +
-                         pchost::quote_word(options.record_path)};
-    } else if (name == "--texture") {
-      options.texture_file = value();
-      if (options.texture_file.empty()) throw UsageError{"--texture: expected a file"};
-    } else {
-      throw UsageError{"unknown option " + pchost::quote_word(name)};
-    }
+    if (command.program != nullptr) throw UsageError{"more than one PROGRAM: " + pchost::quote_word(arg)};
+    command.program = find_program(arg);
+    if (command.program == nullptr)
+      throw UsageError{"unknown program " + pchost::quote_word(arg) + " (one of " + program_names() + ")"};
   }
   if (command.help) return command;
   if (command.program == nullptr) throw UsageError{"missing PROGRAM (one of " + program_names() + ")"};
-  if (script_path) options.script = read_script(*script_path);
+  if (command.script_path) options.script = read_script(*command.script_path);
   if (!options.texture_file.empty()) check_readable("--texture", options.texture_file);
   if (!options.record_path.empty()) check_creatable("--record", options.record_path);
-  if (out_given) {
+  if (!options.save_script_path.empty()) check_creatable("--save-script", options.save_script_path);
+  if (command.out_given) {
     std::error_code ec;
     std::filesystem::create_directories(options.out_dir, ec);
     if (ec || !std::filesystem::is_directory(options.out_dir))
@@ -291,6 +341,7 @@ Command parse_command_line(int argc, char** argv) {
                        (ec ? ": " + ec.message() : "")};
   }
   options.title = std::string(command.program->name);
+  options.reads_texture = command.program->reads_texture;
   return command;
 }
 
@@ -305,7 +356,7 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   if (command.help) {
-    std::fputs(kUsage, stdout);
+    std::fputs(usage_text().c_str(), stdout);
     return 0;
   }
   if (command.program->reads_texture) pchost::serve_installed_texture(command.options, command.options.title);

@@ -13,6 +13,13 @@ void HeadlessHost::frame(pc::Machine&, pc::FrameKind kind) {
   // A present ends a frame of frame_time; retrace frames come from polling,
   // which has moved the time on already.
   if (kind == pc::FrameKind::Present) {
+    // A frame-ms event holds from the frame after it; the part of a
+    // microsecond the old time had gathered goes with it.
+    const FrameTime time = session_.scripted_frame_time().value_or(frame_time_);
+    if (!(time.numerator_us == frame_time_.numerator_us && time.denominator == frame_time_.denominator)) {
+      frame_time_ = time;
+      remainder_ = 0;
+    }
     remainder_ += frame_time_.numerator_us;
     now_us_ += remainder_ / frame_time_.denominator;
     remainder_ %= frame_time_.denominator;

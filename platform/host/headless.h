@@ -1,6 +1,7 @@
 // The headless backend: no window, virtual time, input only from the script.
 //
-//   now_us          virtual time: 0 at power-on, + frame time per present,
+//   now_us          virtual time: 0 at power-on, + frame time per present
+//                   (--frame-ms, then the script's frame-ms events),
 //                   + whatever busy polling adds (advance_us)
 //   frame           the session's frame (screenshot, stop, scripted input);
 //                   without a frame limit, a minute of virtual time after

@@ -240,4 +240,13 @@ std::optional<KeyStroke> keystroke_by_name(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<std::string> key_name_of(KeyStroke stroke) {
+  for (const NamedKey& named : kNames)
+    if (bios_keystroke(named.key, KeyState{}) == stroke) return std::string(named.name);
+  // '#' would start a comment and a space end the word.
+  for (char c = '!'; c <= '~'; ++c)
+    if (c != '#' && typed_character(static_cast<uint8_t>(c)) == stroke) return std::string(1, c);
+  return std::nullopt;
+}
+
 }  // namespace pchost

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace pchost {
@@ -43,5 +44,9 @@ std::optional<KeyStroke> bios_keystroke(PhysicalKey key, KeyState state);
 // Down, Home, End, PgUp, PgDn, Ins, Del, F1..F12, case-insensitive) or one
 // printable ASCII character typed on a US keyboard.
 std::optional<KeyStroke> keystroke_by_name(std::string_view name);
+
+// The script name that gives exactly this keystroke ("Esc", "G"), for the
+// keystrokes a name gives; nothing for the others (they are keycodes).
+std::optional<std::string> key_name_of(KeyStroke stroke);
 
 }  // namespace pchost

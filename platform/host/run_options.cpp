@@ -1,18 +1,10 @@
 #include "platform/host/run_options.h"
 
-#include <charconv>
+#include "platform/host/numbers.h"
 
 namespace pchost {
 
 namespace {
-
-std::optional<uint64_t> parse_decimal(std::string_view text) {
-  if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
-  uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 constexpr uint64_t kMaxFrame = uint64_t{1} << 48;
 
@@ -51,34 +43,6 @@ std::optional<ShotList> parse_shot_list(std::string_view text) {
     start = comma + 1;
   }
   return list;
-}
-
-std::optional<FrameTime> parse_frame_ms(std::string_view text) {
-  constexpr uint64_t kMaxUs = 3600ull * 1000000ull;
-  if (const size_t slash = text.find('/'); slash != std::string_view::npos) {
-    const auto ms = parse_decimal(text.substr(0, slash));
-    const auto parts = parse_decimal(text.substr(slash + 1));
-    if (!ms || !parts || *ms == 0 || *parts == 0 || *ms > kMaxUs / 1000 || *parts > 1000000)
-      return std::nullopt;
-    if (*ms * 1000 / *parts > kMaxUs) return std::nullopt;
-    return FrameTime{*ms * 1000, *parts};
-  }
-  const size_t point = text.find('.');
-  const auto whole = parse_decimal(text.substr(0, point));
-  if (!whole || *whole > kMaxUs / 1000) return std::nullopt;
-  uint64_t numerator = *whole * 1000000;  // in nanoseconds
-  if (point != std::string_view::npos) {
-    const std::string_view fraction = text.substr(point + 1);
-    if (fraction.empty() || fraction.size() > 6) return std::nullopt;
-    uint64_t scale = 100000;
-    for (char c : fraction) {
-      if (c < '0' || c > '9') return std::nullopt;
-      numerator += static_cast<uint64_t>(c - '0') * scale;
-      scale /= 10;
-    }
-  }
-  if (numerator == 0 || numerator > kMaxUs * 1000) return std::nullopt;
-  return FrameTime{numerator, 1000};
 }
 
 pc::MachineConfig RunOptions::machine_config() const {

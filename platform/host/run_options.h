@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/frame_time.h"
 #include "platform/host/script.h"
 #include "platform/machine.h"
 
@@ -28,17 +29,6 @@ struct ShotList {
 
 // "1,5,10-20" or "all"; nullopt when malformed (frames count from 1).
 std::optional<ShotList> parse_shot_list(std::string_view text);
-
-// Virtual time per frame as an exact fraction of microseconds, so that a
-// headless run repeats exactly (1000/60 ms = 50000/3 us).
-struct FrameTime {
-  uint64_t numerator_us = 50000;
-  uint64_t denominator = 3;
-};
-
-// "16.5", "20", "1000/60" (milliseconds); nullopt when malformed, zero or
-// above an hour.
-std::optional<FrameTime> parse_frame_ms(std::string_view text);
 
 // How the window paces presents: each one waits for the display's next
 // refresh (vsync where the driver paces it, else a timer at the display's
@@ -65,6 +55,8 @@ struct RunOptions {
   std::string record_path;   // an animated GIF of the run; empty: none
   std::string capture_dir;   // window captures; empty: capture/ in the current directory
   std::string texture_file;  // serves TEXTURE.BMP of the current directory; empty: none
+  bool reads_texture = false;    // the program reads TEXTURE.BMP (the saved session names it)
+  std::string save_script_path;  // the session as a script that replays it; empty: none
 
   pc::MachineConfig machine_config() const;
 };

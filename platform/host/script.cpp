@@ -1,8 +1,8 @@
 #include "platform/host/script.h"
 
 #include <algorithm>
-#include <charconv>
-#include <optional>
+
+#include "platform/host/numbers.h"
 
 namespace pchost {
 
@@ -10,9 +10,6 @@ namespace {
 
 constexpr uint32_t kMaxRepeat = 65535;
 constexpr size_t kQuotedCharacters = 40;
-
-// Frame numbers and repeat counts are decimal; codes and motions may be hex.
-enum class Digits { kDecimal, kDecimalOrHex };
 
 std::vector<std::string_view> split_words(std::string_view line) {
   std::vector<std::string_view> words;
@@ -26,36 +23,14 @@ std::vector<std::string_view> split_words(std::string_view line) {
   return words;
 }
 
-// A decimal (or, where allowed, 0x-hex) integer with an optional sign,
-// within [min, max].
-std::optional<int64_t> parse_integer(std::string_view word, int64_t min, int64_t max, Digits digits) {
-  bool negative = false;
-  if (!word.empty() && (word[0] == '-' || word[0] == '+')) {
-    negative = word[0] == '-';
-    word.remove_prefix(1);
-  }
-  int base = 10;
-  if (digits == Digits::kDecimalOrHex && word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
-    base = 16;
-    word.remove_prefix(2);
-  }
-  if (word.empty()) return std::nullopt;
-  uint64_t magnitude = 0;
-  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), magnitude, base);
-  if (error != std::errc() || end != word.data() + word.size()) return std::nullopt;
-  if (magnitude > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
-  const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
-  if (value < min || value > max) return std::nullopt;
-  return value;
-}
-
 void expect_arguments(const std::vector<std::string_view>& words, size_t count, int line, const char* usage) {
   if (words.size() != count + 2) throw ScriptError(line, std::string("expected '") + usage + "'");
 }
 
+// Frame numbers and repeat counts are decimal; codes and motions may be hex.
 int64_t integer_argument(std::string_view word, int64_t min, int64_t max, int line, const char* what,
-                         Digits digits = Digits::kDecimalOrHex) {
-  const auto value = parse_integer(word, min, max, digits);
+                         NumberForm form = NumberForm::kSignedOrHex) {
+  const auto value = parse_number(word, min, max, form);
   if (!value)
     throw ScriptError(line, std::string(what) + " " + quote_word(word) + " is not a number in " +
                                 std::to_string(min) + ".." + std::to_string(max));
@@ -68,10 +43,9 @@ ScriptEvent parse_event(const std::vector<std::string_view>& words, int line) {
   const std::string_view at = words[0];
   if (at.size() < 2 || at[0] != '@')
     throw ScriptError(line, "expected '@FRAME COMMAND ...', found " + quote_word(at));
-  const auto frame = parse_integer(at.substr(1), 0, INT64_MAX, Digits::kDecimal);
-  if (!frame || at[1] == '-' || at[1] == '+')
-    throw ScriptError(line, "bad frame number " + quote_word(at.substr(1)));
-  event.frame = static_cast<uint64_t>(*frame);
+  const auto frame = parse_decimal(at.substr(1));
+  if (!frame) throw ScriptError(line, "bad frame number " + quote_word(at.substr(1)));
+  event.frame = *frame;
   if (words.size() < 2) throw ScriptError(line, "missing command after " + quote_word(at));
 
   const std::string_view command = words[1];
@@ -86,7 +60,7 @@ ScriptEvent parse_event(const std::vector<std::string_view>& words, int line) {
       if (repeat.size() < 2 || repeat[0] != 'x' || repeat[1] < '0' || repeat[1] > '9')
         throw ScriptError(line, "expected a repeat count 'xN', found " + quote_word(repeat));
       event.repeat = static_cast<uint32_t>(
-          integer_argument(repeat.substr(1), 1, kMaxRepeat, line, "repeat count", Digits::kDecimal));
+          integer_argument(repeat.substr(1), 1, kMaxRepeat, line, "repeat count", NumberForm::kDigits));
     }
   } else if (command == "keycode") {
     expect_arguments(words, 2, line, "keycode SCAN CHAR");
@@ -102,8 +76,17 @@ ScriptEvent parse_event(const std::vector<std::string_view>& words, int line) {
     expect_arguments(words, 1, line, "buttons MASK");
     event.type = ScriptEvent::Type::Buttons;
     event.buttons = static_cast<uint32_t>(integer_argument(words[2], 0, 7, line, "button mask"));
+  } else if (command == "frame-ms") {
+    expect_arguments(words, 1, line, "frame-ms MS");
+    const auto time = parse_frame_ms(words[2]);
+    if (!time)
+      throw ScriptError(line, "frame time " + quote_word(words[2]) +
+                                  " is not milliseconds above 0 (e.g. 16.667 or 1000/60)");
+    event.type = ScriptEvent::Type::FrameMs;
+    event.frame_time = *time;
   } else {
-    throw ScriptError(line, "unknown command " + quote_word(command) + " (key, keycode, move, buttons)");
+    throw ScriptError(line,
+                      "unknown command " + quote_word(command) + " (key, keycode, move, buttons, frame-ms)");
   }
   return event;
 }

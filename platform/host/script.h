@@ -5,6 +5,7 @@
 //   keycode SCAN CHAR   a raw keystroke (decimal or 0x hex, 0..255)
 //   move DX DY          mouse motion counts (right and down positive)
 //   buttons MASK        mouse buttons held from now on (bit 0 left, 1 right)
+//   frame-ms MS         headless: virtual time per frame from the next one on
 //
 // An event @N (N decimal) takes effect right after frame N has been
 // presented (@0: before the program starts); events of one frame keep their
@@ -17,18 +18,20 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/frame_time.h"
 #include "platform/host/keys.h"
 
 namespace pchost {
 
 struct ScriptEvent {
-  enum class Type { Key, Move, Buttons };
+  enum class Type { Key, Move, Buttons, FrameMs };
   uint64_t frame = 0;
   Type type = Type::Key;
   KeyStroke key;           // Key
   uint32_t repeat = 1;     // Key: how many times
   int32_t dx = 0, dy = 0;  // Move
   uint32_t buttons = 0;    // Buttons
+  FrameTime frame_time;    // FrameMs
   int line = 0;            // where it was written
 };
 

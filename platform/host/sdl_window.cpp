@@ -106,20 +106,29 @@ class SdlWindowHost final : public RunnerHost {
     session_.attach(pc);
   }
   void finish() override { console_.finish(); }
-  uint64_t run_time_us() override { return elapsed_us(); }
+  // Saving a session, the emulated clock is the session's (see time_frame);
+  // else it is the real time since start.
+  uint64_t run_time_us() override { return session_clock_ ? clock_us_ : elapsed_us(); }
 
   uint64_t now_us() override {
     tick();
-    return elapsed_us();
+    return run_time_us();
   }
-  void advance_us(uint64_t) override { yield_while_polling(); }
-  void steady_until_us(uint64_t until_us) override { sleep_while_polling(until_us); }
+  void advance_us(uint64_t us) override {
+    yield_while_polling();
+    if (session_clock_) clock_us_ += us;
+  }
+  // The hint is in real time; a session clock moves by the polls instead.
+  void steady_until_us(uint64_t until_us) override {
+    if (!session_clock_) sleep_while_polling(until_us);
+  }
   void frame(pc::Machine&, pc::FrameKind kind) override {
     polls_ = 0;
     open_window();
     tick();
     if (options_.pacing != Pacing::None) present_paced(kind);
-    session_.frame(kind, elapsed_us());
+    if (session_clock_) time_frame(kind);
+    session_.frame(kind, run_time_us());
   }
   void wait_for_input(pc::Machine&) override;
   void poll_input(pc::Machine&) override { tick(); }
@@ -153,6 +162,8 @@ class SdlWindowHost final : public RunnerHost {
   bool present_if_changed();
   void show_rendered();
   void present_paced(pc::FrameKind kind);
+  void pace_as_scripted(FrameTime time);
+  void time_frame(pc::FrameKind kind);
   void yield_while_polling();
   void sleep_while_polling(uint64_t until_us);
   void wait_for_refresh();
@@ -170,6 +181,13 @@ class SdlWindowHost final : public RunnerHost {
   pc::PC* pc_ = nullptr;
   ConsoleMirror console_{stdout};
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  // Saving a session: the emulated clock moves on at each present by the
+  // real time the frame took, and by what busy reads add, as a headless
+  // run's does; retraces follow it. So a replay reads the same clock.
+  bool session_clock_ = false;
+  uint64_t clock_us_ = 0;
+  uint64_t last_present_end_us_ = 0;  // real time, for the frame's duration
+  std::chrono::steady_clock::time_point scripted_next_{};  // a script's frame-ms pace
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -205,7 +223,7 @@ class SdlWindowHost final : public RunnerHost {
 };
 
 SdlWindowHost::SdlWindowHost(Session& session, const RunOptions& options)
-    : session_(session), options_(options) {
+    : session_(session), options_(options), session_clock_(!options.save_script_path.empty()) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   vsync_requested_ = options.pacing == Pacing::Display;
@@ -338,6 +356,10 @@ void SdlWindowHost::present_paced(pc::FrameKind kind) {
   else
     changed = present_if_changed();
   if (kind == pc::FrameKind::Retrace) return;
+  if (const std::optional<FrameTime>& scripted = session_.scripted_frame_time()) {
+    pace_as_scripted(*scripted);
+    return;
+  }
   using Clock = std::chrono::steady_clock;
   const auto refresh = std::chrono::microseconds(refresh_us_);
   const Clock::time_point now = Clock::now();
@@ -363,6 +385,33 @@ void SdlWindowHost::present_paced(pc::FrameKind kind) {
     return;
   }
   wait_for_refresh();
+}
+
+// A script with frame-ms events (a saved session) plays at its pace: each
+// frame is shown for the time the script gives it.
+void SdlWindowHost::pace_as_scripted(FrameTime time) {
+  const auto now = std::chrono::steady_clock::now();
+  scripted_next_ += std::chrono::microseconds(time.numerator_us / time.denominator);
+  if (scripted_next_ <= now) {
+    scripted_next_ = now;
+    return;
+  }
+  std::this_thread::sleep_until(scripted_next_);
+}
+
+// Saving a session: a present moves the clock on by the real time since the
+// last one, which the saved script gets as its frame-ms; a retrace comes in
+// the clock's own time, held back so that it is never ahead of real time.
+void SdlWindowHost::time_frame(pc::FrameKind kind) {
+  const uint64_t now = elapsed_us();
+  if (kind == pc::FrameKind::Retrace) {
+    if (clock_us_ > now) std::this_thread::sleep_for(std::chrono::microseconds(clock_us_ - now));
+    return;
+  }
+  const uint64_t took = std::max<uint64_t>(now - last_present_end_us_, 1);
+  last_present_end_us_ = now;
+  clock_us_ += took;
+  session_.frame_took(took);
 }
 
 // A program busy-polling the display's status (torus_wire waiting for the
@@ -408,12 +457,16 @@ bool SdlWindowHost::screen_changed() {
   return !same;
 }
 
+// Scripted input first, as a headless run takes it; else what the window
+// has gathered, at once.
 void SdlWindowHost::wait_for_input(pc::Machine&) {
   check_quit();
   open_window();
+  if (session_.apply_next_group() || session_.deliver_queued_now()) return;
   SDL_WaitEventTimeout(nullptr, 10);
   pump_events();
   tick();
+  session_.deliver_queued_now();
 }
 
 void SdlWindowHost::pump_events() {
@@ -437,7 +490,13 @@ void SdlWindowHost::handle(const SDL_Event& event) {
       if (!handle_host_key(event.key) && !paused_) feed_key(event.key);
       break;
     case SDL_MOUSEMOTION:
-      if (pc_ != nullptr && !paused_) pc_->add_mouse_motion(event.motion.xrel, event.motion.yrel);
+      if (pc_ != nullptr && !paused_) {
+        ScriptEvent move;
+        move.type = ScriptEvent::Type::Move;
+        move.dx = event.motion.xrel;
+        move.dy = event.motion.yrel;
+        session_.queue_input(move);
+      }
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -448,7 +507,12 @@ void SdlWindowHost::handle(const SDL_Event& event) {
       if (event.button.button == SDL_BUTTON_MIDDLE && down) set_captured(false);
       if (bit != 0) {
         buttons_ = down ? (buttons_ | bit) : (buttons_ & ~bit);
-        if (pc_ != nullptr) pc_->set_mouse_buttons(buttons_);
+        if (pc_ != nullptr) {
+          ScriptEvent change;
+          change.type = ScriptEvent::Type::Buttons;
+          change.buttons = buttons_;
+          session_.queue_input(change);
+        }
       }
       break;
     }
@@ -498,7 +562,11 @@ void SdlWindowHost::feed_key(const SDL_KeyboardEvent& key) {
   const auto physical = pc_key_at(key.keysym.scancode);
   if (!physical) return;
   const auto stroke = bios_keystroke(*physical, key_state_of_sdl_mod(key.keysym.mod));
-  if (stroke) pc_->push_key(stroke->scan, stroke->character);  // a full buffer beeps
+  if (!stroke) return;
+  ScriptEvent press;  // a full buffer beeps when it comes
+  press.type = ScriptEvent::Type::Key;
+  press.key = *stroke;
+  session_.queue_input(press);
 }
 
 void SdlWindowHost::set_captured(bool captured) {
@@ -604,11 +672,11 @@ std::string SdlWindowHost::capture_path(const char* extension) const {
 
 void SdlWindowHost::toggle_recording() {
   if (session_.recording_by_hand()) {
-    session_.stop_recording(elapsed_us());
+    session_.stop_recording(run_time_us());
     return;
   }
   const std::string path = capture_path("gif");
-  if (!path.empty()) session_.start_recording(path, elapsed_us());
+  if (!path.empty()) session_.start_recording(path, run_time_us());
 }
 
 void SdlWindowHost::save_capture() {

@@ -11,6 +11,14 @@
 //               with key repeat, into the BIOS buffer
 //   mouse       motion (1 count per pixel, relative while captured) and the
 //               left/right buttons into the mouse driver
+//   input       reaches the PC between frames, as a headless run's does,
+//               or at once when the program waits for it (a script's next
+//               events first)
+//   clock       real time; while a session is saved (--save-script) the
+//               session's: it moves on once a frame by the real time the
+//               frame took, and by what busy reads add, as headless time
+//               does, and the saved script holds those times (frame-ms)
+//   replay      a script with frame-ms events shows each frame that long
 //   host keys   Alt+Enter fullscreen, Ctrl+F5 screenshot and Ctrl+F7 start/
 //               stop a GIF recording into capture/ (absolute paths printed),
 //               Ctrl+F10 capture/release the mouse (middle click releases),

@@ -1,6 +1,7 @@
 #include "platform/host/session.h"
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/host/screenshot.h"
@@ -18,7 +19,88 @@ void Session::start(uint64_t) {
       throw pc::PowerOff{kExitOutputLost};
     }
   }
-  apply_through(0);
+  if (saving()) start_saving();
+  apply_through(0, 0);
+  if (saving()) write_saved();
+}
+
+namespace {
+
+std::string date_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  char text[64] = "";
+  if (::gmtime_r(&now, &utc) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  return text;
+}
+
+}  // namespace
+
+void Session::start_saving() {
+  std::string error;
+  if (!saved_file_.open(options_.save_script_path, error)) {
+    std::fprintf(stderr, "--save-script: %s; the machine is not switched on\n", error.c_str());
+    throw pc::PowerOff{kExitOutputLost};
+  }
+  SessionHeader header;
+  header.program = options_.title;
+  if (options_.no_mouse) header.options.push_back("--no-mouse");
+  if (options_.no_fpu) header.options.push_back("--no-fpu");
+  if (options_.memory_bytes) header.options.push_back("--memory " + std::to_string(*options_.memory_bytes));
+  if (!options_.texture_file.empty()) header.options.push_back("--texture " + options_.texture_file);
+  if (options_.reads_texture) {
+    header.texture = options_.texture_file.empty() ? "TEXTURE.BMP" : options_.texture_file;
+    std::error_code ec;
+    const uintmax_t bytes = std::filesystem::file_size(header.texture, ec);
+    if (!ec) header.texture_bytes = bytes;
+  }
+  header.saved_at = date_now();
+  saved_.header(header);
+  // A headless run's own frame time replays as a frame-ms event before the
+  // first frame; a window's frames are timed as they run.
+  if (options_.headless) saved_.frame_time(0, options_.frame_time);
+}
+
+void Session::write_saved() {
+  std::string error;
+  if (!write_saved(error)) {
+    std::fprintf(stderr, "--save-script: %s; the machine is switched off\n", error.c_str());
+    throw pc::PowerOff{kExitOutputLost};
+  }
+}
+
+bool Session::write_saved(std::string& error) {
+  if (!saved_file_.is_open()) return true;
+  const std::string lines = saved_.take();
+  if (lines.empty() || saved_file_.write(lines, error)) return true;
+  saved_file_.close();
+  return false;
+}
+
+void Session::frame_took(uint64_t us) {
+  if (saving()) saved_.frame_time(frame_count_, FrameTime{us, 1});
+}
+
+void Session::queue_input(const ScriptEvent& event) {
+  // Motion adds up until the frame ends, as the mouse driver would add it.
+  if (event.type == ScriptEvent::Type::Move && !queued_.empty() &&
+      queued_.back().type == ScriptEvent::Type::Move) {
+    queued_.back().dx =
+        static_cast<int32_t>(static_cast<uint32_t>(queued_.back().dx) + static_cast<uint32_t>(event.dx));
+    queued_.back().dy =
+        static_cast<int32_t>(static_cast<uint32_t>(queued_.back().dy) + static_cast<uint32_t>(event.dy));
+    return;
+  }
+  queued_.push_back(event);
+}
+
+bool Session::deliver_queued_now() {
+  if (queued_.empty()) return false;
+  wait_frame_ = frame_count_ + 1;
+  for (const ScriptEvent& event : queued_) apply(event, wait_frame_);
+  queued_.clear();
+  if (saving()) write_saved();
+  return true;
 }
 
 void Session::frame(pc::FrameKind, uint64_t time_us) {
@@ -42,12 +124,29 @@ void Session::frame(pc::FrameKind, uint64_t time_us) {
     }
   }
   if (options_.frames && n >= *options_.frames) throw pc::PowerOff{0};
-  apply_through(n);
+  apply_through(n, n);
+  // Input a wait has already counted to this frame holds the frame's number
+  // in the saved script: what came after it waits for the next frame.
+  if (wait_frame_ != n) {
+    for (const ScriptEvent& event : queued_) apply(event, n);
+    queued_.clear();
+  }
+  if (saving()) write_saved();
 }
 
 bool Session::finish(uint64_t time_us) {
   close(by_hand_, time_us);
-  return close(recording_, time_us);
+  bool whole = close(recording_, time_us);
+  if (saved_file_.is_open()) {
+    saved_.ended(frame_count_);
+    std::string error;
+    if (!write_saved(error)) {
+      std::fprintf(stderr, "--save-script: %s\n", error.c_str());
+      whole = false;
+    }
+    saved_file_.close();
+  }
+  return whole;
 }
 
 void Session::start_recording(const std::string& path, uint64_t time_us) {
@@ -88,23 +187,34 @@ bool Session::close(GifRecording& recording, uint64_t time_us) {
 
 bool Session::apply_next_group() {
   if (script_exhausted()) return false;
-  apply_through(options_.script[next_].frame);
+  wait_frame_ = frame_count_ + 1;
+  apply_through(options_.script[next_].frame, wait_frame_);
+  if (saving()) write_saved();
   return true;
 }
 
-void Session::apply_through(uint64_t frame) {
+void Session::apply_through(uint64_t frame, uint64_t saved_at) {
   const Script& script = options_.script;
-  while (next_ < script.size() && script[next_].frame <= frame) apply(script[next_++]);
+  while (next_ < script.size() && script[next_].frame <= frame) apply(script[next_++], saved_at);
 }
 
-void Session::apply(const ScriptEvent& event) {
+// One event into the machine, and into the saved session at frame saved_at.
+void Session::apply(const ScriptEvent& event, uint64_t saved_at) {
+  if (event.type == ScriptEvent::Type::FrameMs) {
+    // A window's clock ignores it (it paces the window's frames instead) and
+    // saves the real frame times.
+    scripted_frame_time_ = event.frame_time;
+    if (options_.headless && saving()) saved_.add(saved_at, event);
+    return;
+  }
   if (pc_ == nullptr) return;
+  if (saving()) saved_.add(saved_at, event);
   switch (event.type) {
     case ScriptEvent::Type::Key: {
       uint32_t dropped = 0;
       for (uint32_t i = 0; i < event.repeat; ++i)
         if (!pc_->push_key(event.key.scan, event.key.character)) ++dropped;
-      if (dropped > 0)
+      if (dropped > 0 && event.line > 0)
         std::fprintf(stderr, "warning: keyboard buffer full: %u keystroke(s) of script line %d dropped\n",
                      dropped, event.line);
       break;
@@ -114,6 +224,8 @@ void Session::apply(const ScriptEvent& event) {
       break;
     case ScriptEvent::Type::Buttons:
       pc_->set_mouse_buttons(event.buttons);
+      break;
+    case ScriptEvent::Type::FrameMs:
       break;
   }
 }

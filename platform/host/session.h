@@ -15,16 +15,29 @@
 //                  recording's file is removed then
 //   apply_next_group()  the events of the next frame that has any, early
 //                  (a headless program waits for input)
+//   queue_input(e) input from a window or a page: held until the frame
+//                  ends, then delivered after the frame's scripted events
+//   deliver_queued_now()  the held input at once (the program waits for it)
+//
+// With --save-script the session is written as it goes (session_script.h):
+// every event delivered, at the frame after which the program could first
+// see it; input delivered while the program waits counts to the next frame,
+// and input held back then waits for the frame after, so that a headless
+// replay (which delivers the next frame's events to a wait) sees the same.
+// The file takes each frame's lines at the end of the frame.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/host_interface.h"
 #include "platform/host/gif_recording.h"
 #include "platform/host/run_options.h"
+#include "platform/host/session_script.h"
+#include "platform/host/session_script_file.h"
 #include "platform/pc.h"
 
 namespace pchost {
@@ -45,6 +58,15 @@ class Session {
   void stop_recording(uint64_t time_us);
   bool apply_next_group();
   bool script_exhausted() const { return next_ >= options_.script.size(); }
+  void queue_input(const ScriptEvent& event);
+  bool deliver_queued_now();
+  // The time per frame the script's frame-ms events have set; nothing
+  // before the first.
+  const std::optional<FrameTime>& scripted_frame_time() const { return scripted_frame_time_; }
+  bool saving() const { return !options_.save_script_path.empty(); }
+  // A window saving its session: the real time the frame about to be
+  // counted took, which its clock has moved on by (a frame-ms event).
+  void frame_took(uint64_t us);
   bool has_frame_limit() const { return options_.frames.has_value(); }
 
   uint64_t frames() const { return frame_count_; }
@@ -52,8 +74,11 @@ class Session {
   std::string bench_line() const;
 
  private:
-  void apply_through(uint64_t frame);
-  void apply(const ScriptEvent& event);
+  void apply_through(uint64_t frame, uint64_t saved_at);
+  void apply(const ScriptEvent& event, uint64_t saved_at);
+  void start_saving();
+  void write_saved();  // pc::PowerOff{74} with a message when it fails
+  bool write_saved(std::string& error);
   void write_shot(uint64_t frame, const pc::Screen& screen);
   static bool close(GifRecording& recording, uint64_t time_us);
 
@@ -66,6 +91,11 @@ class Session {
   pc::Screen screen_;
   GifRecording recording_;  // --record
   GifRecording by_hand_;
+  std::vector<ScriptEvent> queued_;
+  uint64_t wait_frame_ = 0;  // input delivered to a wait counts to this frame (0: none)
+  std::optional<FrameTime> scripted_frame_time_;
+  SessionScript saved_;
+  SessionScriptFile saved_file_;
 };
 
 // Thrown by the headless backend when the program waits for input that the

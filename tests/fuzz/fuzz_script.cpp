@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         again += " move " + std::to_string(e.dx) + " " + std::to_string(e.dy) + "\n";
         break;
       case pchost::ScriptEvent::Type::Buttons: again += " buttons " + std::to_string(e.buttons) + "\n"; break;
+      case pchost::ScriptEvent::Type::FrameMs: again += " frame-ms " + pchost::format_frame_ms(e.frame_time) + "\n"; break;
     }
   }
   const pchost::Script reread = pchost::parse_script(again);
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < script.size(); ++i) {
     const pchost::ScriptEvent &a = script[i], &b = reread[i];
     if (a.frame != b.frame || a.type != b.type || a.key != b.key || a.dx != b.dx || a.dy != b.dy ||
-        a.buttons != b.buttons)
+        a.buttons != b.buttons || !(a.frame_time == b.frame_time))
       fail("an event written out reads back differently", a.line);
   }
   return 0;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/host/keys.h"
+#include "platform/host/numbers.h"
 #include "platform/host/run_options.h"
 
 using pchost::KeyStroke;
@@ -93,8 +96,9 @@ TEST(Script, ParsesEveryCommand) {
       "@3 key + x4   # four pluses\n"
       "@3 keycode 0x22 71\n"
       "\t@12 move -5 0x10\r\n"
-      "@12 buttons 3\n");
-  ASSERT_EQ(script.size(), 5u);
+      "@12 buttons 3\n"
+      "@12 frame-ms 1000/30\n");
+  ASSERT_EQ(script.size(), 6u);
   EXPECT_EQ(script[0].frame, 0u);
   EXPECT_EQ(script[0].key, (KeyStroke{0x1C, 0x0D}));
   EXPECT_EQ(script[0].line, 3);
@@ -107,6 +111,8 @@ TEST(Script, ParsesEveryCommand) {
   EXPECT_EQ(script[3].dy, 16);
   EXPECT_EQ(script[4].type, ScriptEvent::Type::Buttons);
   EXPECT_EQ(script[4].buttons, 3u);
+  EXPECT_EQ(script[5].type, ScriptEvent::Type::FrameMs);
+  EXPECT_EQ(script[5].frame_time, (pchost::FrameTime{100000, 3}));
 }
 
 TEST(Script, OrdersByFrameKeepingFileOrderWithinAFrame) {
@@ -141,6 +147,9 @@ TEST(Script, ABadLineIsReportedWithItsNumber) {
       {"# ok\n@2 buttons -1\n", 2},
       {"@0x10 key a\n", 1},          // frame numbers are decimal
       {"@1 key a x0x10\n", 1},       // and so are repeat counts
+      {"@1 frame-ms 0\n", 1},         // no time
+      {"@1 frame-ms 16.5 x\n", 1},    // one time only
+      {"@1 frame-ms\n", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -157,8 +166,9 @@ TEST(Script, ABadLineIsReportedWithItsNumber) {
 TEST(Script, WordsInMessagesAreShortAndShowControlBytes) {
   EXPECT_EQ(pchost::quote_word("Escape"), "'Escape'");
   EXPECT_EQ(pchost::quote_word(std::string_view("a\0b\x1b\xff", 5)), "'a\\x00b\\x1B\\xFF'");
-  EXPECT_EQ(pchost::quote_word(std::string(41, 'x')), "'" + std::string(40, 'x') + "'...");
-  EXPECT_EQ(pchost::quote_word(std::string(40, 'x')), "'" + std::string(40, 'x') + "'");
+  const std::string forty(40, 'x');
+  EXPECT_EQ(pchost::quote_word(std::string(41, 'x')), "'" + forty + "'...");
+  EXPECT_EQ(pchost::quote_word(forty), "'" + forty + "'");
   try {
     pchost::parse_script("@1 keycode " + std::string(1 << 20, '9') + " 0\n");
     ADD_FAILURE() << "no error";
@@ -198,4 +208,63 @@ TEST(FrameMs, IsKeptAsAnExactFraction) {
   }
   for (const char* bad : {"", "0", "0.0", "-1", "1e3", "1.", ".5", "1/0", "0/5", "1.0000001", "x", "3600001"})
     EXPECT_FALSE(pchost::parse_frame_ms(bad).has_value()) << bad;
+}
+
+// A saved session writes frame times back as text: each reads back as the
+// same exact time.
+TEST(FrameMs, WrittenOutReadsBackTheSame) {
+  const std::pair<pchost::FrameTime, const char*> cases[] = {
+      {{16667, 1}, "16.667"},     {{20000, 1}, "20"},       {{1, 1}, "0.001"},
+      {{50000, 3}, "50/3"},       {{1000000, 60}, "1000/60"}, {{16500000, 1000}, "16.5"},
+      {{1, 1000}, "0.000001"},    {{7, 3}, "7/3000"},
+  };
+  for (const auto& [time, text] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(pchost::format_frame_ms(time), text);
+    const auto back = pchost::parse_frame_ms(pchost::format_frame_ms(time));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, time);
+  }
+}
+
+// The one number reader of options and scripts: digits only where counts and
+// frames are written, a sign and 0x hex where codes and motions are.
+TEST(Numbers, TakeOnlyTheirFormWithinTheRange) {
+  using pchost::NumberForm;
+  struct Case {
+    const char* text;
+    NumberForm form;
+    int64_t min, max;
+    std::optional<int64_t> value;
+  };
+  constexpr int64_t kBig = INT64_MAX;
+  const Case cases[] = {
+      {"0", NumberForm::kDigits, 0, kBig, 0},
+      {"42", NumberForm::kDigits, 0, kBig, 42},
+      {"9223372036854775807", NumberForm::kDigits, 0, kBig, kBig},
+      {"9223372036854775808", NumberForm::kDigits, 0, kBig, std::nullopt},
+      {"18446744073709551616", NumberForm::kDigits, 0, kBig, std::nullopt},
+      {"+5", NumberForm::kDigits, 0, kBig, std::nullopt},
+      {"-5", NumberForm::kDigits, -10, kBig, std::nullopt},
+      {"0x10", NumberForm::kDigits, 0, kBig, std::nullopt},
+      {" 5", NumberForm::kDigits, 0, kBig, std::nullopt},
+      {"5 ", NumberForm::kDigits, 0, kBig, std::nullopt},
+      {"", NumberForm::kDigits, 0, kBig, std::nullopt},
+      {"17", NumberForm::kDigits, 1, 16, std::nullopt},
+      {"0", NumberForm::kDigits, 1, 16, std::nullopt},
+      {"-5", NumberForm::kSignedOrHex, -10, 10, -5},
+      {"+5", NumberForm::kSignedOrHex, -10, 10, 5},
+      {"0x1B", NumberForm::kSignedOrHex, 0, 255, 27},
+      {"-0X10", NumberForm::kSignedOrHex, -255, 255, -16},
+      {"0x", NumberForm::kSignedOrHex, 0, 255, std::nullopt},
+      {"--5", NumberForm::kSignedOrHex, -10, 10, std::nullopt},
+      {"-", NumberForm::kSignedOrHex, -10, 10, std::nullopt},
+      {"0x100", NumberForm::kSignedOrHex, 0, 255, std::nullopt},
+      {"-2147483648", NumberForm::kSignedOrHex, INT32_MIN, INT32_MAX, INT32_MIN},
+      {"2147483648", NumberForm::kSignedOrHex, INT32_MIN, INT32_MAX, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(pchost::parse_number(c.text, c.min, c.max, c.form), c.value);
+  }
 }
