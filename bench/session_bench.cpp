@@ -5,6 +5,7 @@
 // with saving. Counters: cpu_us, the CPU time per frame; saved_kb_per_minute,
 // the size of a minute of such a session at 60 frames per second (every
 // frame has its own frame time to the microsecond, as under vsync).
+#include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -12,10 +13,11 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/bench_pc.h"
+#include "platform/pc.h"
 #include "platform/host/run_options.h"
 #include "platform/host/script.h"
 #include "platform/host/session.h"
+#include "tests/support/test_host.h"
 
 namespace torus::bench {
 namespace {
@@ -40,7 +42,7 @@ void BM_SessionFrame(benchmark::State& state) {
   options.title = "torus_texture";
   options.reads_texture = true;
   if (saving) options.save_script_path = path.string();
-  QuietHost host;
+  test_support::TestHost host;
   pc::PC pc(pc::MachineConfig{}, host);
   pchost::Session session(options);
   session.attach(pc);
