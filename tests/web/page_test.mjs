@@ -483,15 +483,16 @@ async function testRunTimeError(browser, url) {
 
 // --- dropped files: a TEXTURE.BMP runs a texture viewer again with it ---
 
-function dropFile(page, name, invertPalette) {
-  return page.evaluate(async ([name, invert]) => {
+// A dropped file: the page's texture with its palette inverted, or TEXT.
+function dropFile(page, name, invertPalette, text = 'a note, not a script\n') {
+  return page.evaluate(async ([name, invert, text]) => {
     let bytes = new Uint8Array(await (await fetch('torus.data')).arrayBuffer());
     if (invert) for (let i = 54; i < 54 + 1024; i++) if ((i - 54) % 4 !== 3) bytes[i] = 255 - bytes[i];
-    if (!invert) bytes = new TextEncoder().encode('@5 key Right\n');
+    if (!invert) bytes = new TextEncoder().encode(text);
     const transfer = new DataTransfer();
     transfer.items.add(new File([bytes], name));
     document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-  }, [name, invertPalette]);
+  }, [name, invertPalette, text]);
 }
 
 async function testDroppedFiles(browser, url) {
@@ -515,7 +516,7 @@ async function testDroppedFiles(browser, url) {
         await page.evaluate((s) => window.torusState.starts === s && window.torusState.running, starts),
         'torus_material, which reads none, says so and runs on');
   await dropFile(page, 'input.txt', false);
-  check(await until(page, () => /not a BMP/.test(document.getElementById('status').textContent), null, 5000) &&
+  check(await until(page, () => /neither a BMP texture nor a session script/.test(document.getElementById('status').textContent), null, 5000) &&
         await page.evaluate((s) => window.torusState.starts === s, starts), 'another kind of file is refused');
   await page.finish();
 }
