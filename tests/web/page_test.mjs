@@ -729,6 +729,10 @@ async function testSessionToNative(browser, url, name) {
   const cx = box.x + box.width / 2, cy = box.y + box.height / 2;
   await s.step(2);
   await s.shoot();
+  // Frames of a second and more: the clock's second changes, and the
+  // counter shows the frames it saw in it.
+  await sleep(1100);
+  await s.step(1);
   await page.mouse.move(cx, cy);
   await page.mouse.move(cx + 30, cy + 12, { steps: 3 });
   await sleep(120);
