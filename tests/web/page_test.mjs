@@ -509,6 +509,11 @@ async function testDroppedFiles(browser, url) {
         'a texture viewer runs again with the dropped file');
   const after = await steadyDigest(page, 160, 640);
   check(after !== null && after !== before, 'the torus and wall wear the dropped texture');
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), page.click('#save-session')]);
+  const header = readFileSync(await download.path(), 'utf8');
+  check(/^# options that change the run: --texture TEXTURE\.BMP$/m.test(header) &&
+        /^# texture: TEXTURE\.BMP \(308278 bytes\)$/m.test(header),
+        'its saved session names the dropped file and its size');
 
   await page.click('#menu a[data-program="torus_material"]');
   await until(page, () => window.torusState.program === 'torus_material' && window.torusState.programFrames > 5);
@@ -521,6 +526,19 @@ async function testDroppedFiles(browser, url) {
   check(await until(page, () => /neither a BMP texture nor a session script/.test(document.getElementById('status').textContent), null, 5000) &&
         await page.evaluate((s) => window.torusState.starts === s, starts), 'another kind of file is refused');
   await page.finish();
+
+  // A script with a bad line: the line's number over the picture, nothing replayed.
+  const bad = await newPage(browser, { width: 1400, height: 1100 });
+  await bad.goto(url + '?program=material&mouse=0');
+  await running(bad);
+  const [saved] = await Promise.all([bad.waitForEvent('download', { timeout: 10000 }), bad.click('#save-session')]);
+  check(/^# options that change the run: --no-mouse$/m.test(readFileSync(await saved.path(), 'utf8')),
+        'a session without the mouse driver says so in its header');
+  await dropFile(bad, 'bad.txt', false, '# a session\n@3 key Nowhere\n');
+  check(await until(bad, () => window.torusState.exitCode === 64 &&
+                               window.torusState.errors.some((e) => /script line 2: .*Nowhere/.test(e))),
+        'a script with a bad line is refused, naming the line');
+  await bad.context().close();
 }
 
 // --- touch: gestures as the mouse, against a native run of the same input ---
