@@ -69,7 +69,7 @@ constexpr int kEventStop = 6;
 class BrowserHost final : public RunnerHost {
  public:
   BrowserHost(Session& session, const RunOptions& options)
-      : session_(session), options_(options), replaying_(options.replay), frame_time_(options.frame_time) {}
+      : session_(session), options_(options), replaying_(options.replay), frame_clock_(options.frame_time) {}
 
   void attach(pc::PC& pc) override {
     pc_ = &pc;
@@ -133,8 +133,7 @@ class BrowserHost final : public RunnerHost {
   double next_slot_ms_ = 0.0;
   uint64_t clock_us_ = 0;
   uint64_t last_present_end_us_ = 0;  // real time, for a frame's duration
-  FrameTime frame_time_;              // a replay's time per frame
-  uint64_t remainder_ = 0;            // of frame_time_, in 1/denominator us
+  FrameClock frame_clock_;            // a replay's frames
   bool stop_ = false;
   bool paused_ = false;
   int screenshots_ = 0;
@@ -166,16 +165,7 @@ void BrowserHost::frame(pc::Machine&, pc::FrameKind kind) {
 void BrowserHost::time_frame(pc::FrameKind kind) {
   if (kind != pc::FrameKind::Present) return;
   if (replaying_) {
-    // A frame-ms event holds from the frame after it; the part of a
-    // microsecond the old time had gathered goes with it.
-    const FrameTime time = session_.scripted_frame_time().value_or(frame_time_);
-    if (!(time.numerator_us == frame_time_.numerator_us && time.denominator == frame_time_.denominator)) {
-      frame_time_ = time;
-      remainder_ = 0;
-    }
-    remainder_ += frame_time_.numerator_us;
-    clock_us_ += remainder_ / frame_time_.denominator;
-    remainder_ %= frame_time_.denominator;
+    clock_us_ += frame_clock_.next_frame_us(session_.scripted_frame_time().value_or(frame_clock_.time()));
     return;
   }
   const uint64_t now = elapsed_us();
