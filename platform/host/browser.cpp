@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,7 @@ class BrowserHost final : public RunnerHost {
   void tick();
   void pace_present();
   void hold_back_to_clock();
+  void wait_as_scripted();
   void time_frame(pc::FrameKind kind);
   void check_stop() const {
     if (stop_) throw pc::PowerOff{0};
@@ -131,6 +133,7 @@ class BrowserHost final : public RunnerHost {
   uint64_t last_show_us_ = 0;
   uint64_t last_yield_us_ = 0;
   double next_slot_ms_ = 0.0;
+  double scripted_next_ms_ = 0.0;  // a replay's frame-ms pace
   uint64_t clock_us_ = 0;
   uint64_t last_present_end_us_ = 0;  // real time, for a frame's duration
   FrameClock frame_clock_;            // a replay's frames
@@ -175,6 +178,19 @@ void BrowserHost::time_frame(pc::FrameKind kind) {
   session_.frame_took(took);
 }
 
+// A replay with frame-ms events (a saved session) plays at its pace where
+// the display is quicker: each frame is shown for the time the script
+// gives it. A frame late by more than that is not made up for.
+void BrowserHost::wait_as_scripted() {
+  const std::optional<FrameTime>& time = session_.scripted_frame_time();
+  if (!time) return;
+  const double period_ms = static_cast<double>(time->numerator_us) / static_cast<double>(time->denominator) / 1000.0;
+  const double now_ms = emscripten_get_now();
+  if (scripted_next_ms_ < now_ms - period_ms) scripted_next_ms_ = now_ms - period_ms;
+  scripted_next_ms_ += period_ms;
+  if (scripted_next_ms_ > now_ms) torus_wait(kWaitMilliseconds, scripted_next_ms_ - now_ms);
+}
+
 // A retrace comes in the clock's own time: never ahead of real time.
 void BrowserHost::hold_back_to_clock() {
   const uint64_t now = elapsed_us();
@@ -202,6 +218,7 @@ void BrowserHost::pace_present() {
     case Pacing::Display:
       show();
       torus_wait(kWaitAnimationFrame, 0.0);
+      if (replaying_) wait_as_scripted();
       last_yield_us_ = elapsed_us();
       break;
     case Pacing::None:

@@ -16,8 +16,9 @@
 //               the frame took (the saved session's frame-ms), by busy
 //               reads in between; retraces are held back to real time
 //   replay      a script (--script): its events at their frames and its
-//               frame times, as a headless run takes them; the page's keys
-//               and mouse are ignored
+//               frame times, as a headless run takes them, shown at the
+//               script's pace where the display is quicker; the page's
+//               keys and mouse are ignored
 //   session     with --save-script FILE, written frame by frame into the
 //               module's file system, for the page to download
 //   sound       BEL beeps and the speaker tone, through Web Audio

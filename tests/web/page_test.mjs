@@ -853,7 +853,25 @@ async function testNativeToPage(browser, url, name, byAddress) {
   await page.finish();
 }
 
+// A replay plays at its frame times where the display is quicker: frames
+// of 100 ms come at most ten a second, not at the display's rate.
+async function testReplayPace(browser, url) {
+  console.log('a replay at its own pace');
+  const page = await newPage(browser, { width: 1400, height: 1100 });
+  await page.route('**/slow.txt', (route) => route.fulfill({ contentType: 'text/plain',
+    body: '# torus_run session of torus_material\n@0 frame-ms 100\n' }));
+  await page.goto(url + '?script=slow.txt');
+  await running(page, 2);
+  const [t0, f0] = await page.evaluate(() => [performance.now(), window.torusState.programFrames]);
+  await sleep(1500);
+  const [t1, f1] = await page.evaluate(() => [performance.now(), window.torusState.programFrames]);
+  const rate = (f1 - f0) / ((t1 - t0) / 1000);
+  check(f1 > f0 && rate <= 11, `frames of 100 ms: ${rate.toFixed(1)} a second`);
+  await page.finish();
+}
+
 async function testSessions(browser, url) {
+  if (programs.includes('torus_material')) await testReplayPace(browser, url);
   for (const [i, name] of programs.entries()) {
     console.log(name + ': sessions, page and native');
     if (!existsSync(nativeRun)) { check(false, 'the native torus_run at ' + nativeRun); return; }
