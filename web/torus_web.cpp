@@ -8,9 +8,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <optional>
 #include <string_view>
 #include <utility>
 

@@ -184,7 +184,8 @@ void BrowserHost::time_frame(pc::FrameKind kind) {
 void BrowserHost::wait_as_scripted() {
   const std::optional<FrameTime>& time = session_.scripted_frame_time();
   if (!time) return;
-  const double period_ms = static_cast<double>(time->numerator_us) / static_cast<double>(time->denominator) / 1000.0;
+  const double period_ms =
+      static_cast<double>(time->numerator_us) / static_cast<double>(time->denominator) / 1000.0;
   const double now_ms = emscripten_get_now();
   if (scripted_next_ms_ < now_ms - period_ms) scripted_next_ms_ = now_ms - period_ms;
   scripted_next_ms_ += period_ms;
