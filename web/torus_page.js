@@ -4,8 +4,12 @@
 // instance of the module, so a program can be run again, or another one,
 // without reloading the page.
 //
-// Address settings: ?program=texture&pace=display|none|HZ&mouse=0&fpu=0
-// and step=1: frame by frame, each display wait holds until torusStep(n).
+// Address settings: ?program=texture&pace=display|none|HZ&mouse=0&fpu=0,
+// script=URL: replays that session script, and step=1: frame by frame,
+// each display wait holds until torusStep(n).
+//
+// Every run is saved as the script that replays it (Save session); a
+// script dropped on the page, or named by script=, is replayed.
 'use strict';
 
 (function () {
@@ -25,6 +29,7 @@
     screenshot: element('screenshot'),
     fullscreen: element('fullscreen'),
     record: element('record'),
+    saveSession: element('save-session'),
     stop: element('stop'),
     runAgain: element('run-again'),
   };
@@ -48,12 +53,16 @@
     program: null, running: false, paused: false, exitCode: null, frames: 0, programFrames: 0, starts: 0,
     errors: [], console: '', shownWidth: 0, shownHeight: 0, scale: 0, held: false, ended: null,
     sent: [], sentCount: 0,  // the latest events given to the program, each with its number n
+    replay: null,  // the name of the script being replayed
   };
   window.torusState = state;
 
   let queue = [];
   let instance = null;
-  let userTexture = null;  // bytes of a dropped TEXTURE.BMP
+  let userTexture = null;  // a dropped texture: {name, bytes}
+  let replay = null;       // the script the running program replays: {name, text}
+  // Where the module keeps the session as it is saved, and the script it replays.
+  const kSessionPath = '/tmp/torus-session.txt', kReplayPath = '/tmp/torus-replay.txt';
   let recorder = null;
   let switching = false;   // a program is being switched off to start another
   let stopAsked = false;
@@ -94,6 +103,7 @@
     else if (!name) text = 'Choose a program.';
     else if (!state.running) text = state.exitCode === null ? 'starting ' + name + '…' : name + ' ended.';
     else if (state.paused) text = name + ' paused: Resume goes on.';
+    else if (replay) text = 'Replaying ' + replay.name + ' in ' + name + ': the page\'s keys and mouse are ignored; Stop ends it.';
     else if (locked()) text = 'Mouse captured: Esc releases it (Ctrl+F10 too).';
     else if (touchScreen()) text = name + ' running: drag the picture to turn it.';
     else if (document.activeElement === canvas) text = name + ' running: click to capture the mouse.';
@@ -225,6 +235,7 @@
   // --- the host's side of the module (Module.torusPage) ---
 
   const page = {
+    stepping,
     takeEvent: () => queue.shift(),
     show(bytes, width, height) {
       if (canvas.width !== width || canvas.height !== height) {
@@ -443,7 +454,13 @@
   buttons.screenshot.addEventListener('click', () => send({ kind: kScreenshot }));
   buttons.stop.addEventListener('click', () => { stopAsked = true; send({ kind: kStop }); });
   buttons.fullscreen.addEventListener('click', toggleFullscreen);
-  buttons.runAgain.addEventListener('click', () => { if (state.program) start(state.program); });
+  buttons.runAgain.addEventListener('click', () => { if (state.program) start(state.program, replay); });
+  // The session so far: whole frames up to the last one, and how it ended once it has.
+  buttons.saveSession.addEventListener('click', () => {
+    if (!instance || replay || !instance.FS.analyzePath(kSessionPath).exists) return;
+    const text = instance.FS.readFile(kSessionPath);
+    download(new Blob([text], { type: 'text/plain' }), state.program + '-session.txt');
+  });
   function showRecording(on) {
     buttons.record.textContent = on ? 'Stop recording' : 'Record';
     buttons.record.setAttribute('aria-pressed', String(on));
@@ -468,11 +485,15 @@
 
   function droppedKind(bytes) {
     if (bytes.length >= 2 && bytes[0] === 0x42 && bytes[1] === 0x4d) return 'texture';  // "BM"
+    // A script is text whose first line that holds anything is a comment or an event.
+    const head = bytes.subarray(0, 4096);
+    if (!head.includes(0) && /^\s*[#@]/.test(new TextDecoder('latin1').decode(head))) return 'script';
     return null;
   }
   const dropHandlers = {
+    script(name, bytes) { replayScript(name, new TextDecoder().decode(bytes)); },
     texture(name, bytes) {
-      userTexture = bytes;
+      userTexture = { name, bytes };
       const note = element('texture-note');
       note.textContent = 'Texture: your ' + name + ' (' + bytes.length + ' bytes), read by the texture and ' +
         'gouraud viewers as TEXTURE.BMP.';
@@ -498,17 +519,46 @@
       const bytes = new Uint8Array(buffer);
       const kind = droppedKind(bytes);
       if (kind) dropHandlers[kind](file.name, bytes);
-      else say(file.name + ' is not a BMP texture: nothing was changed.');
+      else say(file.name + ' is neither a BMP texture nor a session script: nothing was changed.');
     });
   });
 
   // --- starting and ending a program ---
 
-  function settingsArguments() {
+  // A dropped texture keeps its name in the module's file system, so that
+  // the saved session names the file it was played with.
+  const textureFileName = (name) =>
+    /^[^/\\\0]+$/.test(name) && name !== '.' && name !== '..' ? name : 'dropped.bmp';
+
+  // The run's options: the address's, or a replayed session's own.
+  function settingsArguments(script) {
     const args = ['--pace', paceSelect.value];
-    if (params.get('mouse') === '0') args.push('--no-mouse');
-    if (params.get('fpu') === '0') args.push('--no-fpu');
+    const options = script ? scriptOptions(script.text) : [];
+    if (script ? options.includes('--no-mouse') : params.get('mouse') === '0') args.push('--no-mouse');
+    if (script ? options.includes('--no-fpu') : params.get('fpu') === '0') args.push('--no-fpu');
+    if (userTexture) args.push('--texture', textureFileName(userTexture.name));
+    if (script) args.push('--script', kReplayPath);
+    else args.push('--save-script', kSessionPath);
     return args;
+  }
+
+  // What a saved session's header says: the program, and the options that
+  // change the run.
+  function scriptProgram(text) {
+    const m = /^# torus_run session of (\w+)/m.exec(text);
+    return m ? m[1] : null;
+  }
+  function scriptOptions(text) {
+    const m = /^# options that change the run:(.*)$/m.exec(text);
+    return m ? m[1].trim().split(/\s+/) : [];
+  }
+
+  // A script replays in the program its header names (else the one shown).
+  function replayScript(name, text) {
+    const wanted = scriptProgram(text) || state.program || (programs[0] && programs[0].name);
+    const p = programs.find((q) => q.name === wanted);
+    if (!p) { showError(name + ': no program "' + wanted + '" in this page'); return; }
+    start(p.name, { name, text });
   }
 
   function setRunning(running) {
@@ -545,15 +595,18 @@
     refreshStatus();
   }
 
-  async function start(name) {
+  async function start(name, script = null) {
     if (instance && state.running) {
       switching = true;
+      buttons.saveSession.disabled = true;
       send({ kind: kStop });  // the running program is switched off first
       while (state.running) await wait(2, 10);
       switching = false;
     }
     queue = [];
     buttonMask = 0;
+    replay = script;
+    state.replay = script ? script.name : null;
     stopAsked = false;
     state.program = name;
     state.exitCode = null;
@@ -575,12 +628,19 @@
     setRunning(true);
     canvas.focus();
     try {
+      instance = null;
       instance = await createTorus({
-        arguments: [name].concat(settingsArguments()),
+        arguments: [name].concat(settingsArguments(script)),
         torusPage: page,
         print: (text) => appendConsole(text),
         printErr: (text) => { appendConsole(text); if (!/^warning:/.test(text)) showError(name + ': ' + text); },
-        preRun: [(module) => { if (userTexture) module.FS.writeFile('/TEXTURE.BMP', userTexture); }],
+        preRun: [(module) => {
+          if (userTexture) module.FS.writeFile('/' + textureFileName(userTexture.name), userTexture.bytes);
+          if (script) module.FS.writeFile(kReplayPath, script.text);
+          // The module is there from its first frame: the session can be saved.
+          instance = module;
+          buttons.saveSession.disabled = !!script;
+        }],
         onAbort: (what) => { showError(name + ' stopped: ' + what); ended(-1); },
       });
       refreshStatus();
@@ -623,7 +683,14 @@
     // The landing page runs the first program; the address may name another.
     const wanted = params.get('program');
     const p = wanted ? programs.find((q) => q.name === wanted || q.name === 'torus_' + wanted) : programs[0];
-    if (p) start(p.name);
+    const scriptUrl = params.get('script');
+    if (scriptUrl) {
+      fetch(scriptUrl).then((r) => {
+        if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
+        return r.text();
+      }).then((text) => replayScript(scriptUrl.replace(/^.*\//, '') || scriptUrl, text),
+              (e) => showError('script ' + scriptUrl + ': ' + e.message));
+    } else if (p) start(p.name);
     else if (wanted) showError('no program "' + wanted + '" in this page');
   }
 })();

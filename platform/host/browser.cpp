@@ -2,13 +2,16 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/host/browser_keys.h"
 #include "platform/host/console_mirror.h"
+#include "platform/host/frame_time.h"
 #include "platform/host/screen_pixels.h"
 #include "platform/host/screenshot.h"
 #include "platform/host/sdl_window.h"
@@ -35,6 +38,7 @@ EM_ASYNC_JS(void, torus_wait, (int how, double ms), {
   await Module.torusPage.wait(how, ms);
 });
 EM_JS(void, torus_frame_done, (), { Module.torusPage.frameDone(); });
+EM_JS(int, torus_page_steps, (), { return Module.torusPage.stepping ? 1 : 0; });
 EM_JS(void, torus_tone, (double hz), { Module.torusPage.tone(hz); });
 EM_JS(void, torus_beep, (), { Module.torusPage.beep(); });
 EM_JS(void, torus_paused, (int paused), { Module.torusPage.paused(paused !== 0); });
@@ -65,7 +69,8 @@ constexpr int kEventStop = 6;
 
 class BrowserHost final : public RunnerHost {
  public:
-  BrowserHost(Session& session, const RunOptions& options) : session_(session), options_(options) {}
+  BrowserHost(Session& session, const RunOptions& options)
+      : session_(session), options_(options), replaying_(options.replay), frame_clock_(options.frame_time) {}
 
   void attach(pc::PC& pc) override {
     pc_ = &pc;
@@ -77,19 +82,16 @@ class BrowserHost final : public RunnerHost {
     if (pc_ != nullptr) show();
   }
 
+  // The emulated clock is the session's (see time_frame), so that a replay,
+  // in the page or headless, reads the same clock.
   uint64_t now_us() override {
     tick();
-    return elapsed_us();
+    return clock_us_;
   }
-  uint64_t run_time_us() override { return elapsed_us(); }
+  uint64_t run_time_us() override { return clock_us_; }
+  void advance_us(uint64_t us) override { clock_us_ += us; }
   void frame(pc::Machine&, pc::FrameKind kind) override;
-  void wait_for_input(pc::Machine&) override {
-    check_stop();
-    show();
-    torus_wait(kWaitAnimationFrame, 0.0);
-    last_yield_us_ = elapsed_us();
-    pump_events();
-  }
+  void wait_for_input(pc::Machine&) override;
   void poll_input(pc::Machine&) override { tick(); }
   void speaker(double frequency_hz) override {
     tick();
@@ -102,10 +104,17 @@ class BrowserHost final : public RunnerHost {
   uint64_t elapsed_us() const { return static_cast<uint64_t>((emscripten_get_now() - start_ms_) * 1000.0); }
   void tick();
   void pace_present();
+  void hold_back_to_clock();
+  void wait_as_scripted();
+  void time_frame(pc::FrameKind kind);
   void check_stop() const {
     if (stop_) throw pc::PowerOff{0};
   }
   void pump_events();
+  // The page's keys and mouse reach the PC between frames (the session's
+  // queue), as the script that replays them has them; not while paused or
+  // replaying.
+  bool takes_input() const { return pc_ != nullptr && !paused_ && !replaying_; }
   void feed_key(int modifier_bits, const char* code);
   void set_paused(bool paused);
   void show();
@@ -113,6 +122,9 @@ class BrowserHost final : public RunnerHost {
 
   Session& session_;
   const RunOptions& options_;
+  // A replay: the script's input and frame times only, the page's input ignored.
+  const bool replaying_;
+  const bool stepping_ = torus_page_steps() != 0;  // the page holds each frame until it is let on
   pc::PC* pc_ = nullptr;
   ConsoleMirror console_{stdout};
   double start_ms_ = emscripten_get_now();
@@ -121,6 +133,10 @@ class BrowserHost final : public RunnerHost {
   uint64_t last_show_us_ = 0;
   uint64_t last_yield_us_ = 0;
   double next_slot_ms_ = 0.0;
+  double scripted_next_ms_ = 0.0;  // a replay's frame-ms pace
+  uint64_t clock_us_ = 0;
+  uint64_t last_present_end_us_ = 0;  // real time, for a frame's duration
+  FrameClock frame_clock_;            // a replay's frames
   bool stop_ = false;
   bool paused_ = false;
   int screenshots_ = 0;
@@ -129,17 +145,72 @@ class BrowserHost final : public RunnerHost {
 void BrowserHost::frame(pc::Machine&, pc::FrameKind kind) {
   check_stop();
   pump_events();
-  // Retrace frames are paced by the program itself (it waits for the
-  // emulated retrace in real time): waiting for the browser as well would
-  // hold the machine over whole retraces, and the program would never see
-  // one end.
-  if (kind == pc::FrameKind::Retrace)
+  // Retrace frames are paced by the program itself (it polls for the
+  // emulated retrace, which the clock brings): they are held back to real
+  // time only, and wait for the page only when it steps frame by frame.
+  if (kind == pc::FrameKind::Retrace) {
     show();
-  else
+    if (stepping_) torus_wait(kWaitAnimationFrame, 0.0);
+    hold_back_to_clock();
+  } else {
     pace_present();
+  }
   pump_events();
+  time_frame(kind);
   torus_frame_done();
-  session_.frame(kind, elapsed_us());
+  session_.frame(kind, clock_us_);
+}
+
+// The clock moves on once a present: by the real time the frame took,
+// which the saved session gets as its frame-ms, or in a replay by the
+// script's frame time, as a headless run's does (1000/60 ms until a
+// frame-ms event). Between presents only busy reads move it (advance_us).
+void BrowserHost::time_frame(pc::FrameKind kind) {
+  if (kind != pc::FrameKind::Present) return;
+  if (replaying_) {
+    clock_us_ += frame_clock_.next_frame_us(session_.scripted_frame_time().value_or(frame_clock_.time()));
+    return;
+  }
+  const uint64_t now = elapsed_us();
+  const uint64_t took = std::max<uint64_t>(now - last_present_end_us_, 1);
+  last_present_end_us_ = now;
+  clock_us_ += took;
+  session_.frame_took(took);
+}
+
+// A replay with frame-ms events (a saved session) plays at its pace where
+// the display is quicker: each frame is shown for the time the script
+// gives it. A frame late by more than that is not made up for.
+void BrowserHost::wait_as_scripted() {
+  const std::optional<FrameTime>& time = session_.scripted_frame_time();
+  if (!time) return;
+  const double period_ms =
+      static_cast<double>(time->numerator_us) / static_cast<double>(time->denominator) / 1000.0;
+  const double now_ms = emscripten_get_now();
+  if (scripted_next_ms_ < now_ms - period_ms) scripted_next_ms_ = now_ms - period_ms;
+  scripted_next_ms_ += period_ms;
+  if (scripted_next_ms_ > now_ms) torus_wait(kWaitMilliseconds, scripted_next_ms_ - now_ms);
+}
+
+// A retrace comes in the clock's own time: never ahead of real time.
+void BrowserHost::hold_back_to_clock() {
+  const uint64_t now = elapsed_us();
+  if (clock_us_ <= now) return;
+  torus_wait(kWaitMilliseconds, static_cast<double>(clock_us_ - now) / 1000.0);
+  last_yield_us_ = elapsed_us();
+}
+
+// Input that came while the program waits is its at once; a replay gives
+// it the next scripted events, and once they are all given only Stop
+// (or pause, a screenshot) still comes.
+void BrowserHost::wait_for_input(pc::Machine&) {
+  check_stop();
+  if (session_.apply_next_group() || session_.deliver_queued_now()) return;
+  show();
+  torus_wait(kWaitAnimationFrame, 0.0);
+  last_yield_us_ = elapsed_us();
+  pump_events();
+  session_.deliver_queued_now();
 }
 
 // A present: shown, then the wait its pacing asks for.
@@ -148,6 +219,7 @@ void BrowserHost::pace_present() {
     case Pacing::Display:
       show();
       torus_wait(kWaitAnimationFrame, 0.0);
+      if (replaying_) wait_as_scripted();
       last_yield_us_ = elapsed_us();
       break;
     case Pacing::None:
@@ -195,13 +267,24 @@ void BrowserHost::pump_events() {
   while (torus_take_event(fields.data(), code.data(), static_cast<int>(code.size())) != 0) {
     switch (fields[0]) {
       case kEventKey:
-        if (!paused_) feed_key(fields[1], code.data());
+        if (takes_input()) feed_key(fields[1], code.data());
         break;
       case kEventMotion:
-        if (pc_ != nullptr && !paused_) pc_->add_mouse_motion(fields[1], fields[2]);
+        if (takes_input()) {
+          ScriptEvent move;
+          move.type = ScriptEvent::Type::Move;
+          move.dx = fields[1];
+          move.dy = fields[2];
+          session_.queue_input(move);
+        }
         break;
       case kEventButtons:
-        if (pc_ != nullptr && !paused_) pc_->set_mouse_buttons(static_cast<unsigned>(fields[1]) & 3u);
+        if (takes_input()) {
+          ScriptEvent change;
+          change.type = ScriptEvent::Type::Buttons;
+          change.buttons = static_cast<uint32_t>(fields[1]) & 3u;
+          session_.queue_input(change);
+        }
         break;
       case kEventPause:
         set_paused(!paused_);
@@ -220,7 +303,6 @@ void BrowserHost::pump_events() {
 }
 
 void BrowserHost::feed_key(int modifier_bits, const char* code) {
-  if (pc_ == nullptr) return;
   const auto physical = pc_key_for_code(code);
   if (!physical) return;
   const BrowserModifiers modifiers{.shift = (modifier_bits & 1) != 0,
@@ -229,7 +311,11 @@ void BrowserHost::feed_key(int modifier_bits, const char* code) {
                                    .caps_lock = (modifier_bits & 8) != 0,
                                    .num_lock = (modifier_bits & 16) != 0};
   const auto stroke = bios_keystroke(*physical, key_state_of(modifiers));
-  if (stroke) pc_->push_key(stroke->scan, stroke->character);
+  if (!stroke) return;
+  ScriptEvent press;
+  press.type = ScriptEvent::Type::Key;
+  press.key = *stroke;
+  session_.queue_input(press);
 }
 
 void BrowserHost::set_paused(bool paused) {

@@ -9,8 +9,18 @@
 //               they come, shown and handed back to the browser about once
 //               a display refresh; HZ: each present waits for its slot
 //   input       the page's queue (keys by KeyboardEvent.code, mouse motion
-//               while the pointer is locked, buttons) and its buttons:
-//               pause, screenshot (an indexed PNG download), stop
+//               while the pointer is locked, buttons), held until the frame
+//               ends as a window saving its session holds it, and its
+//               buttons: pause, screenshot (an indexed PNG download), stop
+//   clock       the session's: it moves on once a present by the real time
+//               the frame took (the saved session's frame-ms), by busy
+//               reads in between; retraces are held back to real time
+//   replay      a script (--script): its events at their frames and its
+//               frame times, as a headless run takes them, shown at the
+//               script's pace where the display is quicker; the page's
+//               keys and mouse are ignored
+//   session     with --save-script FILE, written frame by frame into the
+//               module's file system, for the page to download
 //   sound       BEL beeps and the speaker tone, through Web Audio
 //
 // The page's side is web/torus_page.js.

@@ -4,6 +4,17 @@
 
 namespace pchost {
 
+uint64_t FrameClock::next_frame_us(FrameTime time) {
+  if (!(time.numerator_us == time_.numerator_us && time.denominator == time_.denominator)) {
+    time_ = time;
+    remainder_ = 0;
+  }
+  remainder_ += time_.numerator_us;
+  const uint64_t us = remainder_ / time_.denominator;
+  remainder_ %= time_.denominator;
+  return us;
+}
+
 std::optional<FrameTime> parse_frame_ms(std::string_view text) {
   constexpr uint64_t kMaxUs = 3600ull * 1000000ull;
   if (const size_t slash = text.find('/'); slash != std::string_view::npos) {

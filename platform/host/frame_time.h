@@ -19,6 +19,22 @@ struct FrameTime {
   }
 };
 
+// Virtual time by frames: each frame moves it on by the frame time in whole
+// microseconds, the part of one left over carried to the next frame, so
+// that 1000/60 ms makes 50000 us in three frames. A new frame time starts
+// the carry again (a frame-ms event holds from the frame after it).
+class FrameClock {
+ public:
+  explicit FrameClock(FrameTime time) : time_(time) {}
+  // The microseconds a frame of `time` adds.
+  uint64_t next_frame_us(FrameTime time);
+  FrameTime time() const { return time_; }
+
+ private:
+  FrameTime time_;
+  uint64_t remainder_ = 0;  // in 1/denominator us
+};
+
 // nullopt when malformed, zero or above an hour.
 std::optional<FrameTime> parse_frame_ms(std::string_view text);
 

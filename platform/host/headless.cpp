@@ -3,7 +3,7 @@
 namespace pchost {
 
 HeadlessHost::HeadlessHost(Session& session, FrameTime frame_time, std::FILE* console)
-    : session_(session), frame_time_(frame_time), console_(console) {}
+    : session_(session), frame_clock_(frame_time), console_(console) {}
 
 void HeadlessHost::frame(pc::Machine&, pc::FrameKind kind) {
   // Events are applied at the end of a frame (or early, by a wait), so the
@@ -12,18 +12,8 @@ void HeadlessHost::frame(pc::Machine&, pc::FrameKind kind) {
   StopSignals::check(session_.frames());
   // A present ends a frame of frame_time; retrace frames come from polling,
   // which has moved the time on already.
-  if (kind == pc::FrameKind::Present) {
-    // A frame-ms event holds from the frame after it; the part of a
-    // microsecond the old time had gathered goes with it.
-    const FrameTime time = session_.scripted_frame_time().value_or(frame_time_);
-    if (!(time.numerator_us == frame_time_.numerator_us && time.denominator == frame_time_.denominator)) {
-      frame_time_ = time;
-      remainder_ = 0;
-    }
-    remainder_ += frame_time_.numerator_us;
-    now_us_ += remainder_ / frame_time_.denominator;
-    remainder_ %= frame_time_.denominator;
-  }
+  if (kind == pc::FrameKind::Present)
+    now_us_ += frame_clock_.next_frame_us(session_.scripted_frame_time().value_or(frame_clock_.time()));
   session_.frame(kind, now_us_);
   if (script_done_us_ && !session_.has_frame_limit() && now_us_ - *script_done_us_ >= kRunOnAfterScriptUs)
     throw ScriptRanOut{};

@@ -51,11 +51,10 @@ class HeadlessHost : public RunnerHost {
  private:
   Session& session_;
   StopSignals stop_signals_;
-  FrameTime frame_time_;
+  FrameClock frame_clock_;
   ConsoleMirror console_;
   uint64_t now_us_ = 0;
   std::optional<uint64_t> script_done_us_;  // when the last scripted event was applied
-  uint64_t remainder_ = 0;  // of frame time, in 1/denominator us
   uint64_t beeps_ = 0;
   uint64_t tones_ = 0;
   double frequency_hz_ = 0.0;

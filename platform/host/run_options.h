@@ -57,6 +57,7 @@ struct RunOptions {
   std::string texture_file;  // serves TEXTURE.BMP of the current directory; empty: none
   bool reads_texture = false;    // the program reads TEXTURE.BMP (the saved session names it)
   std::string save_script_path;  // the session as a script that replays it; empty: none
+  bool replay = false;           // the page: the script's input only, the page's own ignored
 
   pc::MachineConfig machine_config() const;
 };

@@ -5,14 +5,16 @@
 // sizes (a screenshot of each in the output directory), fullscreen, the
 // landing page and what it transfers, the controls and the keyboard, the
 // end of a program over the picture, dropped files, touch gestures against
-// a native headless run of the same input, and the server's answers.
+// a native headless run of the same input, sessions saved in the page and
+// replayed natively (and saved natively, replayed in the page), and the
+// server's answers.
 //
 //   node page_test.mjs PAGE_DIR OUT_DIR [--native TORUS_RUN] [--fps SECONDS] [--only PROGRAM] [--case PARTS]
 //
 // --native: the native torus_run (default build/ci/bin/torus_run), with its
 // TEXTURE.BMP beside it. --fps: also runs torus_texture flat out (pace none)
 // and prints its frames per second. --case: only some of server, programs,
-// sizes, landing, fullscreen, controls, error, drop, touch. Chromium is the one on PATH, or TORUS_CHROMIUM.
+// sizes, landing, fullscreen, controls, error, drop, touch, sessions. Chromium is the one on PATH, or TORUS_CHROMIUM.
 import { spawn, spawnSync, execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
@@ -483,15 +485,16 @@ async function testRunTimeError(browser, url) {
 
 // --- dropped files: a TEXTURE.BMP runs a texture viewer again with it ---
 
-function dropFile(page, name, invertPalette) {
-  return page.evaluate(async ([name, invert]) => {
+// A dropped file: the page's texture with its palette inverted, or TEXT.
+function dropFile(page, name, invertPalette, text = 'a note, not a script\n') {
+  return page.evaluate(async ([name, invert, text]) => {
     let bytes = new Uint8Array(await (await fetch('torus.data')).arrayBuffer());
     if (invert) for (let i = 54; i < 54 + 1024; i++) if ((i - 54) % 4 !== 3) bytes[i] = 255 - bytes[i];
-    if (!invert) bytes = new TextEncoder().encode('@5 key Right\n');
+    if (!invert) bytes = new TextEncoder().encode(text);
     const transfer = new DataTransfer();
     transfer.items.add(new File([bytes], name));
     document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-  }, [name, invertPalette]);
+  }, [name, invertPalette, text]);
 }
 
 async function testDroppedFiles(browser, url) {
@@ -506,6 +509,11 @@ async function testDroppedFiles(browser, url) {
         'a texture viewer runs again with the dropped file');
   const after = await steadyDigest(page, 160, 640);
   check(after !== null && after !== before, 'the torus and wall wear the dropped texture');
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), page.click('#save-session')]);
+  const header = readFileSync(await download.path(), 'utf8');
+  check(/^# options that change the run: --texture TEXTURE\.BMP$/m.test(header) &&
+        /^# texture: TEXTURE\.BMP \(308278 bytes\)$/m.test(header),
+        'its saved session names the dropped file and its size');
 
   await page.click('#menu a[data-program="torus_material"]');
   await until(page, () => window.torusState.program === 'torus_material' && window.torusState.programFrames > 5);
@@ -515,37 +523,56 @@ async function testDroppedFiles(browser, url) {
         await page.evaluate((s) => window.torusState.starts === s && window.torusState.running, starts),
         'torus_material, which reads none, says so and runs on');
   await dropFile(page, 'input.txt', false);
-  check(await until(page, () => /not a BMP/.test(document.getElementById('status').textContent), null, 5000) &&
+  check(await until(page, () => /neither a BMP texture nor a session script/.test(document.getElementById('status').textContent), null, 5000) &&
         await page.evaluate((s) => window.torusState.starts === s, starts), 'another kind of file is refused');
   await page.finish();
+
+  // A script with a bad line: the line's number over the picture, nothing replayed.
+  const bad = await newPage(browser, { width: 1400, height: 1100 });
+  await bad.goto(url + '?program=material&mouse=0');
+  await running(bad);
+  const [saved] = await Promise.all([bad.waitForEvent('download', { timeout: 10000 }), bad.click('#save-session')]);
+  check(/^# options that change the run: --no-mouse$/m.test(readFileSync(await saved.path(), 'utf8')),
+        'a session without the mouse driver says so in its header');
+  await dropFile(bad, 'bad.txt', false, '# a session\n@3 key Nowhere\n');
+  check(await until(bad, () => window.torusState.exitCode === 64 &&
+                               window.torusState.errors.some((e) => /script line 2: .*Nowhere/.test(e))),
+        'a script with a bad line is refused, naming the line');
+  await bad.context().close();
 }
 
 // --- touch: gestures as the mouse, against a native run of the same input ---
 
-// The native headless run of SCRIPT: the screenshots of FRAMES.
-function nativeShots(program, script, frames) {
-  const work = mkdtempSync(join(tmpdir(), 'torus-touch-'));
+// The native headless run of SCRIPT: the screenshots of FRAMES (to the
+// last of them, or to the program's end with untilEnd), and with save the
+// session it saved again.
+function nativeRun_(program, script, frames, { untilEnd = false, save = false } = {}) {
+  const work = mkdtempSync(join(tmpdir(), 'torus-native-'));
   try {
     copyFileSync(join(dirname(nativeRun), 'TEXTURE.BMP'), join(work, 'TEXTURE.BMP'));
-    writeFileSync(join(work, 'touch.txt'), script);
-    const last = Math.max(...frames);
-    const r = spawnSync(nativeRun, [program, '--headless', '--script', 'touch.txt', '--frames', String(last),
-                                    '--shots', frames.join(','), '--out', 'shots'], { cwd: work, timeout: 120000 });
+    writeFileSync(join(work, 'script.txt'), script);
+    const args = [program, '--headless', '--script', 'script.txt', '--shots', frames.join(','), '--out', 'shots'];
+    if (!untilEnd) args.push('--frames', String(Math.max(...frames)));
+    if (save) args.push('--save-script', 'saved.txt');
+    const r = spawnSync(nativeRun, args, { cwd: work, timeout: 120000 });
     if (r.status !== 0) throw new Error('torus_run: exit code ' + r.status + ' ' + r.stderr);
-    return frames.map((f) => readFileSync(join(work, 'shots', `shot-${String(f).padStart(5, '0')}.png`)));
+    return { shots: frames.map((f) => readFileSync(join(work, 'shots', `shot-${String(f).padStart(5, '0')}.png`))),
+             saved: save ? readFileSync(join(work, 'saved.txt'), 'utf8') : null };
   } finally {
     rmSync(work, { recursive: true, force: true });
   }
 }
+const nativeShots = (program, script, frames) => nativeRun_(program, script, frames).shots;
 
-// Differences in the viewer's picture (columns 160..639) and the palette; the
-// left columns hold the frame rate, which only a headless run can repeat.
-function pictureDifference(a, b) {
+// Differences in the viewer's picture (columns 160..639, or from column
+// `from`) and the palette; the left columns hold the frame rate, which a
+// run repeats only with the clock of its saved session.
+function pictureDifference(a, b, from = 160) {
   if (a.width !== b.width || a.height !== b.height) return 'sizes differ';
   if (!a.palette.equals(b.palette)) return 'palettes differ';
   let differing = 0;
   for (let y = 0; y < a.height; y++)
-    for (let x = 160; x < a.width; x++) if (a.pixels[y * a.width + x] !== b.pixels[y * a.width + x]) differing++;
+    for (let x = from; x < a.width; x++) if (a.pixels[y * a.width + x] !== b.pixels[y * a.width + x]) differing++;
   return differing ? differing + ' pixels differ' : null;
 }
 
@@ -679,6 +706,180 @@ async function testTouch(browser, url) {
   await page.finish();
 }
 
+// --- sessions: saved in the page and replayed natively, and the other way ---
+
+// Frame by frame (step=1): the page held at frame `frame` (its picture
+// shown, the frame's events still to come), let on, and screenshotted.
+function stepper(page) {
+  const s = { frame: 1, shots: [], pictures: [] };
+  s.heldAt = (f) => until(page, (f) => window.torusState.held && window.torusState.programFrames === f - 1, f);
+  s.step = async (frames) => {
+    await page.evaluate((n) => window.torusStep(n), frames);
+    s.frame += frames;
+    if (!await s.heldAt(s.frame)) throw new Error('the program did not hold at frame ' + s.frame);
+  };
+  s.to = (frame) => s.step(frame - s.frame);
+  s.shoot = async () => {
+    const [download] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }),
+      page.evaluate(() => { document.getElementById('screenshot').click(); window.torusStep(1); })]);
+    s.shots.push(s.frame);
+    s.frame += 1;
+    if (!await s.heldAt(s.frame)) throw new Error('the program did not hold at frame ' + s.frame);
+    s.pictures.push(readIndexedPng(readFileSync(await download.path())));
+  };
+  return s;
+}
+
+const endedLine = (script) => (/^# the run ended after frame \d+/m.exec(script) || ['(no end)'])[0];
+
+// Played in the page with the mouse, its buttons and keys, real time
+// between frames, ended by Esc (any key for torus_wire); the saved session
+// replayed natively gives the same pictures, frame rate counter included,
+// and ends at the same frame. torus_wire's frames are retraces, which its
+// clock brings: its session has no frame-ms.
+async function testSessionToNative(browser, url, name) {
+  const wire = name === 'torus_wire';
+  const page = await newPage(browser, { width: 1400, height: 1100 });
+  await page.goto(url + '?program=' + name.replace(/^torus_/, '') + '&step=1');
+  const s = stepper(page);
+  check(await s.heldAt(1), 'frame by frame: held after the first frame');
+  const box = await page.locator('#screen').boundingBox();
+  const cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+  await s.step(2);
+  await s.shoot();
+  // Frames of a second and more: the clock's second changes, and the
+  // counter shows the frames it saw in it.
+  await sleep(1100);
+  await s.step(1);
+  await page.mouse.move(cx, cy);
+  await page.mouse.move(cx + 30, cy + 12, { steps: 3 });
+  await sleep(120);
+  await s.step(1);
+  await page.mouse.down({ button: 'right' });
+  await page.mouse.move(cx + 10, cy - 20, { steps: 2 });
+  await s.step(2);
+  await page.mouse.up({ button: 'right' });
+  if (!wire) {
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowUp');
+  }
+  await sleep(60);
+  await s.step(1);
+  if (!wire) await page.keyboard.press('Shift+Equal');
+  await s.step(3);
+  await s.shoot();
+  await sleep(200);
+  await s.step(2);
+  await s.shoot();
+  await page.keyboard.press(wire ? 'KeyQ' : 'Escape');
+  await page.evaluate(() => window.torusStep(1000));
+  check(await until(page, () => !window.torusState.running && window.torusState.exitCode === 0),
+        'it ends with exit code 0');
+  const [download] = await Promise.all([page.waitForEvent('download', { timeout: 10000 }), page.click('#save-session')]);
+  const script = readFileSync(await download.path(), 'utf8');
+  writeFileSync(join(outDir, name + '-page-session.txt'), script);
+  check(download.suggestedFilename() === name + '-session.txt' &&
+        new RegExp('^# torus_run session of ' + name + ', saved \\d{4}-').test(script) &&
+        /^# options that change the run: none$/m.test(script) && /^@\d+ frame-ms \d+(\.\d+)?$/m.test(script) !== wire &&
+        /^@\d+ move /m.test(script) && /^@\d+ buttons 2$/m.test(script) &&
+        (wire ? /^@\d+ key q$/m.test(script) : /^@\d+ key Esc$/m.test(script) && /^@\d+ key \+$/m.test(script)),
+        'Save session downloads the script (' + download.suggestedFilename() + ', ' + script.split('\n').length + ' lines)');
+  let native = null;
+  try {
+    native = nativeRun_(name, script, s.shots, { untilEnd: true, save: true });
+  } catch (e) {
+    check(false, 'the native replay: ' + e.message);
+  }
+  if (native) {
+    for (let i = 0; i < s.shots.length; i++) {
+      const difference = pictureDifference(s.pictures[i], readIndexedPng(native.shots[i]), 0);
+      check(difference === null, `frame ${s.shots[i]}: the native replay's screenshot equals the page's, ` +
+            'frame rate included' + (difference ? ` (${difference})` : ''));
+    }
+    check(endedLine(native.saved) === endedLine(script), 'the replay ends where the page did: ' + endedLine(script));
+  }
+  await page.finish();
+}
+
+// A hand-written script run natively with --save-script, and that session
+// replayed in the page (dropped, or by ?script=): the same pictures; the
+// page's own keys and mouse change nothing meanwhile.
+const handWritten = {
+  viewer: '@2 move 30 -12\n@3 buttons 2\n@4 move -15 20\n@5 buttons 0\n@6 key Right x2\n@7 frame-ms 25\n' +
+          '@8 key +\n@9 buttons 1\n@10 move 20 5\n@11 buttons 0\n@12 frame-ms 12.5\n',
+  torus_wire: '@16 key Space\n',
+};
+async function testNativeToPage(browser, url, name, byAddress) {
+  const wire = name === 'torus_wire';
+  const frames = wire ? [5, 10, 15] : [3, 6, 9, 13];
+  let native;
+  try {
+    native = nativeRun_(name, handWritten[wire ? name : 'viewer'], frames, { save: true, untilEnd: wire });
+  } catch (e) {
+    check(false, 'the native run: ' + e.message);
+    return;
+  }
+  writeFileSync(join(outDir, name + '-native-session.txt'), native.saved);
+  const page = await newPage(browser, { width: 1400, height: 1100 });
+  if (byAddress) {
+    await page.route('**/saved-session.txt', (route) => route.fulfill({ contentType: 'text/plain', body: native.saved }));
+    await page.goto(url + '?step=1&script=saved-session.txt');
+  } else {
+    await page.goto(url + '?program=lightbutton&step=1');
+    await until(page, () => window.torusState.held);
+    await dropFile(page, name + '-session.txt', false, native.saved);
+  }
+  check(await until(page, (n) => window.torusState.replay && window.torusState.program === n && window.torusState.held &&
+                                 window.torusState.programFrames === 0, name) &&
+        /^Replaying .*: the page's keys and mouse are ignored/.test(await page.locator('#status').textContent()) &&
+        await page.locator('#save-session').isDisabled(),
+        (byAddress ? '?script= replays' : 'a dropped script replays') + ' in the program it names, and says so');
+  const s = stepper(page);
+  const box = await page.locator('#screen').boundingBox();
+  for (const f of frames) {
+    await s.to(f);
+    await page.mouse.move(box.x + 100, box.y + 100);
+    await page.mouse.move(box.x + 180, box.y + 40, { steps: 2 });
+    if (!wire) await page.keyboard.press('ArrowLeft');
+    await s.shoot();
+  }
+  for (let i = 0; i < frames.length; i++) {
+    const difference = pictureDifference(s.pictures[i], readIndexedPng(native.shots[i]), 0);
+    check(difference === null, `frame ${frames[i]}: the page's replay equals the native run, frame rate included` +
+          (difference ? ` (${difference})` : ''));
+  }
+  await page.click('#stop');
+  check(await until(page, () => !window.torusState.running), 'Stop ends the replay');
+  await page.finish();
+}
+
+// A replay plays at its frame times where the display is quicker: frames
+// of 100 ms come at most ten a second, not at the display's rate.
+async function testReplayPace(browser, url) {
+  console.log('a replay at its own pace');
+  const page = await newPage(browser, { width: 1400, height: 1100 });
+  await page.route('**/slow.txt', (route) => route.fulfill({ contentType: 'text/plain',
+    body: '# torus_run session of torus_material\n@0 frame-ms 100\n' }));
+  await page.goto(url + '?script=slow.txt');
+  await running(page, 2);
+  const [t0, f0] = await page.evaluate(() => [performance.now(), window.torusState.programFrames]);
+  await sleep(1500);
+  const [t1, f1] = await page.evaluate(() => [performance.now(), window.torusState.programFrames]);
+  const rate = (f1 - f0) / ((t1 - t0) / 1000);
+  check(f1 > f0 && rate <= 11, `frames of 100 ms: ${rate.toFixed(1)} a second`);
+  await page.finish();
+}
+
+async function testSessions(browser, url) {
+  if (programs.includes('torus_material')) await testReplayPace(browser, url);
+  for (const [i, name] of programs.entries()) {
+    console.log(name + ': sessions, page and native');
+    if (!existsSync(nativeRun)) { check(false, 'the native torus_run at ' + nativeRun); return; }
+    await testSessionToNative(browser, url, name);
+    await testNativeToPage(browser, url, name, i === 0);
+  }
+}
+
 // --- the server: bad paths refused, gzip for who asks, no version ---
 
 function get(url, path, headers = {}) {
@@ -752,6 +953,7 @@ try {
     if (wanted('drop')) await testDroppedFiles(browser, url);
     if (wanted('touch')) await testTouch(browser, url);
   }
+  if (wanted('sessions')) await testSessions(browser, url);
   if (fpsSeconds > 0) await measureFps(browser, url, fpsSeconds);
 } catch (e) {
   check(false, 'the browser run: ' + (e && e.stack || e));
