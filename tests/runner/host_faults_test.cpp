@@ -30,23 +30,19 @@
 #include "png_read.h"
 #include "programs/catalog.h"
 #include "rtlib/rt.h"
+#include "tests/support/file_text.h"
 
 extern char** environ;
 
 namespace {
+
+using test_support::file_bytes;
 
 namespace fs = std::filesystem;
 
 constexpr int kIoError = 3;  // run-time error 3 ": I/O"
 constexpr int kOutputLost = 74;
 constexpr uint16_t kDosReadFault = 0x1E;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A scratch directory that is the current directory while it lives, with
 // the texture the viewers read.
@@ -119,7 +115,7 @@ class HostFaults : public ::testing::Test {
     }
     r.exited = WIFEXITED(status);
     r.code = r.exited ? WEXITSTATUS(status) : -1;
-    r.err = slurp(dir_ / "err.txt");
+    r.err = file_bytes(dir_ / "err.txt");
     return r;
   }
 
@@ -242,7 +238,7 @@ TEST_F(HostFaults, FullDiskUnderAProgramsFileKeepsWhatWasStoredAndRaisesError3) 
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status)) << "the program was killed by signal " << WTERMSIG(status);
   EXPECT_EQ(0, WEXITSTATUS(status)) << "1: error 3 after another write; 10 + n: the program saw error n";
-  const std::string stored = slurp("OUT.DAT");
+  const std::string stored = file_bytes("OUT.DAT");
   ASSERT_EQ(kRoom, stored.size());
   for (size_t i = 0; i < stored.size(); ++i) ASSERT_EQ('a' + static_cast<int>(i % 26), stored[i]) << i;
 }
@@ -259,8 +255,8 @@ TEST_F(HostFaults, FullDiskUnderAScreenshotStopsWithAMessageAndLeavesNoPartialFi
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(kOutputLost, r.code) << r.err;
   EXPECT_NE(std::string::npos, r.err.find("screenshot of frame 1")) << r.err;
-  EXPECT_EQ("an earlier run's", slurp("shots/shot-00001.png"));
-  EXPECT_EQ("kept", slurp("shots/keep.txt"));
+  EXPECT_EQ("an earlier run's", file_bytes("shots/shot-00001.png"));
+  EXPECT_EQ("kept", file_bytes("shots/keep.txt"));
   EXPECT_EQ(2, std::distance(fs::directory_iterator("shots"), fs::directory_iterator()));
 }
 
@@ -280,7 +276,7 @@ TEST_F(HostFaults, FullDiskUnderARecordingStopsWithAMessageAndLeavesNoFile) {
   EXPECT_NE(std::string::npos, r.err.find("recording: cannot write rec.gif")) << r.err;
   EXPECT_NE(std::string::npos, r.err.find("recording stopped at frame")) << r.err;
   EXPECT_FALSE(fs::exists("rec.gif"));
-  EXPECT_EQ("kept", slurp("keep.txt"));
+  EXPECT_EQ("kept", file_bytes("keep.txt"));
 }
 
 TEST_F(HostFaults, StandardOutputThatCannotBeWrittenStopsTheRunWithExitCode74) {
@@ -374,7 +370,7 @@ TEST_F(HostFaults, AScreenshotReplacesALinkAtItsNameInsteadOfWritingThroughIt) {
   ::close(out);
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(0, r.code) << r.err;
-  EXPECT_TRUE(slurp("outside.png") == "outside") << "the picture was written through the link";
+  EXPECT_TRUE(file_bytes("outside.png") == "outside") << "the picture was written through the link";
   EXPECT_FALSE(fs::is_symlink("o/shot-00001.png"));
   expect_whole_shots("o");
 }

@@ -15,17 +15,13 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/file_text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test_support::file_bytes;
 
 void spit(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -34,7 +30,7 @@ void spit(const fs::path& path, const std::string& bytes) {
 // The texture with every pixel index inverted: the same file format, a
 // different picture.
 std::string inverted_texture() {
-  std::string bmp = slurp(fs::path(TORUS_BIN_DIR) / "TEXTURE.BMP");
+  std::string bmp = file_bytes(fs::path(TORUS_BIN_DIR) / "TEXTURE.BMP");
   const size_t pixels = static_cast<uint8_t>(bmp[10]) | static_cast<size_t>(static_cast<uint8_t>(bmp[11]))
                                                             << 8;
   for (size_t i = pixels; i < bmp.size(); ++i) bmp[i] = static_cast<char>(~bmp[i]);
@@ -75,9 +71,9 @@ class InstalledTexture : public testing::Test {
     const int status = std::system(command.c_str());
     Result r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = slurp(top_ / "out.txt");
-    r.err = slurp(top_ / "err.txt");
-    r.shot = slurp(work() / "shots/shot-00001.png");
+    r.out = file_bytes(top_ / "out.txt");
+    r.err = file_bytes(top_ / "err.txt");
+    r.shot = file_bytes(work() / "shots/shot-00001.png");
     return r;
   }
   // The first picture with FILE served by the build's own runner.
@@ -161,12 +157,12 @@ TEST_F(InstalledTexture, TheProgramsOwnExecutableFallsBackToo) {
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(slurp(top_ / "err.txt"), "torus_gouraud: no TEXTURE.BMP in the current directory, using " +
+  EXPECT_EQ(file_bytes(top_ / "err.txt"), "torus_gouraud: no TEXTURE.BMP in the current directory, using " +
                                          (data() / "TEXTURE.BMP").string() + "\n");
 
   fs::remove(data() / "TEXTURE.BMP");
   status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3);
-  EXPECT_EQ(slurp(top_ / "err.txt").find("using"), std::string::npos);
+  EXPECT_EQ(file_bytes(top_ / "err.txt").find("using"), std::string::npos);
 }

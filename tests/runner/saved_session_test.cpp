@@ -17,27 +17,14 @@
 #include "platform/host/script.h"
 #include "png_read.h"
 #include "programs/catalog.h"
+#include "tests/support/file_text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The lines of a saved script that are events: a replay's own save has the
-// same ones, whatever its header says.
-std::string events_of(const std::string& text) {
-  std::istringstream in(text);
-  std::string line, events;
-  while (std::getline(in, line))
-    if (!line.empty() && line[0] != '#') events += line + "\n";
-  return events;
-}
+using test_support::file_bytes;
+using test_support::script_events;
 
 // A fresh folder with the texture, for one program's files.
 fs::path fresh_dir(const std::string& name) {
@@ -61,8 +48,8 @@ Outcome torus_run(const fs::path& dir, const std::string& args) {
   const int status = std::system(command.c_str());
   Outcome r;
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = slurp(dir / "out.txt");
-  r.err = slurp(dir / "err.txt");
+  r.out = file_bytes(dir / "out.txt");
+  r.err = file_bytes(dir / "err.txt");
   return r;
 }
 
@@ -105,10 +92,10 @@ TEST_P(HeadlessSession, ReplaysEveryFrameOfTheRun) {
   const std::vector<std::string> shots = files_in(dir / "a");
   EXPECT_GE(shots.size(), 20u);
   EXPECT_EQ(files_in(dir / "b"), shots);
-  for (const std::string& shot : shots) EXPECT_EQ(slurp(dir / "a" / shot), slurp(dir / "b" / shot)) << shot;
-  const std::string saved = slurp(dir / "first.txt");
+  for (const std::string& shot : shots) EXPECT_EQ(file_bytes(dir / "a" / shot), file_bytes(dir / "b" / shot)) << shot;
+  const std::string saved = file_bytes(dir / "first.txt");
   EXPECT_NE(saved.find("# torus_run session of " + p + ", saved "), std::string::npos) << saved;
-  EXPECT_EQ(events_of(slurp(dir / "again.txt")), events_of(saved));
+  EXPECT_EQ(script_events(file_bytes(dir / "again.txt")), script_events(saved));
   if (!HasFailure()) fs::remove_all(dir);
 }
 
@@ -127,7 +114,7 @@ TEST(SavedSession, TheHeaderNamesTheOptionsThatChangeTheRun) {
                 "torus_texture --headless --frames 2 --no-fpu --memory 8000000 --texture other.bmp "
                 "--frame-ms 20 --save-script s.txt");
   ASSERT_EQ(run.code, 0) << run.err;
-  const std::string saved = slurp(dir / "s.txt");
+  const std::string saved = file_bytes(dir / "s.txt");
   for (const std::string& line :
        {std::string("# options that change the run: --no-fpu --memory 8000000 --texture other.bmp\n"),
         "# texture: other.bmp (" + std::to_string(fs::file_size(dir / "other.bmp")) + " bytes)\n",
@@ -142,7 +129,7 @@ TEST(SavedSession, AnEditedScriptThatMakesNoSenseIsRefusedWithItsLine) {
   const fs::path dir = fresh_dir("saved_session_edited");
   std::ofstream(dir / "input.txt") << "@3 move 4 4\n@5 key a\n";
   ASSERT_EQ(torus_run(dir, "wire --headless --script input.txt --save-script s.txt").code, 0);
-  const std::string saved = slurp(dir / "s.txt");
+  const std::string saved = file_bytes(dir / "s.txt");
   const size_t at = saved.find("@5 key a\n");
   ASSERT_NE(at, std::string::npos) << saved;
   const int line =
@@ -280,8 +267,8 @@ TEST_P(WindowSession, ReplaysHeadlessToTheSameRecording) {
   const std::string p(program.name);
   ASSERT_EQ(with_window(dir, p, "--save-script s.txt --record w.gif", actions_for(program)), 0)
       << "no window appeared (files in " << dir << ")";
-  ASSERT_EQ(exit_code_in(dir), 0) << slurp(dir / "app.log");
-  const std::string saved = slurp(dir / "s.txt");
+  ASSERT_EQ(exit_code_in(dir), 0) << file_bytes(dir / "app.log");
+  const std::string saved = file_bytes(dir / "s.txt");
   // torus_wire's frames are retraces, which the clock follows as it does headless.
   EXPECT_EQ(saved.find("frame-ms") != std::string::npos, program.name != "torus_wire") << saved;
   const Outcome replay = torus_run(dir, p + " --headless --script s.txt --record h.gif");
@@ -309,7 +296,7 @@ TEST(WindowSessionKilled, LeavesAScriptThatReplaysUpToTheKill) {
             0)
       << "no window appeared (files in " << dir << ")";
   EXPECT_EQ(exit_code_in(dir), 128 + 9);
-  const std::string saved = slurp(dir / "s.txt");
+  const std::string saved = file_bytes(dir / "s.txt");
   ASSERT_FALSE(saved.empty());
   EXPECT_EQ(saved.back(), '\n');
   EXPECT_EQ(saved.find("# the run ended"), std::string::npos);

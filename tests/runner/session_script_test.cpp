@@ -14,6 +14,7 @@
 #include "platform/host/script.h"
 #include "platform/host/session.h"
 #include "platform/pc.h"
+#include "tests/support/file_text.h"
 #include "tests/support/test_host.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +22,9 @@ using pchost::KeyStroke;
 using pchost::ScriptEvent;
 
 namespace {
+
+using test_support::file_bytes;
+using test_support::script_events;
 
 ScriptEvent key(uint8_t scan, uint8_t character, uint32_t repeat = 1) {
   ScriptEvent e;
@@ -43,22 +47,6 @@ ScriptEvent buttons(uint32_t mask) {
   e.type = ScriptEvent::Type::Buttons;
   e.buttons = mask;
   return e;
-}
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The lines of `text` that are events, comments and blank lines left out.
-std::string events_of(const std::string& text) {
-  std::istringstream in(text);
-  std::string line, events;
-  while (std::getline(in, line))
-    if (!line.empty() && line[0] != '#') events += line + "\n";
-  return events;
 }
 
 }  // namespace
@@ -172,7 +160,7 @@ TEST(SessionQueue, WindowInputReachesThePcBetweenFramesAndIsSavedWhereAReplaySee
   EXPECT_EQ(waiting_keys(), "c");
   EXPECT_TRUE(session.finish(3000));
 
-  EXPECT_EQ(events_of(slurp(dir / "s.txt")),
+  EXPECT_EQ(script_events(file_bytes(dir / "s.txt")),
             "@1 key a\n"
             "@1 move 4 6\n"
             "@2 key b\n"
