@@ -135,7 +135,6 @@ class BrowserHost final : public RunnerHost {
   double next_slot_ms_ = 0.0;
   double scripted_next_ms_ = 0.0;  // a replay's frame-ms pace
   uint64_t clock_us_ = 0;
-  uint64_t last_present_end_us_ = 0;  // real time, for a frame's duration
   FrameClock frame_clock_;            // a replay's frames
   bool stop_ = false;
   bool paused_ = false;
@@ -171,11 +170,7 @@ void BrowserHost::time_frame(pc::FrameKind kind) {
     clock_us_ += frame_clock_.next_frame_us(session_.scripted_frame_time().value_or(frame_clock_.time()));
     return;
   }
-  const uint64_t now = elapsed_us();
-  const uint64_t took = std::max<uint64_t>(now - last_present_end_us_, 1);
-  last_present_end_us_ = now;
-  clock_us_ += took;
-  session_.frame_took(took);
+  clock_us_ += session_.present_ended(elapsed_us());
 }
 
 // A replay with frame-ms events (a saved session) plays at its pace where

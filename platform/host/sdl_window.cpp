@@ -188,7 +188,6 @@ class SdlWindowHost final : public RunnerHost {
   // run's does; retraces follow it. So a replay reads the same clock.
   bool session_clock_ = false;
   uint64_t clock_us_ = 0;
-  uint64_t last_present_end_us_ = 0;  // real time, for the frame's duration
   uint64_t last_frame_clock_us_ = 0;  // the session's clock at the last frame
   bool last_frame_was_retrace_ = false;
   std::chrono::steady_clock::time_point scripted_next_{};  // a script's frame-ms pace
@@ -417,10 +416,7 @@ void SdlWindowHost::time_frame(pc::FrameKind kind) {
     if (clock_us_ > now) std::this_thread::sleep_for(std::chrono::microseconds(clock_us_ - now));
     return;
   }
-  const uint64_t took = std::max<uint64_t>(now - last_present_end_us_, 1);
-  last_present_end_us_ = now;
-  clock_us_ += took;
-  session_.frame_took(took);
+  clock_us_ += session_.present_ended(now);
 }
 
 // A program busy-polling the display's status (torus_wire waiting for the

@@ -1,5 +1,6 @@
 #include "platform/host/session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -79,6 +80,13 @@ bool Session::write_saved(std::string& error) {
 
 void Session::frame_took(uint64_t us) {
   if (saving()) saved_.frame_time(frame_count_, FrameTime{us, 1});
+}
+
+uint64_t Session::present_ended(uint64_t now_us) {
+  const uint64_t took = std::max<uint64_t>(now_us - last_present_end_us_, 1);
+  last_present_end_us_ = now_us;
+  frame_took(took);
+  return took;
 }
 
 void Session::queue_input(const ScriptEvent& event) {

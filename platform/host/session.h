@@ -67,6 +67,10 @@ class Session {
   // A window saving its session: the real time the frame about to be
   // counted took, which its clock has moved on by (a frame-ms event).
   void frame_took(uint64_t us);
+  // A present ended at now_us of the host's real time: the time since the
+  // last one ended (1 us at least), noted as frame_took and returned for
+  // the host's clock to move on by.
+  uint64_t present_ended(uint64_t now_us);
   bool has_frame_limit() const { return options_.frames.has_value(); }
 
   uint64_t frames() const { return frame_count_; }
@@ -86,6 +90,7 @@ class Session {
   pc::PC* pc_ = nullptr;
   size_t next_ = 0;
   uint64_t frame_count_ = 0;
+  uint64_t last_present_end_us_ = 0;
   std::optional<std::chrono::steady_clock::time_point> first_frame_, last_frame_;
   bool out_dir_ready_ = false;
   pc::Screen screen_;
