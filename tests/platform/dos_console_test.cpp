@@ -15,6 +15,15 @@ pc::Regs with_dl(uint16_t ax, uint8_t dl) {
   return r;
 }
 
+// DOS 25h: vector 23h (the Ctrl-C handler) to segment:offset.
+void point_vector_23h_at(Rig& rig, uint16_t segment, uint16_t offset) {
+  pc::Regs set;
+  set.ax = 0x2523;
+  set.ds = segment;
+  set.dx = offset;
+  rig.call(0x21, set);
+}
+
 TEST(DosConsole, OutputReachesTheTerminalAndTheScreen) {
   Rig rig;
   rig.call(0x21, with_dl(0x0200, 'H'));
@@ -72,11 +81,7 @@ TEST(DosConsole, ReadWithEchoAndCtrlCTerminates) {
 
 TEST(DosConsole, CtrlCWithTheVectorTakenOverReadsOn) {
   Rig rig;
-  pc::Regs set;
-  set.ax = 0x2523;
-  set.ds = 0x1000;
-  set.dx = 0x0040;
-  rig.call(0x21, set);
+  point_vector_23h_at(rig, 0x1000, 0x0040);
   rig.type_when_waiting({{0x2E, 0x03}, {0x1E, 'a'}});
   EXPECT_EQ(rig.call_ax(0x21, 0x0800).al(), 'a');
   EXPECT_EQ(rig.host.console, "^C\r\n");
@@ -89,11 +94,7 @@ TEST(DosConsole, CtrlCRunsTheCodeVector23hPointsAt) {
   Rig rig;
   int calls = 0;
   rig.machine().place_code(0x1000, 0x0040, [&calls](pc::Regs&) { ++calls; });
-  pc::Regs set;
-  set.ax = 0x2523;
-  set.ds = 0x1000;
-  set.dx = 0x0040;
-  rig.call(0x21, set);
+  point_vector_23h_at(rig, 0x1000, 0x0040);
   rig.type_when_waiting({{0x2E, 0x03}, {0x1E, 'a'}});
   EXPECT_EQ(rig.call_ax(0x21, 0x0800).al(), 'a');
   EXPECT_EQ(calls, 1);
