@@ -24,7 +24,10 @@ DisplayTiming display_timing(uint64_t now_us) {
 
 // The smallest t with t * kRefreshHz >= the edge's scaled position.
 uint64_t next_retrace_edge_us(uint64_t now_us) {
-  const DisplayTiming t = display_timing(now_us);
+  return next_retrace_edge_us(display_timing(now_us));
+}
+
+uint64_t next_retrace_edge_us(const DisplayTiming& t) {
   const uint64_t edge = t.period * kMicro + (t.vertical_retrace ? kRetraceActiveUs * kRefreshHz : kMicro);
   return (edge + kRefreshHz - 1) / kRefreshHz;
 }
@@ -63,7 +66,7 @@ uint8_t VgaStatus::read_input_status_1() {
   // A late retrace shown after it ended goes low at the next read; otherwise
   // the bit follows the signal until its next edge. Told after the frame,
   // which a host may not hold back.
-  if (retrace == t.vertical_retrace) host.steady_until_us(next_retrace_edge_us(now_us));
+  if (retrace == t.vertical_retrace) host.steady_until_us(next_retrace_edge_us(t));
   return value;
 }
 

@@ -44,6 +44,8 @@ DisplayTiming display_timing(uint64_t now_us);
 // The first time after now_us at which the vertical retrace signal changes:
 // the end of the retrace now_us is in, or else the start of the next one.
 uint64_t next_retrace_edge_us(uint64_t now_us);
+// The same, from the timing already found for that moment.
+uint64_t next_retrace_edge_us(const DisplayTiming& t);
 
 class VgaStatus {
  public:
