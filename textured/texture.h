@@ -16,6 +16,7 @@ namespace torus {
 struct ShadeTable {
   Address address = 0;
   std::array<uint8_t*, kShadeRows> rows{};
+  const uint8_t* block = nullptr;  // packed_shade_rows(rows)
 };
 
 // The message a viewer shows when the file cannot be opened.

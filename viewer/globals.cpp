@@ -29,6 +29,7 @@ void create_globals(bool textured) {
   for (int32_t s = 0; s < kShadeRows; ++s) {
     g.shade_table.rows[static_cast<size_t>(s)] = rt_host_bytes(row_address(g, s), kColours);
   }
+  g.shade_table.block = packed_shade_rows(g.shade_table.rows.data());
 }
 
 }  // namespace torus

@@ -24,7 +24,8 @@ struct Globals {
 
   // What the fillers draw into and read from.
   Canvas canvas() const {
-    return Canvas{render_buffer, texture, texture != nullptr ? shade_table.rows.data() : nullptr, &stack_storage()};
+    if (texture == nullptr) return Canvas{render_buffer, nullptr, nullptr, &stack_storage()};
+    return Canvas{render_buffer, texture, shade_table.rows.data(), &stack_storage(), shade_table.block};
   }
 };
 

@@ -25,7 +25,9 @@ struct TexturedArrays {
   ShadeTable shade_table;
 
   // What the fillers draw into and read from, their storage on the stack.
-  Canvas canvas() const { return Canvas{render_buffer, texture, shade_table.rows.data(), &stack_storage()}; }
+  Canvas canvas() const {
+    return Canvas{render_buffer, texture, shade_table.rows.data(), &stack_storage(), shade_table.block};
+  }
 };
 
 // Named as the viewer names its own (viewer/globals.h).
@@ -47,6 +49,7 @@ inline void create_textured_arrays() {
     const Address row = rt_load_ref(a.shade_table.address + 4u * static_cast<uint32_t>(s));
     a.shade_table.rows[static_cast<size_t>(s)] = rt_host_bytes(row, kColours);
   }
+  a.shade_table.block = packed_shade_rows(a.shade_table.rows.data());
 }
 
 // The body as a textured program's main block: the arrays first. They stay

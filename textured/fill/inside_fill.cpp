@@ -49,13 +49,21 @@ struct ShadedSpans {
   // and v under the one shade row of shades[0] (kOneShade, whose shade
   // slot then holds that row unchanged).
   // Long spans go to the wide path where it runs (wide_spans.h).
+  // Long spans with the shade rows as one block find a pixel's row by a
+  // shift; in short ones the load is cheaper than the shift.
   template <SpanKind K>
-  void draw(const uint8_t* texture, const uint8_t* const* rows, const Polygon& p) const {
+  void draw(const Canvas& canvas, const Polygon& p) const {
+    const uint8_t* const texture = canvas.texture;
+    const uint8_t* const* const rows = canvas.shade_rows;
+    const uint8_t* const block = canvas.shade_block;
     const int32_t wide = span_path() == SpanPath::kWide ? kWidePixels : kPictureSize + 1;
     for (int k = 0; k < count; ++k) {
       const ShadedSpan& span = spans[static_cast<size_t>(k)];
       if constexpr (K == SpanKind::kShaded) {
-        if (span.count >= wide)
+        if (span.count >= wide && block != nullptr)
+          wide_block_shade_span(span.dst, span.count, span.shade, span.shade_step, span.uv, span.uv_step, texture,
+                                block);
+        else if (span.count >= wide)
           wide_shade_span(span.dst, span.count, span.shade, span.shade_step, span.uv, span.uv_step, texture, rows);
         else
           shade_span(span.dst, span.count, span.shade, span.shade_step, span.uv, span.uv_step, texture, rows);
@@ -128,7 +136,7 @@ void draw_inside(const Canvas& canvas, const Polygon& p, const InsidePolygon<NC,
     auto band = [&](int32_t from, int32_t to, Edge& first, Edge& second)
                     __attribute__((always_inline)) { shaded_band(from, to, first, second, picture, spans); };
     walk_inside_polygon<NC, N>(polygon, walked, pair, band);
-    spans.draw<K>(canvas.texture, canvas.shade_rows, p);
+    spans.draw<K>(canvas, p);
   }
 }
 

@@ -95,6 +95,22 @@ inline int32_t packed_v(uint64_t uv) {
   }
 }
 
+// shade_span with the shade rows as one block (Canvas::shade_block): a
+// pixel's row found by a shift in place of a load.
+[[gnu::always_inline]] inline void block_shade_span(uint8_t* dst, int64_t count, uint32_t shade, uint32_t shade_step,
+                                                    uint64_t uv, uint64_t uv_step, const uint8_t* texture,
+                                                    const uint8_t* block) {
+  uint8_t* const end = dst + count;
+#pragma GCC unroll 1
+  for (; dst != end; ++dst) {
+    const uint32_t texel =
+        texture[kRowOffsets[uv >> (32 + kFixedShift)] + (static_cast<uint32_t>(uv) >> kFixedShift)];
+    *dst = block[((shade >> kFixedShift) << 8) + texel];
+    shade += shade_step;
+    uv += uv_step;
+  }
+}
+
 [[gnu::always_inline]] inline void draw_shaded_span_inside(uint8_t* dst, int64_t count, const SpanStart& s,
                                                            const uint8_t* texture, const uint8_t* const* rows) {
   shade_span(dst, count, static_cast<uint32_t>(s.shade), static_cast<uint32_t>(s.shade_step), pack_uv(s.u, s.v),

@@ -39,27 +39,55 @@ TORUS_WIDE __m256i texel_indices(__m256i u, __m256i v) {
                           _mm256_srli_epi32(u, kFixedShift));
 }
 
-// One pass: 8 pixels from dst, their texel indices and shade rows given.
-template <bool kShaded>
+// How a pass finds each pixel's shade row: through the row pointers, by
+// its offset in the one block of rows, or one row for the whole span.
+enum class RowsBy { kPointers, kBlock, kOneRow };
+
+// One pass: 8 pixels from dst, their texel indices and shades given.
+template <RowsBy kBy>
 TORUS_WIDE void draw_pass(uint8_t* dst, __m256i texel_index, __m256i shade, const uint8_t* texture,
                           const uint8_t* const* rows, const uint8_t* shade_row) {
   alignas(32) uint32_t texel_at[8];
   alignas(32) uint32_t row_at[8];
   _mm256_store_si256(reinterpret_cast<__m256i*>(texel_at), texel_index);
-  if constexpr (kShaded) _mm256_store_si256(reinterpret_cast<__m256i*>(row_at), _mm256_srli_epi32(shade, kFixedShift));
+  if constexpr (kBy == RowsBy::kPointers)
+    _mm256_store_si256(reinterpret_cast<__m256i*>(row_at), _mm256_srli_epi32(shade, kFixedShift));
+  if constexpr (kBy == RowsBy::kBlock) {
+    // Each lane's texel index and row offset side by side in 64 bits, read
+    // out of the registers a pair at a time: fewer operations a pixel than
+    // storing and loading them back.
+    const __m256i row = _mm256_slli_epi32(_mm256_srli_epi32(shade, kFixedShift), 8);
+    const __m256i low = _mm256_unpacklo_epi32(texel_index, row);   // lanes 0, 1, 4, 5
+    const __m256i high = _mm256_unpackhi_epi32(texel_index, row);  // lanes 2, 3, 6, 7
+    const __m128i quarters[4] = {_mm256_castsi256_si128(low), _mm256_castsi256_si128(high),
+                                 _mm256_extracti128_si256(low, 1), _mm256_extracti128_si256(high, 1)};
+    const auto put = [&](int i, uint64_t pair) __attribute__((always_inline)) {
+      dst[i] = shade_row[(pair >> 32) + texture[static_cast<uint32_t>(pair)]];
+    };
+#pragma GCC unroll 4
+    for (int q = 0; q < 4; ++q) {
+      put(2 * q, static_cast<uint64_t>(_mm_cvtsi128_si64(quarters[q])));
+      put(2 * q + 1, static_cast<uint64_t>(_mm_extract_epi64(quarters[q], 1)));
+    }
+    return;
+  }
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) {
     const uint8_t texel = texture[texel_at[i]];
-    dst[i] = kShaded ? rows[row_at[i]][texel] : shade_row[texel];
+    if constexpr (kBy == RowsBy::kPointers) dst[i] = rows[row_at[i]][texel];
+    if constexpr (kBy == RowsBy::kBlock) dst[i] = shade_row[row_at[i] + texel];
+    if constexpr (kBy == RowsBy::kOneRow) dst[i] = shade_row[texel];
   }
 }
 
 // count >= 8 pixels of a span inside the tables: whole passes, then one
-// that ends at the span's end.
-template <bool kShaded>
+// that ends at the span's end. shade_row: the block (kBlock) or the row
+// (kOneRow).
+template <RowsBy kBy>
 TORUS_WIDE void wide_span(uint8_t* dst, int64_t count, uint32_t shade, uint32_t shade_step, uint64_t uv,
                           uint64_t uv_step, const uint8_t* texture, const uint8_t* const* rows,
                           const uint8_t* shade_row) {
+  constexpr bool kShaded = kBy != RowsBy::kOneRow;
   const auto u_of = [](uint64_t packed) { return static_cast<uint32_t>(packed); };
   const auto v_of = [](uint64_t packed) { return static_cast<uint32_t>(packed >> 32); };
   // Inside the tables u and v lie in [0, 2^31) at every pixel, so stepping
@@ -68,7 +96,7 @@ TORUS_WIDE void wide_span(uint8_t* dst, int64_t count, uint32_t shade, uint32_t 
   WideValue u(u_of(uv), u_step), v(v_of(uv), v_step), s(shade, shade_step);
   int64_t done = 0;
   for (; done + 8 <= count; done += 8) {
-    draw_pass<kShaded>(dst + done, texel_indices(u.at, v.at), s.at, texture, rows, shade_row);
+    draw_pass<kBy>(dst + done, texel_indices(u.at, v.at), s.at, texture, rows, shade_row);
     u.next();
     v.next();
     if constexpr (kShaded) s.next();
@@ -77,7 +105,7 @@ TORUS_WIDE void wide_span(uint8_t* dst, int64_t count, uint32_t shade, uint32_t 
   const auto last = static_cast<uint32_t>(count - 8);
   const WideValue lu(u_of(uv) + last * u_step, u_step), lv(v_of(uv) + last * v_step, v_step),
       ls(shade + last * shade_step, shade_step);
-  draw_pass<kShaded>(dst + last, texel_indices(lu.at, lv.at), ls.at, texture, rows, shade_row);
+  draw_pass<kBy>(dst + last, texel_indices(lu.at, lv.at), ls.at, texture, rows, shade_row);
 }
 
 #undef TORUS_WIDE
@@ -85,12 +113,18 @@ TORUS_WIDE void wide_span(uint8_t* dst, int64_t count, uint32_t shade, uint32_t 
 [[gnu::target("avx2")]] void avx2_shade_span(uint8_t* dst, int64_t count, uint32_t shade, uint32_t shade_step,
                                              uint64_t uv, uint64_t uv_step, const uint8_t* texture,
                                              const uint8_t* const* rows) {
-  wide_span<true>(dst, count, shade, shade_step, uv, uv_step, texture, rows, nullptr);
+  wide_span<RowsBy::kPointers>(dst, count, shade, shade_step, uv, uv_step, texture, rows, nullptr);
+}
+
+[[gnu::target("avx2")]] void avx2_block_shade_span(uint8_t* dst, int64_t count, uint32_t shade, uint32_t shade_step,
+                                                   uint64_t uv, uint64_t uv_step, const uint8_t* texture,
+                                                   const uint8_t* block) {
+  wide_span<RowsBy::kBlock>(dst, count, shade, shade_step, uv, uv_step, texture, nullptr, block);
 }
 
 [[gnu::target("avx2")]] void avx2_one_shade_span(uint8_t* dst, int64_t count, uint64_t uv, uint64_t uv_step,
                                                  const uint8_t* texture, const uint8_t* shade_row) {
-  wide_span<false>(dst, count, 0, 0, uv, uv_step, texture, nullptr, shade_row);
+  wide_span<RowsBy::kOneRow>(dst, count, 0, 0, uv, uv_step, texture, nullptr, shade_row);
 }
 
 #endif  // __x86_64__
@@ -127,6 +161,15 @@ void wide_shade_span(uint8_t* dst, int64_t count, uint32_t shade, uint32_t shade
   avx2_shade_span(dst, count, shade, shade_step, uv, uv_step, texture, rows);
 #else
   spans::shade_span(dst, count, shade, shade_step, uv, uv_step, texture, rows);
+#endif
+}
+
+void wide_block_shade_span(uint8_t* dst, int64_t count, uint32_t shade, uint32_t shade_step, uint64_t uv,
+                           uint64_t uv_step, const uint8_t* texture, const uint8_t* block) {
+#if defined(__x86_64__)
+  avx2_block_shade_span(dst, count, shade, shade_step, uv, uv_step, texture, block);
+#else
+  spans::block_shade_span(dst, count, shade, shade_step, uv, uv_step, texture, block);
 #endif
 }
 

@@ -1,4 +1,5 @@
-// Fast path of shade_span and one_shade_span (spans.h) for long spans; the
+// Fast path of shade_span, block_shade_span and one_shade_span (spans.h)
+// for long spans; the
 // reference is theirs, the pixel rule of reference_fill.cpp. Which path
 // draws is chosen at run time by what the processor offers:
 //
@@ -26,10 +27,12 @@ void set_span_path(SpanPath path);
 
 constexpr int64_t kWidePixels = 16;
 
-// shade_span and one_shade_span of count >= 8 pixels on the kWide path
-// (only where it runs).
+// shade_span, block_shade_span and one_shade_span of count >= 8 pixels
+// on the kWide path (only where it runs).
 void wide_shade_span(uint8_t* dst, int64_t count, uint32_t shade, uint32_t shade_step, uint64_t uv, uint64_t uv_step,
                      const uint8_t* texture, const uint8_t* const* rows);
+void wide_block_shade_span(uint8_t* dst, int64_t count, uint32_t shade, uint32_t shade_step, uint64_t uv,
+                           uint64_t uv_step, const uint8_t* texture, const uint8_t* block);
 void wide_one_shade_span(uint8_t* dst, int64_t count, uint64_t uv, uint64_t uv_step, const uint8_t* texture,
                          const uint8_t* shade_row);
 

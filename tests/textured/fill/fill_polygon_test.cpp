@@ -392,9 +392,12 @@ Polygon as_polygon(const RandomPolygon& p) {
 }
 
 // Draws count polygons from make(rng) over shadow marks, each with the
-// filler and the reference filler, and compares the pictures after each.
-void expect_reference_pixels(int count, uint32_t seed, MakePolygon make) {
+// filler and the reference filler, and compares the pictures after each;
+// rows_apart: with the shade rows apart, not one block.
+void expect_reference_pixels(int count, uint32_t seed, MakePolygon make, bool rows_apart = false) {
   reset_pictures();
+  pictures().place_shade_rows(rows_apart);
+  ASSERT_EQ(canvas().shade_block == nullptr, rows_apart);
   fill_pattern_texture();
   fill_shade_table(pattern_shade);
   for (int y = 0; y < kPictureSize; y += 5) std::fill_n(pictures().render_buffer + y * kPictureSize + y / 3, 70, 255);
@@ -510,7 +513,8 @@ TEST(FillPolygon, PolygonsInsideThePictureDrawTheReferencePixels) {
 
 // Each span path that runs here (wide_spans.h) against the reference:
 // inside polygons of every width, whose spans pass 8 pixels at a time with
-// or without a shorter last pass, clipped ones, and the finest mesh's.
+// or without a shorter last pass, clipped ones, and the finest mesh's; with
+// the shade rows as one block (a row found by a shift) and apart.
 TEST(FillPolygon, EverySpanPathDrawsTheReferencePixels) {
   const SpanPath chosen = span_path();
   struct Spread {
@@ -522,11 +526,28 @@ TEST(FillPolygon, EverySpanPathDrawsTheReferencePixels) {
     if (!span_path_runs(path)) continue;
     set_span_path(path);
     SCOPED_TRACE(path == SpanPath::kWide ? "wide path" : "scalar path");
-    for (const Spread& spread : {Spread{polygon_inside, 800, 99}, Spread{any_polygon, 500, 5},
-                                 Spread{small_polygon, 1000, 6}})
-      expect_reference_pixels(spread.count, spread.seed, spread.make);
+    for (const bool apart : {false, true}) {
+      SCOPED_TRACE(apart ? "rows apart" : "rows in one block");
+      for (const Spread& spread : {Spread{polygon_inside, 800, 99}, Spread{any_polygon, 500, 5},
+                                   Spread{small_polygon, 1000, 6}})
+        expect_reference_pixels(spread.count, spread.seed, spread.make, apart);
+    }
   }
   set_span_path(chosen);
+}
+
+// The block is taken only when every row follows the one before it.
+TEST(FillPolygon, ShadeRowsAreOneBlockOnlyWhenEachFollowsTheLast) {
+  std::vector<uint8_t> bytes(kShadeRows * kColours + kColours);
+  std::array<const uint8_t*, kShadeRows> rows{};
+  for (int s = 0; s < kShadeRows; ++s) rows[static_cast<size_t>(s)] = bytes.data() + s * kColours;
+  EXPECT_EQ(packed_shade_rows(rows.data()), bytes.data());
+  EXPECT_EQ(packed_shade_rows(nullptr), nullptr);
+  for (const int moved : {1, 95, kShadeRows - 1}) {
+    auto shifted = rows;
+    shifted[static_cast<size_t>(moved)] += kColours;
+    EXPECT_EQ(packed_shade_rows(shifted.data()), nullptr) << "row " << moved;
+  }
 }
 
 }  // namespace
@@ -673,7 +694,10 @@ TEST(ReferenceFill, DrawsTheLiteralAlgorithm) {
   fill_shade_table(pattern_shade);
   LiteralPicture literal;
   literal.texture.assign(pictures().texture, pictures().texture + kTextureBytes);
-  for (int s = 0; s < kShadeRows; ++s) literal.shade.push_back(pictures().shade[static_cast<size_t>(s)]);
+  for (int s = 0; s < kShadeRows; ++s) {
+    const uint8_t* row = pictures().shade[static_cast<size_t>(s)];
+    literal.shade.emplace_back(row, row + kColours);
+  }
   const auto draw_both = [&](const Polygon& p, const TexCoordList* t, int i) {
     reference_fill(canvas(), p);
     literal_fill(literal, static_cast<int32_t>(p.x_offset), static_cast<int32_t>(p.y_offset), p.points, p.shades, t);

@@ -48,20 +48,29 @@ class RecordingStorage final : public FillStorage {
   int64_t saved_ = 0;
 };
 
-// The buffers, laid out as a textured program's arrays (the shade table's
-// rows each a block of their own).
+// The buffers, laid out as a textured program's arrays: the shade table's
+// rows one after another, or apart (place_shade_rows), where the fillers
+// cannot take them as one block.
 struct PlainPictures {
+  static constexpr int32_t kApartPitch = kColours + 24;
+
   std::vector<uint8_t> picture = std::vector<uint8_t>(kPictureSize * kPictureSize, 0);
   std::vector<uint8_t> texels = std::vector<uint8_t>(kTextureBytes, 0);
-  std::vector<std::vector<uint8_t>> shade = std::vector<std::vector<uint8_t>>(kShadeRows, std::vector<uint8_t>(kColours, 0));
+  std::vector<uint8_t> shade_bytes = std::vector<uint8_t>(kShadeRows * kApartPitch, 0);
+  std::array<uint8_t*, kShadeRows> shade{};  // row s
   std::array<const uint8_t*, kShadeRows> rows{};
   RecordingStorage storage;
 
   uint8_t* render_buffer = picture.data();
   uint8_t* texture = texels.data();
 
-  PlainPictures() {
-    for (int s = 0; s < kShadeRows; ++s) rows[static_cast<size_t>(s)] = shade[static_cast<size_t>(s)].data();
+  PlainPictures() { place_shade_rows(false); }
+  // Moves the rows (their contents are not kept).
+  void place_shade_rows(bool apart) {
+    for (int s = 0; s < kShadeRows; ++s) {
+      shade[static_cast<size_t>(s)] = shade_bytes.data() + s * (apart ? kApartPitch : kColours);
+      rows[static_cast<size_t>(s)] = shade[static_cast<size_t>(s)];
+    }
   }
   PlainPictures(const PlainPictures&) = delete;
   PlainPictures& operator=(const PlainPictures&) = delete;
@@ -76,13 +85,14 @@ inline void reset_pictures() {
   PlainPictures& p = pictures();
   std::fill(p.picture.begin(), p.picture.end(), uint8_t{0});
   std::fill(p.texels.begin(), p.texels.end(), uint8_t{0});
-  for (std::vector<uint8_t>& row : p.shade) std::fill(row.begin(), row.end(), uint8_t{0});
+  p.place_shade_rows(false);
+  std::fill(p.shade_bytes.begin(), p.shade_bytes.end(), uint8_t{0});
   p.storage = RecordingStorage{};
 }
 
 inline Canvas canvas() {
   PlainPictures& p = pictures();
-  return Canvas{p.render_buffer, p.texture, p.rows.data(), &p.storage};
+  return Canvas{p.render_buffer, p.texture, p.rows.data(), &p.storage, packed_shade_rows(p.rows.data())};
 }
 
 // The textured filler's call on the buffers.
