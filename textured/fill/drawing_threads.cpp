@@ -20,8 +20,8 @@
 namespace torus {
 namespace {
 
-// The default count: the processors this process may use, up to
-// kMaxDrawingThreads, and one on a machine of two or fewer. Whether a frame
+// The default count: two threads where this process may use three
+// processors or more, one on a machine of two or fewer. Whether a frame
 // is shared at all is chosen by its work (polygon_batch.cpp): the default
 // views draw on one thread. Measured with torus_bench, one sitting, medians
 // of three, on a 15-core machine shared with other work (load 2.5 to 6):
@@ -32,8 +32,13 @@ namespace {
 // Four threads take 0.63 times the wall time at 1.3 to 1.4 times the CPU
 // time: the rows found before the pieces are handed out, polygons set up
 // again where they cross a cut, the wake and the helpers' colder caches.
-// On two cores the gain is too uncertain for the CPU time it costs.
+// On two cores the gain is too uncertain for the CPU time it costs. On four
+// (one sitting, interleaved, load 4 to 5), two threads drew it in 0.70 to
+// 0.85 times the wall time at 1.12 to 1.27 times the CPU time, four in
+// 0.67 to 0.88 at 1.38 to 1.43: a third and fourth thread add cuts and
+// wakes for little more wall time, so the default stops at two.
 constexpr int kFewestProcessorsToShare = 3;
+constexpr int kChosenThreads = 2;
 
 // How long the calling thread spins for the last pieces in flight before
 // it sleeps: a few microseconds, about what a piece takes. A helper that
@@ -207,7 +212,7 @@ std::unique_ptr<Helpers> g_helpers;
 
 int chosen_threads() {
   const int here = processors();
-  return here < kFewestProcessorsToShare ? 1 : std::min(here, kDrawingThreadsHere);
+  return here < kFewestProcessorsToShare ? 1 : std::min({here, kChosenThreads, kDrawingThreadsHere});
 }
 
 }  // namespace

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -48,6 +53,20 @@ TEST(DrawingThreads, EveryPieceRunsOnceAndIsSeenAfterTheCall) {
     }
   }
   set_drawing_threads(0);
+}
+
+// Two threads where the process may use three processors or more, one
+// where it may use fewer, whatever the machine has beyond.
+TEST(DrawingThreads, TheDefaultCountIsTwoOnThreeProcessorsOrMore) {
+  if (std::getenv("TORUS_DRAW_THREADS") != nullptr) GTEST_SKIP() << "the count is asked for";
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  cpu_set_t set;
+  ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  const int usable = CPU_COUNT(&set);
+#else
+  const auto usable = static_cast<int>(std::thread::hardware_concurrency());
+#endif
+  EXPECT_EQ(default_drawing_threads(), std::min(usable >= 3 ? 2 : 1, kDrawingThreadsHere));
 }
 
 }  // namespace
