@@ -13,7 +13,9 @@
 
 #include "host_state.h"
 #include "program_fixture.h"
+#include "viewer/faces.h"
 #include "viewer/mesh.h"
+#include "viewer/shadow.h"
 #include "viewer/view.h"
 #include "viewer/viewer.h"
 
@@ -54,8 +56,9 @@ Outcome run_step(const std::function<void(ViewerState&)>& prepare,
               for (int32_t i = 0; i < kGridSize; ++i)
                 for (int32_t j = 0; j < kGridSize; ++j)
                   for (int32_t k = 0; k < 3; ++k) h.s.screen_point.set(i, j, k, 0x5A5A5A5A);
-              prepare(h.s);
               rt_set_error_trap(0);
+              prepare(h.s);
+              rt_take_error();  // what the preparation raised is not the step's
               out.values = step(h.s);
               out.error = rt_take_error();
               out.flags = rt_real_flags();
@@ -120,6 +123,112 @@ TEST(FastPaths, TransformMeshPointsMatchThePlainLoop) {
     });
     EXPECT_EQ(fast, plain) << "view " << n;
     if (n >= 4 && n <= 9) {
+      EXPECT_EQ(plain.error, 9) << "view " << n << " is meant to raise an error";
+    }
+  }
+}
+
+// The vertices the faces of order use, each once, in the order of first use.
+std::vector<size_t> used_vertices(const FaceOrder& order) {
+  std::vector<size_t> used;
+  std::vector<bool> seen(kGridSize * kGridSize);
+  for (int32_t f = 0; f < order.count; ++f) {
+    for (int32_t offset : kCornerCell) {
+      const auto at = static_cast<size_t>(order.cell[static_cast<size_t>(f)] + offset);
+      if (!seen[at]) used.push_back(at);
+      seen[at] = true;
+    }
+  }
+  return used;
+}
+
+// Views for the lighting and shadow steps: a light and an ambient level
+// besides the mesh's view; lights edge-on to the wall and levels the
+// conversion refuses among them.
+struct LitView {
+  View view;
+  Vec3 light;
+  double ambient;
+};
+
+std::vector<LitView> lit_views() {
+  std::vector<LitView> views = {
+      {{13, 13, {0, 0}, 1.0, {0, 0, -200}}, {-0.3, -0.5, -2.5}, 123.0},
+      {{63, 63, {170, 230}, 1.0, {0, 0, -200}}, {0.6, -0.2, -0.7}, 0.0},
+      {{30, 9, {-400, 99}, 2.5, {10, -20, -300}}, {0.0, 0.0, -1.0}, 189.0},
+      {{13, 13, {5, 5}, 1.0, {0, 0, -200}}, {-0.3, -0.5, 0.0}, 123.0},    // light.z 0: the slopes flag
+      {{13, 13, {5, 5}, 1.0, {0, 0, -200}}, {-0.3, -0.5, 1e-12}, 3e9},    // out of range
+      {{13, 13, {5, 5}, 1.0, {0, 0, -200}}, {-0.3, -0.5, -2.5}, kNaN},    // every level refused
+      {{13, 13, {5, 5}, 1.0, {0, 0, -200}, true}, {-0.3, -0.5, -2.5}, 9.0},  // flagged before
+  };
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int32_t> count(3, 63), turn(-3000, 3000);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0), level(0.0, 189.0);
+  for (int k = 0; k < 8; ++k) {
+    views.push_back({{count(random), count(random), {turn(random), turn(random)}, 1.0, {0, 0, -200}},
+                     {unit(random), unit(random), -0.2 + 0.1 * unit(random)},
+                     level(random)});
+  }
+  return views;
+}
+
+void prepare_lit(ViewerState& s, const LitView& v) {
+  prepare_view(s, v.view);
+  transform_mesh(s);
+  s.light = v.light;
+  s.ambient = v.ambient;
+}
+
+TEST(FastPaths, VertexShadesMatchTheConversionsInDrawingOrder) {
+  const auto views = lit_views();
+  for (size_t n = 0; n < views.size(); ++n) {
+    const auto prepare = [&](ViewerState& s) { prepare_lit(s, views[n]); };
+    const auto shades = [](bool plain) {
+      return [plain](ViewerState& s) {
+        VertexPoints points;
+        read_points(s, points);
+        FaceOrder order;
+        faces_to_draw(s, points, order);
+        std::array<int32_t, kGridSize * kGridSize> shade{};
+        (plain ? vertex_shades_plain : vertex_shades)(s, order, shade);
+        std::vector<int32_t> used;
+        for (size_t at : used_vertices(order)) used.push_back(shade[at]);
+        return used;
+      };
+    };
+    const Outcome fast = run_step(prepare, shades(false)), plain = run_step(prepare, shades(true));
+    EXPECT_EQ(fast, plain) << "view " << n;
+    EXPECT_GT(plain.values.size(), 8u) << "view " << n;
+    if (n >= 4 && n <= 6) {
+      EXPECT_EQ(plain.error, 9) << "view " << n << " is meant to raise an error";
+    }
+  }
+}
+
+TEST(FastPaths, ShadowCornersMatchTheConversionsInCastingOrder) {
+  const auto views = lit_views();
+  for (size_t n = 0; n < views.size(); ++n) {
+    const auto prepare = [&](ViewerState& s) { prepare_lit(s, views[n]); };
+    const auto corners = [](bool plain) {
+      return [plain](ViewerState& s) {
+        const double sx = rt_real_div(s.light.x, s.light.z), sy = rt_real_div(s.light.y, s.light.z);
+        VertexPoints points;
+        read_points(s, points);
+        FaceOrder casting;
+        faces_casting_shadow(s, casting);
+        ShadowCorners out{};
+        (plain ? shadow_corners_plain : shadow_corners)(s, points, casting, sx, sy, out);
+        std::vector<int32_t> used;  // each corner as its two 32-bit halves
+        for (size_t at : used_vertices(casting)) {
+          for (int64_t c : out[at])
+            used.insert(used.end(), {static_cast<int32_t>(c), static_cast<int32_t>(c >> 32)});
+        }
+        return used;
+      };
+    };
+    const Outcome fast = run_step(prepare, corners(false)), plain = run_step(prepare, corners(true));
+    EXPECT_EQ(fast, plain) << "view " << n;
+    if (n == 3 || n == 4 || n == 6) {
       EXPECT_EQ(plain.error, 9) << "view " << n << " is meant to raise an error";
     }
   }
