@@ -22,6 +22,10 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <smmintrin.h>
+#endif
+
 #include "platform/bit_cast.h"
 #include "platform/machine.h"
 #include "rtlib/core_internal.h"
@@ -290,6 +294,43 @@ RealFlagsView::~RealFlagsView() {
 
 uint8_t rt_real_flags() {
   return rt_internal::real_exception_flags();
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+namespace {
+// Rounds in[0..n) to even two at a time, as rt_real_to_int's common path
+// does one at a time; false when any lies outside its range (NaN too).
+__attribute__((target("sse4.1"))) bool round_all_to_even(const double* in, int32_t* out, int32_t n) {
+  const __m128d least = _mm_set1_pd(-2147483648.5), bound = _mm_set1_pd(2147483647.5);
+  __m128d inside = _mm_castsi128_pd(_mm_set1_epi32(-1));
+  int32_t k = 0;
+  for (; k + 2 <= n; k += 2) {
+    const __m128d v = _mm_loadu_pd(in + k);
+    inside = _mm_and_pd(inside, _mm_and_pd(_mm_cmpge_pd(v, least), _mm_cmplt_pd(v, bound)));
+    const __m128d rounded = _mm_round_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_cvttpd_epi32(rounded));
+  }
+  bool ok = _mm_movemask_pd(inside) == 3;
+  if (k < n) {
+    const double v = in[k];
+    ok = ok && v >= -2147483648.5 && v < 2147483647.5;
+    const __m128d rounded = _mm_round_sd(_mm_setzero_pd(), _mm_set_sd(v), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    out[k] = _mm_cvttsd_si32(rounded);
+  }
+  return ok;
+}
+}  // namespace
+#endif
+
+bool rt_reals_to_ints(const double* in, int32_t* out, int32_t n) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  constexpr uint8_t kTested = kRealInvalid | kRealZeroDivide | kRealOverflow | kRealUnderflow;
+  if (!rt_detail::round_to_even || (*rt_detail::real_flags & kTested) != 0) return false;
+  return round_all_to_even(in, out, n);
+#else
+  (void)in, (void)out, (void)n;
+  return false;
+#endif
 }
 
 double rt_int_to_real(int32_t value) {

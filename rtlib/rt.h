@@ -190,6 +190,14 @@ inline int32_t rt_real_to_int(double value) {
 #endif
   return rt_detail::real_to_int_checked(value);
 }
+// rt_real_to_int of n reals at once, for loops that convert many: true,
+// with out[k] = rt_real_to_int(in[k]) for every k, when no conversion among
+// them would flag or raise anything (no flag set, every value inside the
+// 32-bit range, a processor with the rounding instruction). Otherwise false,
+// out partly written: the caller then converts one by one, in its own
+// order, as the plain loop it stands for does. It rounds two at a time; the
+// plain loop of rt_real_to_int is its reference.
+bool rt_reals_to_ints(const double* in, int32_t* out, int32_t n);
 double rt_real_div(double a, double b);  // a / b, flagging division by zero and overflow
 double rt_real_mul(double a, double b);
 double rt_real_add(double a, double b);

@@ -17,7 +17,20 @@ void print_material(const ViewerState& s) {
   print_counter(kLightButtonSwitchRow, s.material);
 }
 
-void flat_colours(const ViewerState& s, const FaceOrder& order, FaceColours& out) {
+// The lit materials' levels of the faces of order, in drawing order.
+void face_levels(const ViewerState& s, const FaceOrder& order, std::array<double, kMaxFaces>& level) {
+  const double ambient = s.ambient;
+  const Vec3 light = s.light;
+  for (int32_t f = 0; f < order.count; ++f) {
+    const int32_t face = order.cell[static_cast<size_t>(f)];
+    level[static_cast<size_t>(f)] =
+        material::lit_level(s.material, ambient, light, s.face_normal_view.get(cell_i(face), cell_j(face)));
+  }
+}
+
+}  // namespace
+
+void flat_colours_plain(const ViewerState& s, const FaceOrder& order, FaceColours& out) {
   out.per_corner = false;
   if (!material::is_lit(s.material)) return material::pattern_colours(order, out);
   for (int32_t f = 0; f < order.count; ++f) {
@@ -28,7 +41,16 @@ void flat_colours(const ViewerState& s, const FaceOrder& order, FaceColours& out
   }
 }
 
-}  // namespace
+void flat_colours(const ViewerState& s, const FaceOrder& order, FaceColours& out) {
+  out.per_corner = false;
+  if (!material::is_lit(s.material)) return material::pattern_colours(order, out);
+  std::array<double, kMaxFaces> level;
+  face_levels(s, order, level);
+  std::array<int32_t, kMaxFaces> rounded;
+  if (!rt_reals_to_ints(level.data(), rounded.data(), order.count)) return flat_colours_plain(s, order, out);
+  for (int32_t f = 0; f < order.count; ++f)
+    out.face[static_cast<size_t>(f)] = material::kRampFirst + rounded[static_cast<size_t>(f)];
+}
 
 int32_t round_to_int(double value) {
   if (!(value > -2147483648.5 && value < 2147483647.5)) return value > 0.0 ? INT32_MAX : INT32_MIN;

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "textured/fill/canvas.h"
+#include "variants/coloured_faces.h"
 #include "viewer/vec3.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_state.h"
@@ -43,6 +44,13 @@ void update_view(ViewerState& s);
 // face normal, the pattern otherwise.
 int32_t face_colour(int32_t material, double ambient, const Vec3& light, const Vec3& normal, int32_t i,
                     int32_t j);
+
+// The colours draw_torus fills the faces of order with: every face's level
+// rounded at once (rt_reals_to_ints, the same as round_to_int inside the
+// range) where none is out of range or flagged, else flat_colours_plain,
+// its reference: face_colour face by face, in drawing order.
+void flat_colours(const ViewerState& s, const FaceOrder& order, FaceColours& out);
+void flat_colours_plain(const ViewerState& s, const FaceOrder& order, FaceColours& out);
 
 void draw_torus(ViewerState& s, const Canvas& canvas);
 

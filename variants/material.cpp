@@ -13,15 +13,25 @@ void print_material(const ViewerState& s) {
   print_counter(kSwitchRow, s.material);
 }
 
-// The lit materials per vertex; the pattern per face.
+// The lit materials per vertex, converted a row at a time where nothing in
+// the row would raise an error (rt_reals_to_ints), else one by one in grid
+// order as before; the pattern per face.
 void material_colours(const ViewerState& s, const FaceOrder& order, FaceColours& out) {
   out.per_corner = is_lit(s.material);
   if (!out.per_corner) return pattern_colours(order, out);
+  const int32_t count = s.sections + 1;
+  std::array<double, kGridSize> level;
+  std::array<int32_t, kGridSize> brightness;
   for (int32_t i = 0; i <= s.sectors; ++i) {
     const RowCells normals = s.vertex_normal_view.row(i);
-    for (int32_t j = 0; j <= s.sections; ++j)
-      out.vertex[static_cast<size_t>(cell_at(i, j))] =
-          kRampFirst + rt_real_to_int(lit_level(s.material, s.ambient, s.light, read_vec3(normals[j])));
+    for (int32_t j = 0; j < count; ++j)
+      level[static_cast<size_t>(j)] = lit_level(s.material, s.ambient, s.light, read_vec3(normals[j]));
+    int32_t* row = out.vertex.data() + cell_at(i, 0);
+    if (rt_reals_to_ints(level.data(), brightness.data(), count)) {
+      for (int32_t j = 0; j < count; ++j) row[j] = kRampFirst + brightness[static_cast<size_t>(j)];
+    } else {
+      for (int32_t j = 0; j < count; ++j) row[j] = kRampFirst + rt_real_to_int(level[static_cast<size_t>(j)]);
+    }
   }
 }
 
@@ -48,16 +58,6 @@ void set_material_palette() {
 int32_t next_material(int32_t material) {
   const int32_t next = material + 1;
   return next > 2 ? 0 : next;
-}
-
-double lit_level(int32_t material, double ambient, const Vec3& light, const Vec3& normal) {
-  double d = vec_dot(normal, light);
-  if (d < 0.0) d = 0.0;
-  if (material == 2) {
-    d = d * d;
-    d = d * d;
-  }
-  return ((kBrightestShade - ambient) * d) + ambient;
 }
 
 void pattern_colours(const FaceOrder& order, FaceColours& out) {

@@ -19,6 +19,7 @@
 #include "textured/fill/polygon.h"
 #include "variants/coloured_faces.h"
 #include "viewer/vec3.h"
+#include "viewer/view.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_state.h"
 
@@ -40,7 +41,15 @@ int32_t next_material(int32_t material);
 // The real a lit material rounds to its brightness for a unit view normal:
 // d = normal . light (0 when below 0), raised to the fourth power in
 // material 2, then ((189 - ambient) d) + ambient.
-double lit_level(int32_t material, double ambient, const Vec3& light, const Vec3& normal);
+inline double lit_level(int32_t material, double ambient, const Vec3& light, const Vec3& normal) {
+  double d = vec_dot(normal, light);
+  if (d < 0.0) d = 0.0;
+  if (material == 2) {
+    d = d * d;
+    d = d * d;
+  }
+  return ((kBrightestShade - ambient) * d) + ambient;
+}
 
 // True for the lit materials 1 and 2; every other value is the pattern.
 constexpr bool is_lit(int32_t material) {

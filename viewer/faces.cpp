@@ -6,16 +6,32 @@
 
 namespace torus {
 
-void vertex_shades(const ViewerState& s, const FaceOrder& order, std::array<int32_t, kGridSize * kGridSize>& shade) {
+namespace {
+
+// Every vertex's shade at once, a row at a time: true when no conversion
+// would raise an error, the shades then those of vertex_shades_plain.
+bool convert_all_levels(const std::array<double, kGridSize * kGridSize>& level, int32_t sectors, int32_t sections,
+                        std::array<int32_t, kGridSize * kGridSize>& shade) {
+  for (int32_t i = 0; i <= sectors; ++i) {
+    const auto at = static_cast<size_t>(cell_at(i, 0));
+    if (!rt_reals_to_ints(level.data() + at, shade.data() + at, sections + 1)) return false;
+  }
+  return true;
+}
+
+// The lighting levels of the vertices, read once row by row.
+void vertex_levels(const ViewerState& s, std::array<double, kGridSize * kGridSize>& level) {
   const double ambient = s.ambient;
   const Vec3 light = s.light;
-  // The lighting levels read once row by row; each converted when first used.
-  std::array<double, kGridSize * kGridSize> level;
   for (int32_t i = 0; i <= s.sectors; ++i) {
     const RowCells normals = s.vertex_normal_view.row(i);
     for (int32_t j = 0; j <= s.sections; ++j)
       level[static_cast<size_t>(cell_at(i, j))] = lighting_level(ambient, light, read_vec3(normals[j]));
   }
+}
+
+void shades_in_drawing_order(const std::array<double, kGridSize * kGridSize>& level, const FaceOrder& order,
+                             std::array<int32_t, kGridSize * kGridSize>& shade) {
   std::array<bool, kGridSize * kGridSize> shaded{};
   for (int32_t f = 0; f < order.count; ++f) {
     const int32_t face = order.cell[static_cast<size_t>(f)];
@@ -27,6 +43,21 @@ void vertex_shades(const ViewerState& s, const FaceOrder& order, std::array<int3
       }
     }
   }
+}
+
+}  // namespace
+
+void vertex_shades_plain(const ViewerState& s, const FaceOrder& order,
+                         std::array<int32_t, kGridSize * kGridSize>& shade) {
+  std::array<double, kGridSize * kGridSize> level;
+  vertex_levels(s, level);
+  shades_in_drawing_order(level, order, shade);
+}
+
+void vertex_shades(const ViewerState& s, const FaceOrder& order, std::array<int32_t, kGridSize * kGridSize>& shade) {
+  std::array<double, kGridSize * kGridSize> level;
+  vertex_levels(s, level);
+  if (!convert_all_levels(level, s.sectors, s.sections, shade)) shades_in_drawing_order(level, order, shade);
 }
 
 void grid_texcoords(const ViewerState& s, GridTexcoords& out) {

@@ -13,7 +13,13 @@ namespace torus {
 // Each vertex's shade row by the lighting rule, for the vertices the faces
 // of order use, converted in drawing order: the conversions are those of
 // the first corner that uses the vertex.
+// Where no conversion of the whole grid would raise an error
+// (rt_reals_to_ints, a row at a time) every vertex's shade is set at once,
+// the order then making no difference; else vertex_shades_plain, its
+// reference, converts them one by one.
 void vertex_shades(const ViewerState& s, const FaceOrder& order, std::array<int32_t, kGridSize * kGridSize>& shade);
+void vertex_shades_plain(const ViewerState& s, const FaceOrder& order,
+                         std::array<int32_t, kGridSize * kGridSize>& shade);
 
 // Texture columns of the grid lines i = 0..sectors and rows of j = 0..sections.
 struct GridTexcoords {

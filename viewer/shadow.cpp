@@ -13,6 +13,45 @@ int64_t shadow_coordinate(int32_t coordinate, int32_t depth, double slope) {
   return static_cast<int64_t>(coordinate) - rt_real_to_int(rt_int_to_real(depth) * slope);
 }
 
+void shadow_corners_plain(const ViewerState&, const VertexPoints& points, const FaceOrder& casting, double sx,
+                          double sy, ShadowCorners& out) {
+  std::array<bool, kGridSize * kGridSize> known{};
+  for (int32_t f = 0; f < casting.count; ++f) {
+    const int32_t face = casting.cell[static_cast<size_t>(f)];
+    for (size_t k = 0; k < 4; ++k) {
+      const auto at = static_cast<size_t>(face + kCornerCell[k]);
+      if (!known[at]) {
+        out[at][0] = shadow_coordinate(points.x[at], points.z[at], sx);
+        out[at][1] = shadow_coordinate(points.y[at], points.z[at], sy);
+        known[at] = true;
+      }
+    }
+  }
+}
+
+void shadow_corners(const ViewerState& s, const VertexPoints& points, const FaceOrder& casting, double sx, double sy,
+                    ShadowCorners& out) {
+  // A row's shifts, x and y of vertex j at 2 j and 2 j + 1.
+  std::array<double, 2 * kGridSize> shift;
+  std::array<int32_t, 2 * kGridSize> whole;
+  const int32_t count = s.sections + 1;
+  for (int32_t i = 0; i <= s.sectors; ++i) {
+    const auto first = static_cast<size_t>(cell_at(i, 0));
+    for (int32_t j = 0; j < count; ++j) {
+      const double depth = rt_int_to_real(points.z[first + static_cast<size_t>(j)]);
+      shift[2 * static_cast<size_t>(j)] = depth * sx;
+      shift[2 * static_cast<size_t>(j) + 1] = depth * sy;
+    }
+    if (!rt_reals_to_ints(shift.data(), whole.data(), 2 * count))
+      return shadow_corners_plain(s, points, casting, sx, sy, out);
+    for (int32_t j = 0; j < count; ++j) {
+      const size_t at = first + static_cast<size_t>(j);
+      out[at][0] = static_cast<int64_t>(points.x[at]) - whole[2 * static_cast<size_t>(j)];
+      out[at][1] = static_cast<int64_t>(points.y[at]) - whole[2 * static_cast<size_t>(j) + 1];
+    }
+  }
+}
+
 namespace {
 
 // What the shadow faces' corners are made from: kept from frame to frame
@@ -20,12 +59,10 @@ namespace {
 // lines that other cores hold copies of.
 struct ShadowInputs {
   FaceOrder casting;
-  std::array<std::array<int64_t, 2>, kGridSize * kGridSize> shadow;  // each vertex's shadow
+  ShadowCorners shadow;  // each vertex's shadow
 };
 
-// The faces that cast the shadow and their corners on the wall. The
-// conversions are made once per vertex, in the order of the first corner
-// that uses it.
+// The faces that cast the shadow and their corners on the wall.
 const ShadowInputs& shadow_inputs(const ViewerState& s) {
   static ShadowInputs in;
   // The program's own division: light.z = 0 is flagged for the next checked conversion.
@@ -34,18 +71,7 @@ const ShadowInputs& shadow_inputs(const ViewerState& s) {
   VertexPoints points;
   read_points(s, points);
   faces_casting_shadow(s, in.casting);
-  std::array<bool, kGridSize * kGridSize> known{};
-  for (int32_t f = 0; f < in.casting.count; ++f) {
-    const int32_t face = in.casting.cell[static_cast<size_t>(f)];
-    for (size_t k = 0; k < 4; ++k) {
-      const auto at = static_cast<size_t>(face + kCornerCell[k]);
-      if (!known[at]) {
-        in.shadow[at][0] = shadow_coordinate(points.x[at], points.z[at], sx);
-        in.shadow[at][1] = shadow_coordinate(points.y[at], points.z[at], sy);
-        known[at] = true;
-      }
-    }
-  }
+  shadow_corners(s, points, in.casting, sx, sy, in.shadow);
   return in;
 }
 

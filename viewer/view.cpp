@@ -60,31 +60,82 @@ void apply_mouse(ViewerState& s, int32_t buttons, const MouseMotion& motion) {
   vec_cross(s.axis_x, s.axis_y, s.axis_z);
 }
 
+namespace {
+
+// A row's scaled coordinates, x, y, z of vertex j at 3 j .. 3 j + 2.
+using ScaledRow = std::array<double, 3 * kGridSize>;
+
+void scale_row(const RowCells& vertices, const Axes& a, double zoom, int32_t count, ScaledRow& out) {
+  for (int32_t j = 0; j < count; ++j) {
+    const Vec3 v = read_vec3(vertices[j]);
+    double* o = out.data() + 3 * j;
+    o[0] = zoom * (v.x * a.x.x + v.y * a.y.x + v.z * a.z.x);
+    o[1] = zoom * (v.x * a.x.y + v.y * a.y.y + v.z * a.z.y);
+    o[2] = zoom * (v.x * a.x.z + v.y * a.y.z + v.z * a.z.z);
+  }
+}
+
+// view_coordinate of every coordinate of the row, in (j, k) order.
+void store_row_plain(const RowCells& points, const ScaledRow& scaled, const std::array<int32_t, 3>& offset,
+                     int32_t count) {
+  for (int32_t j = 0; j < count; ++j) {
+    uint8_t* cell = points[j];
+    for (size_t k = 0; k < 3; ++k) {
+      const int32_t c = view_coordinate(offset[k], scaled[3 * static_cast<size_t>(j) + k]);
+      std::memcpy(cell + 4 * k, &c, 4);
+    }
+  }
+}
+
+// store_row_plain's results when none of its conversions or sums would
+// raise an error: the row converted at once, the offsets added with the
+// overflow found from the signs, and stored only then. Otherwise
+// store_row_plain itself, from the row's start.
+void store_row(const RowCells& points, const ScaledRow& scaled, const std::array<int32_t, 3 * kGridSize>& offsets,
+               const std::array<int32_t, 3>& offset, int32_t count) {
+  const int32_t n = 3 * count;
+  std::array<int32_t, 3 * kGridSize> c;
+  if (rt_reals_to_ints(scaled.data(), c.data(), n)) {
+    uint32_t overflow = 0;
+    for (int32_t m = 0; m < n; ++m) {
+      const auto a = static_cast<uint32_t>(offsets[static_cast<size_t>(m)]);
+      const auto b = static_cast<uint32_t>(c[static_cast<size_t>(m)]);
+      const uint32_t sum = a + b;
+      overflow |= (a ^ sum) & (b ^ sum);  // both signs differ from the sum's
+      c[static_cast<size_t>(m)] = static_cast<int32_t>(sum);
+    }
+    if ((overflow >> 31) == 0) {
+      for (int32_t j = 0; j < count; ++j) std::memcpy(points[j], c.data() + 3 * j, 12);
+      return;
+    }
+  }
+  store_row_plain(points, scaled, offset, count);
+}
+
+}  // namespace
+
+void transform_points_plain(ViewerState& s) {
+  const Axes a{s.axis_x, s.axis_y, s.axis_z};
+  ScaledRow scaled;
+  for (int32_t i = 0; i <= s.sectors; ++i) {
+    scale_row(s.vertex.row(i), a, s.zoom, s.sections + 1, scaled);
+    store_row_plain(s.screen_point.row(i), scaled, s.offset, s.sections + 1);
+  }
+}
+
 void transform_mesh(ViewerState& s, bool vertex_normals) {
   const int32_t sectors = s.sectors, sections = s.sections;
   const double zoom = s.zoom;
   const std::array<int32_t, 3> offset = s.offset;
   const Axes a{s.axis_x, s.axis_y, s.axis_z};
+  std::array<int32_t, 3 * kGridSize> offsets;  // offset[k] at 3 j + k
+  for (size_t m = 0; m < offsets.size(); ++m) offsets[m] = offset[m % 3];
   // A row's scaled coordinates first, then its conversions in (j, k) order:
   // the same conversions in the same order as one vertex at a time.
-  std::array<std::array<double, 3>, kGridSize> scaled;
+  ScaledRow scaled;
   for (int32_t i = 0; i <= sectors; ++i) {
-    const RowCells vertices = s.vertex.row(i);
-    for (int32_t j = 0; j <= sections; ++j) {
-      const Vec3 v = read_vec3(vertices[j]);
-      auto& out = scaled[static_cast<size_t>(j)];
-      out[0] = zoom * (v.x * a.x.x + v.y * a.y.x + v.z * a.z.x);
-      out[1] = zoom * (v.x * a.x.y + v.y * a.y.y + v.z * a.z.y);
-      out[2] = zoom * (v.x * a.x.z + v.y * a.y.z + v.z * a.z.z);
-    }
-    const RowCells points = s.screen_point.row(i);
-    for (int32_t j = 0; j <= sections; ++j) {
-      uint8_t* cell = points[j];
-      for (size_t k = 0; k < 3; ++k) {
-        const int32_t c = view_coordinate(offset[k], scaled[static_cast<size_t>(j)][k]);
-        std::memcpy(cell + 4 * k, &c, 4);
-      }
-    }
+    scale_row(s.vertex.row(i), a, zoom, sections + 1, scaled);
+    store_row(s.screen_point.row(i), scaled, offsets, offset, sections + 1);
   }
   normals_to_view(s.face_normal, s.face_normal_view, a, sectors - 1, sections - 1);
   if (!vertex_normals) return;

@@ -32,7 +32,13 @@ void apply_mouse(ViewerState& s, int32_t buttons, const MouseMotion& motion);
 void update_view(ViewerState& s, bool vertex_normals = true);
 // Vertices into screen_point, normals into face_normal_view and (when
 // vertex_normals) vertex_normal_view.
+// The points are converted a row at a time where nothing in the row
+// raises an error (rt_reals_to_ints), else one coordinate at a time:
+// transform_points_plain is the reference of its points.
 void transform_mesh(ViewerState& s, bool vertex_normals = true);
+// Vertices into screen_point, each coordinate converted and offset by
+// view_coordinate in turn.
+void transform_points_plain(ViewerState& s);
 
 // The mouse motion turns the light (view space, not renormalised).
 void steer_light(ViewerState& s);

@@ -113,6 +113,59 @@ TEST_F(RealTest, RealToIntMatchesNearestEvenAcrossTheRange) {
       0);
 }
 
+// The batch conversion against rt_real_to_int one by one: random reals,
+// ties and the range's ends, every length's odd tail, in every host
+// rounding mode. Any value it cannot convert quietly (NaN, infinities, just
+// outside the range, at any place) or a flag already set makes it refuse,
+// raising and flagging nothing itself.
+TEST_F(RealTest, BatchConversionMatchesOneByOneOrRefuses) {
+  std::vector<double> values;
+  uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int k = 0; k < 200; ++k) {
+    const double wide = static_cast<double>(static_cast<int32_t>(next())) + (next() % 8) * 0.125;
+    values.push_back(k % 3 == 0 ? wide : (static_cast<int32_t>(next() % 2001) - 1000) * 0.5);
+  }
+  for (double v : {-2147483648.5, std::nextafter(2147483647.5, 0.0), 2147483646.5, -0.0, 0.5, -0.5, 1e-300})
+    values.push_back(v);
+  const double outside[] = {kNaN, kInf, -kInf, 2147483647.5, std::nextafter(-2147483648.5, -kInf), 1e300};
+  for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    EXPECT_EQ(run([&] {
+                ASSERT_EQ(std::fesetround(mode), 0);
+                for (size_t n : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{8}, size_t{9}, values.size()}) {
+                  std::vector<int32_t> out(n + 1, 77);
+                  ASSERT_EQ(rt_reals_to_ints(values.data(), out.data(), static_cast<int32_t>(n)),
+                            rt_detail::round_to_even)
+                      << n;
+                  if (!rt_detail::round_to_even) continue;
+                  for (size_t k = 0; k < n; ++k)
+                    ASSERT_EQ(out[k], rt_real_to_int(values[k])) << std::setprecision(17) << values[k] << " mode " << mode;
+                  EXPECT_EQ(out[n], 77) << "written past the end, n " << n;
+                }
+                for (double bad : outside) {
+                  for (size_t at : {size_t{0}, size_t{5}, size_t{8}}) {
+                    std::vector<double> row(values.begin(), values.begin() + 9);
+                    row[at] = bad;
+                    std::vector<int32_t> out(9);
+                    EXPECT_FALSE(rt_reals_to_ints(row.data(), out.data(), 9)) << bad << " at " << at;
+                  }
+                }
+                EXPECT_EQ(rt_real_flags(), 0);
+                EXPECT_EQ(rt_take_error(), 0);
+                std::fesetround(FE_TONEAREST);
+              }),
+              0);
+  }
+  // A flag already set: every conversion must take the checked path.
+  EXPECT_EQ(run([&] {
+              rt_real_div(1.0, 0.0);
+              std::vector<int32_t> out(values.size());
+              EXPECT_FALSE(rt_reals_to_ints(values.data(), out.data(), static_cast<int32_t>(values.size())));
+              EXPECT_EQ(rt_real_flags(), kRealZeroDivide);
+            }),
+            0);
+}
+
 TEST_F(RealTest, RealToIntOutsideTheRangeRaisesFixOverflow) {
   EXPECT_EQ(run_any([] { rt_real_to_int(1e10); }), 9);
   EXPECT_EQ(host_.console, report(9, ": FIX OVERFLOW"));
