@@ -28,12 +28,6 @@ void face_levels(const ViewerState& s, const FaceOrder& order, std::array<double
   }
 }
 
-// The ramp's colour at a rounded level: a 32-bit sum, wrapping where a level
-// saturated at the end of the range.
-int32_t ramp_colour(int32_t level) {
-  return static_cast<int32_t>(static_cast<uint32_t>(material::kRampFirst) + static_cast<uint32_t>(level));
-}
-
 }  // namespace
 
 void flat_colours_plain(const ViewerState& s, const FaceOrder& order, FaceColours& out) {
@@ -55,7 +49,7 @@ void flat_colours(const ViewerState& s, const FaceOrder& order, FaceColours& out
   std::array<int32_t, kMaxFaces> rounded;
   if (!rt_reals_to_ints(level.data(), rounded.data(), order.count)) return flat_colours_plain(s, order, out);
   for (int32_t f = 0; f < order.count; ++f)
-    out.face[static_cast<size_t>(f)] = ramp_colour(rounded[static_cast<size_t>(f)]);
+    out.face[static_cast<size_t>(f)] = material::ramp_colour(rounded[static_cast<size_t>(f)]);
 }
 
 int32_t round_to_int(double value) {
@@ -77,7 +71,7 @@ void update_view(ViewerState& s) {
 int32_t face_colour(int32_t material, double ambient, const Vec3& light, const Vec3& normal, int32_t i,
                     int32_t j) {
   if (!material::is_lit(material)) return material::pattern_colour(i, j);
-  return ramp_colour(round_to_int(material::lit_level(material, ambient, light, normal)));
+  return material::ramp_colour(round_to_int(material::lit_level(material, ambient, light, normal)));
 }
 
 void draw_torus(ViewerState& s, const Canvas& canvas) {

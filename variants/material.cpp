@@ -28,9 +28,9 @@ void material_colours(const ViewerState& s, const FaceOrder& order, FaceColours&
       level[static_cast<size_t>(j)] = lit_level(s.material, s.ambient, s.light, read_vec3(normals[j]));
     int32_t* row = out.vertex.data() + cell_at(i, 0);
     if (rt_reals_to_ints(level.data(), brightness.data(), count)) {
-      for (int32_t j = 0; j < count; ++j) row[j] = kRampFirst + brightness[static_cast<size_t>(j)];
+      for (int32_t j = 0; j < count; ++j) row[j] = ramp_colour(brightness[static_cast<size_t>(j)]);
     } else {
-      for (int32_t j = 0; j < count; ++j) row[j] = kRampFirst + rt_real_to_int(level[static_cast<size_t>(j)]);
+      for (int32_t j = 0; j < count; ++j) row[j] = ramp_colour(rt_real_to_int(level[static_cast<size_t>(j)]));
     }
   }
 }

@@ -27,6 +27,12 @@ namespace torus::material {
 
 constexpr int32_t kKeyM = 77, kKeyLowerM = 109;
 constexpr int32_t kRampFirst = 64;  // palette entry of brightness 0
+
+// The ramp's entry at a rounded brightness: a 32-bit sum, wrapping where
+// the rounding saturated at the end of the range.
+constexpr int32_t ramp_colour(int32_t brightness) {
+  return static_cast<int32_t>(static_cast<uint32_t>(kRampFirst) + static_cast<uint32_t>(brightness));
+}
 constexpr int32_t kStartMaterial = 2;
 
 // A palette index per polygon corner: the colour filler's corner values.
