@@ -576,10 +576,11 @@ TEST_F(VideoTest, ClearScreenInVesaModes) {
 // Pictures stored a bank at a time give what their single pixels would, in
 // every mode the library copies to: random rectangles, clipped ones and
 // absurd ones (sizes and places far outside the screen, source rows before
-// the picture or running backwards).
+// the picture, running backwards, or past the end of memory).
 TEST_F(VideoTest, PicturesStoreWhatTheirPixelsWould) {
   struct Rect {
     int32_t rows, columns, y, x, source_row_length;
+    int64_t source_from_end = 0;  // when not 0: the source this far below the end of memory
   };
   std::vector<Rect> rects = {
       {480, 480, 0, 160, 480},                     // the viewers' picture
@@ -590,6 +591,8 @@ TEST_F(VideoTest, PicturesStoreWhatTheirPixelsWould) {
       {5, 9, 300, 7, -9},                          // source rows running backwards
       {1, 1, 599, 799, 1},                         // the last pixel of the largest mode
       {0, 10, 0, 0, 10},       {10, -1, 0, 0, 10},  // empty
+      {20, 600, 100, 20, 600, 5000},               // later rows past the end of memory
+      {3, 40, 200, 30, INT32_MAX, 100},            // later rows past 4 GB
   };
   std::mt19937 random(1234);
   const auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
@@ -602,8 +605,9 @@ TEST_F(VideoTest, PicturesStoreWhatTheirPixelsWould) {
       uint8_t* bytes = memory().span(block, kSourceBytes);
       ASSERT_NE(bytes, nullptr);
       for (int32_t k = 0; k < kSourceBytes; ++k) bytes[k] = pattern(k / 997, k % 997);
-      const Address source = block + (1 << 20);
       for (const Rect& r : rects) {
+        const Address source =
+            r.source_from_end == 0 ? block + (1 << 20) : static_cast<Address>(memory().size() - r.source_from_end);
         const Drawn fast = drawn_by(mode, [&] { rt_put_image(source, r.rows, r.columns, r.y, r.x, r.source_row_length); });
         const Drawn slow =
             drawn_by(mode, [&] { put_image_by_pixels(source, r.rows, r.columns, r.y, r.x, r.source_row_length); });
