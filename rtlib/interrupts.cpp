@@ -57,35 +57,47 @@ uint32_t call_record() {
   return pc::linear(kDataSegment, kRealModeCallOffset);
 }
 
+constexpr uint32_t kCallRecordBytes = 50;
+
+void put16(uint8_t* at, uint16_t v) {
+  at[0] = static_cast<uint8_t>(v);
+  at[1] = static_cast<uint8_t>(v >> 8);
+}
+
+uint16_t get16(const uint8_t* at) {
+  return static_cast<uint16_t>(at[0] | (at[1] << 8));
+}
+
+// The record is built whole, high halves and unused fields zero, and stored
+// in one block: the bytes a store per field would leave.
 void write_call_record(const pc::Regs& r) {
-  pc::Memory& mem = machine().memory();
-  const uint32_t rec = call_record();
-  for (uint32_t i = 0; i < 50; i += 2) mem.write16(rec + i, 0);
-  mem.write32(rec + 0x00, r.di);
-  mem.write32(rec + 0x04, r.si);
-  mem.write32(rec + 0x08, r.bp);
-  mem.write32(rec + 0x10, r.bx);
-  mem.write32(rec + 0x14, r.dx);
-  mem.write32(rec + 0x18, r.cx);
-  mem.write32(rec + 0x1C, r.ax);
-  mem.write16(rec + 0x20, r.flags);
-  mem.write16(rec + 0x22, r.es);
-  mem.write16(rec + 0x24, r.ds);
+  uint8_t rec[kCallRecordBytes] = {};
+  put16(rec + 0x00, r.di);
+  put16(rec + 0x04, r.si);
+  put16(rec + 0x08, r.bp);
+  put16(rec + 0x10, r.bx);
+  put16(rec + 0x14, r.dx);
+  put16(rec + 0x18, r.cx);
+  put16(rec + 0x1C, r.ax);
+  put16(rec + 0x20, r.flags);
+  put16(rec + 0x22, r.es);
+  put16(rec + 0x24, r.ds);
+  machine().memory().write_block(call_record(), rec, kCallRecordBytes);
 }
 
 void read_call_record(pc::Regs& r) {
-  const pc::Memory& mem = machine().memory();
-  const uint32_t rec = call_record();
-  r.di = mem.read16(rec + 0x00);
-  r.si = mem.read16(rec + 0x04);
-  r.bp = mem.read16(rec + 0x08);
-  r.bx = mem.read16(rec + 0x10);
-  r.dx = mem.read16(rec + 0x14);
-  r.cx = mem.read16(rec + 0x18);
-  r.ax = mem.read16(rec + 0x1C);
-  r.flags = mem.read16(rec + 0x20);
-  r.es = mem.read16(rec + 0x22);
-  r.ds = mem.read16(rec + 0x24);
+  uint8_t rec[kCallRecordBytes];
+  machine().memory().read_block(call_record(), rec, kCallRecordBytes);
+  r.di = get16(rec + 0x00);
+  r.si = get16(rec + 0x04);
+  r.bp = get16(rec + 0x08);
+  r.bx = get16(rec + 0x10);
+  r.dx = get16(rec + 0x14);
+  r.cx = get16(rec + 0x18);
+  r.ax = get16(rec + 0x1C);
+  r.flags = get16(rec + 0x20);
+  r.es = get16(rec + 0x22);
+  r.ds = get16(rec + 0x24);
 }
 
 void set_result_flags(uint16_t flags) {

@@ -85,19 +85,52 @@ uint8_t fetch_byte(uint64_t offset) {
   return memory().read8(kWindowBase + static_cast<uint32_t>(offset & 0xFFFF));
 }
 
-// Copies n bytes to video memory at offset, one bulk store per stretch of
-// one bank; the bank is selected once per stretch, before its bytes land.
-// A stretch goes in one memcpy when the window holds its bytes as memory;
-// otherwise write_block stores it, which that copy equals.
-void copy_to_video(const uint8_t* src, uint64_t offset, uint64_t n) {
-  pc::Memory& m = memory();
+// Stores runs of bytes into video memory through the bank window. Its plain
+// reference is store_byte of each byte in turn, lowest offset first: the
+// bank selected only when it changes, before the bytes that need it land.
+// Here a run goes in one copy per stretch of one bank, into the window's
+// host bytes when it holds them as memory, else by write_block (which
+// equals those byte stores). The whole window is looked up once after each
+// selection and serves every later stretch of that bank: only the selection
+// (an interrupt, which may run any code) can move the window or change what
+// backs it, and between two runs the callers only read memory. One Stores
+// serves one call of the library.
+class Stores {
+ public:
+  // A run inside the window's bank and bytes is one copy.
+  void run(const uint8_t* src, uint64_t offset, uint64_t n) {
+    if (window_ != nullptr && (offset >> 16) == bank_ && n <= kBankBytes - (offset & 0xFFFF)) {
+      std::memcpy(window_ + (offset & 0xFFFF), src, static_cast<size_t>(n));  // src is never video memory
+      return;
+    }
+    run_by_banks(src, offset, n);
+  }
+
+ private:
+  void run_by_banks(const uint8_t* src, uint64_t offset, uint64_t n);
+
+  pc::Memory& m_ = memory();
+  uint64_t bank_ = ~uint64_t{0};  // selected by this Stores; none yet
+  uint8_t* window_ = nullptr;     // host bytes of the whole window in bank_, if held so
+};
+
+void Stores::run_by_banks(const uint8_t* src, uint64_t offset, uint64_t n) {
+  pc::Memory& m = m_;
   while (n > 0) {
-    if (!select_write_bank(offset >> 16)) return;  // every later offset is higher
+    const uint64_t bank = offset >> 16;
+    if (bank != bank_) {
+      if (!select_write_bank(bank)) return;  // every later offset is higher
+      bank_ = bank;
+      window_ = m.window_bytes(kWindowBase, kBankBytes);
+    }
     const uint64_t in_bank = kBankBytes - (offset & 0xFFFF);
     const uint32_t chunk = static_cast<uint32_t>(std::min(n, in_bank));
     const uint32_t at = kWindowBase + static_cast<uint32_t>(offset & 0xFFFF);
-    if (uint8_t* bytes = m.window_bytes(at, chunk))
-      std::memcpy(bytes, src, chunk);  // src is never video memory: a row of RAM or a copy of one
+    // src is never video memory: a row of RAM or a copy of one
+    if (window_ != nullptr)
+      std::memcpy(window_ + (offset & 0xFFFF), src, chunk);
+    else if (uint8_t* bytes = m.window_bytes(at, chunk))
+      std::memcpy(bytes, src, chunk);
     else
       m.write_block(at, src, chunk);
     src += chunk;
@@ -215,9 +248,11 @@ void draw_cell_rows(int32_t x, int32_t y, uint32_t glyph_address, uint32_t h, ui
   const Area area = drawable_area();
   const int64_t first = std::max<int64_t>(x, 0), end = std::min<int64_t>(int64_t{x} + 8, area.width);
   const auto b = static_cast<uint32_t>(video().bytes_per_pixel);
+  const pc::Memory& m = memory();
   uint8_t run[8 * 4];
+  Stores stores;
   for (uint32_t row = 0; row < h; ++row) {
-    const uint8_t bits = memory().read8(glyph_address + row);
+    const uint8_t bits = m.read8(glyph_address + row);
     const int64_t py = int64_t{y} + row;
     if (first >= end || py < 0 || py >= area.height) continue;
     uint32_t k = 0;
@@ -230,7 +265,7 @@ void draw_cell_rows(int32_t x, int32_t y, uint32_t glyph_address, uint32_t h, ui
         for (uint32_t i = 0; i < b; ++i) run[k++] = static_cast<uint8_t>(colour >> (8 * i));
       }
     }
-    copy_to_video(run, pixel_offset(first, py), k);
+    stores.run(run, pixel_offset(first, py), k);
   }
 }
 
@@ -460,17 +495,31 @@ void rt_put_image(Address source, int32_t rows, int32_t columns, int32_t y, int3
   const uint64_t row_bytes = static_cast<uint64_t>(cols * b);
   const uint64_t source_bytes = static_cast<uint64_t>(cols * s);
   std::vector<uint8_t>& gathered = state().gathered;
+  pc::Memory& m = memory();
+  Stores stores;
+  // Rows in one stretch of plain RAM are taken from it without a look-up each.
+  const uint8_t* all_rows = nullptr;
+  if (b != 3 && source_line >= 0 && src >= 0) {
+    const int64_t end = src + (rws - 1) * source_line + static_cast<int64_t>(source_bytes);
+    if (end <= int64_t{0xFFFFFFFF})
+      all_rows = m.span(static_cast<uint32_t>(src), static_cast<uint32_t>(end - src));
+  }
+  const uint64_t line = static_cast<uint32_t>(video().bytes_per_line);
+  const uint64_t first_offset = pixel_offset(left, top);
   for (int64_t r = 0; r < rws; ++r) {
+    if (all_rows != nullptr) {
+      stores.run(all_rows + r * source_line, first_offset + static_cast<uint64_t>(r) * line, row_bytes);
+      continue;
+    }
     const int64_t from = src + r * source_line;
     const bool addressable =
         from >= 0 && from + static_cast<int64_t>(source_bytes) <= int64_t{0xFFFFFFFF} + 1;
     const uint8_t* row = nullptr;
-    if (addressable) row = memory().span(static_cast<uint32_t>(from), static_cast<uint32_t>(source_bytes));
+    if (addressable) row = m.span(static_cast<uint32_t>(from), static_cast<uint32_t>(source_bytes));
     if (b == 3 || row == nullptr) {
       gathered.resize(row_bytes);
       if (b != 3 && addressable) {
-        memory().read_block(static_cast<uint32_t>(from), gathered.data(),
-                            static_cast<uint32_t>(source_bytes));
+        m.read_block(static_cast<uint32_t>(from), gathered.data(), static_cast<uint32_t>(source_bytes));
       } else {
         // Bounds-checked byte reads; 3-byte pixels drop the fourth source byte.
         uint64_t k = 0;
@@ -481,12 +530,12 @@ void rt_put_image(Address source, int32_t rows, int32_t columns, int32_t y, int3
             gathered[k++] = row[i];
           else
             gathered[k++] =
-                (at >= 0 && at <= int64_t{0xFFFFFFFF}) ? memory().read8(static_cast<uint32_t>(at)) : 0xFF;
+                (at >= 0 && at <= int64_t{0xFFFFFFFF}) ? m.read8(static_cast<uint32_t>(at)) : 0xFF;
         }
       }
       row = gathered.data();
     }
-    copy_to_video(row, pixel_offset(left, top + r), row_bytes);
+    stores.run(row, first_offset + static_cast<uint64_t>(r) * line, row_bytes);
   }
   present();
 }
@@ -528,8 +577,9 @@ void rt_clear_screen() {
   static const std::vector<uint8_t> zeros(kBankBytes, 0);
   const uint64_t total = static_cast<uint64_t>(static_cast<uint32_t>(video().bytes_per_line)) *
                          static_cast<uint32_t>(video().screen_height);
+  Stores stores;
   for (uint64_t at = 0; at < total; at += kBankBytes)
-    copy_to_video(zeros.data(), at, std::min<uint64_t>(kBankBytes, total - at));
+    stores.run(zeros.data(), at, std::min<uint64_t>(kBankBytes, total - at));
   set_bios_cursor(0, 0);
   video().cursor_x = 0;
   video().cursor_y = 0;

@@ -57,6 +57,51 @@ TEST_F(InterruptTest, RealModeCallKeepsHighHalvesAndResetsCarry) {
   });
 }
 
+// The host's real-mode call record as the call finds it: each register's
+// low half at its place, the flags with interrupts on, the high halves and
+// the unused fields zero,
+// whatever the record held before; every register the call returns comes
+// back from the record.
+TEST_F(InterruptTest, TheCallRecordHoldsTheLowHalvesAndNothingElse) {
+  run([&] {
+    const uint32_t record = pc::linear(kDataSegment, rt_internal::kRealModeCallOffset);
+    for (uint32_t i = 0; i < 50; ++i) memory().write8(record + i, 0xAA);
+    struct Field {
+      uint32_t at;
+      int32_t RegisterBlock::*reg;
+    };
+    const Field fields[] = {{0x00, &RegisterBlock::di}, {0x04, &RegisterBlock::si}, {0x08, &RegisterBlock::bp},
+                            {0x10, &RegisterBlock::bx}, {0x14, &RegisterBlock::dx}, {0x18, &RegisterBlock::cx},
+                            {0x1C, &RegisterBlock::ax}, {0x22, &RegisterBlock::es}, {0x24, &RegisterBlock::ds}};
+    std::vector<uint8_t> seen;
+    machine().serve(0x60, [&](pc::Regs& r) {
+      for (uint32_t i = 0; i < 50; ++i) seen.push_back(memory().read8(record + i));
+      r.di = 0x1101; r.si = 0x2202; r.bp = 0x3303; r.bx = 0x4404; r.dx = 0x5505;
+      r.cx = 0x6606; r.ax = 0x7707; r.es = 0x8808; r.ds = 0x9909;
+      r.flags = 0x0ACB;
+    });
+    RegisterBlock* b = rt_register_block();
+    for (size_t k = 0; k < std::size(fields); ++k)
+      b->*fields[k].reg = static_cast<int32_t>(0xBEEF0000u | (0x0101u * (k + 1) + 0xF0u));
+    rt_interrupt(0x60);
+    ASSERT_EQ(seen.size(), 50u);
+    std::vector<uint8_t> expected(50, 0);
+    for (size_t k = 0; k < std::size(fields); ++k) {
+      const uint32_t v = 0x0101u * static_cast<uint32_t>(k + 1) + 0xF0u;
+      expected[fields[k].at] = static_cast<uint8_t>(v);
+      expected[fields[k].at + 1] = static_cast<uint8_t>(v >> 8);
+    }
+    expected[0x20] = static_cast<uint8_t>(pc::kFlagInterrupt);  // a call starts with interrupts on
+    expected[0x21] = static_cast<uint8_t>(pc::kFlagInterrupt >> 8);
+    EXPECT_EQ(seen, expected);
+    const uint32_t out[] = {0x1101, 0x2202, 0x3303, 0x4404, 0x5505, 0x6606, 0x7707, 0x8808, 0x9909};
+    for (size_t k = 0; k < std::size(fields); ++k)
+      EXPECT_EQ(static_cast<uint32_t>(b->*fields[k].reg), 0xBEEF0000u | out[k]) << "field at " << fields[k].at;
+    EXPECT_EQ(b->flags & 0xFFFF, 0x0ACB);
+    EXPECT_EQ(b->carry, -1);
+  });
+}
+
 TEST_F(InterruptTest, HostCallUsesFull32BitRegisters) {
   run([] {
     RegisterBlock* r = rt_register_block();

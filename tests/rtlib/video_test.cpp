@@ -1,4 +1,7 @@
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,96 @@ class VideoTest : public ProgramTest {
     r.dx = static_cast<uint16_t>(offset >> 16);  // 64 KB granularity
     pc().machine().interrupt(0x10, r);
     return memory().read8(0xA0000 + (offset & 0xFFFF));
+  }
+
+  // Every byte behind the window in banks 0..31 (the whole linear memory
+  // when the window holds it), the window positioned by the test itself.
+  std::vector<uint8_t> all_banks() {
+    std::vector<uint8_t> out(32u * 0x10000);
+    for (uint16_t bank = 0; bank < 32; ++bank) {
+      pc::Regs r;
+      r.ax = 0x4F05;
+      r.dx = bank;
+      pc().machine().interrupt(0x10, r);
+      memory().read_block(0xA0000, out.data() + bank * 0x10000u, 0x10000);
+    }
+    return out;
+  }
+
+  // What draw() leaves on the screen and behind the window, and the window
+  // moves it asks for; on_move runs after each move the BIOS makes (and may
+  // change what lies under the stores).
+  struct Drawn {
+    std::vector<uint16_t> banks;
+    std::vector<uint8_t> pixels, video;
+    std::vector<uint8_t> palette;
+  };
+  Drawn drawn_by(int32_t mode, const std::function<void()>& draw,
+                 const std::function<void(int, uint16_t)>& on_move = nullptr) {
+    rt_set_video_mode(mode);
+    pc::Machine& m = pc().machine();
+    const pc::Service bios = m.service(0x10);
+    Drawn d;
+    m.serve(0x10, [&](pc::Regs& r) {
+      const bool move = r.ax == 0x4F05 && r.bh() == 0;
+      bios(r);
+      if (!move) return;
+      d.banks.push_back(r.dx);
+      if (on_move) on_move(static_cast<int>(d.banks.size()), d.banks.back());
+    });
+    draw();
+    m.serve(0x10, bios);
+    const pc::Screen s = screen();
+    d.pixels = s.pixels;
+    for (const pc::Rgb& c : s.palette) d.palette.insert(d.palette.end(), {c.r, c.g, c.b});
+    d.video = all_banks();
+    return d;
+  }
+
+  // The first place two results differ, or "" when they are the same.
+  static std::string difference(const Drawn& a, const Drawn& b) {
+    if (a.banks != b.banks) return "window moves";
+    if (a.palette != b.palette) return "palette";
+    if (a.pixels.size() != b.pixels.size()) return "screen size";
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+      if (a.pixels[i] != b.pixels[i]) return "screen pixel " + std::to_string(i);
+    for (size_t i = 0; i < a.video.size(); ++i)
+      if (a.video[i] != b.video[i]) return "video byte " + std::to_string(i);
+    return "";
+  }
+
+  // rt_put_image as single pixels, left to right and top to bottom: each
+  // on-screen pixel's bytes read one by one from the source (FFh outside
+  // the address space), lowest first.
+  void put_image_by_pixels(Address source, int32_t rows, int32_t columns, int32_t y, int32_t x,
+                           int32_t source_row_length) {
+    const VideoState& v = rt_video_state();
+    const int64_t b = v.bytes_per_pixel, s = b == 3 ? 4 : b;
+    const int64_t top = std::max<int64_t>(y, 0), bottom = std::min<int64_t>(int64_t{y} + rows, v.screen_height);
+    const int64_t left = std::max<int64_t>(x, 0), right = std::min<int64_t>(int64_t{x} + columns, v.screen_width);
+    for (int64_t py = top; py < bottom; ++py)
+      for (int64_t px = left; px < right; ++px) {
+        const int64_t from = int64_t{source} + (py - y) * int64_t{source_row_length} * s + (px - x) * s;
+        uint32_t colour = 0;
+        for (int64_t i = 0; i < b; ++i) {
+          const int64_t at = from + i;
+          const uint8_t byte = at >= 0 && at <= int64_t{0xFFFFFFFF} ? memory().read8(static_cast<uint32_t>(at)) : 0xFF;
+          colour |= uint32_t{byte} << (8 * i);
+        }
+        rt_set_pixel(static_cast<int32_t>(px), static_cast<int32_t>(py), colour);
+      }
+  }
+
+  // A character at (x, y) as its single pixels, from the font and cell
+  // height the BIOS gives now, as rt_write_char draws it.
+  void char_by_pixels(uint8_t c, int32_t x, int32_t y, uint32_t fg, uint32_t bg) {
+    const uint32_t h = memory().read16(0x485);
+    const uint32_t glyph = pc::linear(memory().read16(0x43 * 4 + 2), memory().read16(0x43 * 4)) + c * h;
+    for (uint32_t row = 0; row < h; ++row) {
+      const uint8_t bits = memory().read8(glyph + row);
+      for (int32_t bit = 0; bit < 8; ++bit)
+        rt_set_pixel(x + bit, y + static_cast<int32_t>(row), (bits & (0x80 >> bit)) ? fg : bg);
+    }
   }
 
   uint32_t glyph16(uint8_t c) {
@@ -478,6 +571,108 @@ TEST_F(VideoTest, ClearScreenInVesaModes) {
     EXPECT_EQ(rt_video_state().cursor_x, 0);
     EXPECT_EQ(rt_video_state().cursor_y, 0);
   });
+}
+
+// Pictures stored a bank at a time give what their single pixels would, in
+// every mode the library copies to: random rectangles, clipped ones and
+// absurd ones (sizes and places far outside the screen, source rows before
+// the picture, running backwards, or past the end of memory).
+TEST_F(VideoTest, PicturesStoreWhatTheirPixelsWould) {
+  struct Rect {
+    int32_t rows, columns, y, x, source_row_length;
+    int64_t source_from_end = 0;  // when not 0: the source this far below the end of memory
+  };
+  std::vector<Rect> rects = {
+      {480, 480, 0, 160, 480},                     // the viewers' picture
+      {3, 700, 101, -30, 700},                     // over a bank boundary, cut at both sides
+      {50, 50, -20, 620, 60},                      // cut at the top and the right
+      {INT32_MAX, 4, 470, 2, 4},                   // rows far past the bottom
+      {2, INT32_MAX, 5, -2000000000, 8},           // columns from far left
+      {5, 9, 300, 7, -9},                          // source rows running backwards
+      {1, 1, 599, 799, 1},                         // the last pixel of the largest mode
+      {0, 10, 0, 0, 10},       {10, -1, 0, 0, 10},  // empty
+      {20, 600, 100, 20, 600, 5000},               // later rows past the end of memory
+      {3, 40, 200, 30, INT32_MAX, 100},            // later rows past 4 GB
+  };
+  std::mt19937 random(1234);
+  const auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  for (int i = 0; i < 8; ++i) rects.push_back({pick(1, 620), pick(1, 900), pick(-200, 650), pick(-300, 850), pick(0, 900)});
+  for (const int32_t mode : {0x13, 0x100, 0x101, 0x103, 0x111, 0x112}) {
+    run([&] {
+      // The source: 4 MB of pattern, the rectangles starting 1 MB into it.
+      constexpr int32_t kSourceBytes = 4 << 20;
+      const Address block = rt_alloc_bytes(kSourceBytes);
+      uint8_t* bytes = memory().span(block, kSourceBytes);
+      ASSERT_NE(bytes, nullptr);
+      for (int32_t k = 0; k < kSourceBytes; ++k) bytes[k] = pattern(k / 997, k % 997);
+      for (const Rect& r : rects) {
+        const Address source =
+            r.source_from_end == 0 ? block + (1 << 20) : static_cast<Address>(memory().size() - r.source_from_end);
+        const Drawn fast = drawn_by(mode, [&] { rt_put_image(source, r.rows, r.columns, r.y, r.x, r.source_row_length); });
+        const Drawn slow =
+            drawn_by(mode, [&] { put_image_by_pixels(source, r.rows, r.columns, r.y, r.x, r.source_row_length); });
+        EXPECT_EQ(difference(fast, slow), "") << "mode " << std::hex << mode << std::dec << ": " << r.rows << " x "
+                                              << r.columns << " at " << r.x << "," << r.y;
+      }
+    });
+  }
+}
+
+// Whatever a window move does to the screen, the stores after it land as
+// single pixels' would: the BIOS call is where any code may run, and what
+// backs the window is looked up again after it.
+TEST_F(VideoTest, StoresFollowWhatAWindowMoveChanges) {
+  struct Change {
+    const char* what;
+    std::function<void(uint16_t bank)> apply;
+  };
+  pc::Machine* m = nullptr;
+  const auto bios = [&](uint16_t ax, uint16_t dx) {
+    pc::Regs r;
+    r.ax = ax;
+    r.dx = dx;
+    m->interrupt(0x10, r);
+  };
+  const std::vector<Change> changes = {
+      {"a program write into the window", [&](uint16_t) { memory().write32(0xA0000 + 0x40, 0xDEADBEEF); }},
+      {"the window moved one bank further", [&](uint16_t bank) { bios(0x4F05, static_cast<uint16_t>(bank + 1)); }},
+      {"a mode set to 13h", [&](uint16_t) { bios(0x0013, 0); }},
+      {"a mode set to the planar 12h", [&](uint16_t) { bios(0x0012, 0); }},
+      {"a palette change",
+       [&](uint16_t) {
+         m->out8(0x3C8, 7);
+         for (uint8_t c : {63, 0, 31}) m->out8(0x3C9, c);
+       }},
+  };
+  for (const Change& change : changes) {
+    for (int nth : {1, 2, 3, 4}) {
+      run([&] {
+        m = &pc().machine();
+        const Address picture = make_picture(200, 600);
+        bool busy = false;
+        const auto on_move = [&](int moves, uint16_t bank) {
+          if (moves != nth || busy) return;
+          busy = true;  // the change's own calls are not changes again
+          change.apply(bank);
+          busy = false;
+        };
+        const auto picture_and_cell = [&](bool fast) {
+          if (fast) {
+            rt_put_image(picture, 200, 600, 20, 10, 600);
+            rt_set_colour(0x0507);
+            rt_move_to(252, 102);  // the first row of the cell crosses into bank 1
+            rt_write_char('W', kWindow);
+          } else {
+            put_image_by_pixels(picture, 200, 600, 20, 10, 600);
+            char_by_pixels('W', 252, 102, 7, 5);
+          }
+        };
+        const Drawn fast = drawn_by(0x101, [&] { picture_and_cell(true); }, on_move);
+        const Drawn slow = drawn_by(0x101, [&] { picture_and_cell(false); }, on_move);
+        EXPECT_EQ(difference(fast, slow), "") << change.what << " at move " << nth;
+      });
+    }
+  }
 }
 
 }  // namespace
