@@ -173,8 +173,6 @@ template <int NC>
 
 template <SpanKind K>
 void draw_inside(uint8_t* picture, const Polygon& p, const auto& polygon, RowRange walked) {
-  constexpr int N = kInsideCarried<K>;
-  using Edge = InsideEdge<N>;
   if constexpr (K == SpanKind::kColour) {
 #if defined(__x86_64__)
     if (span_path() == SpanPath::kWide) return avx2_colour_rows(picture, polygon, walked);
@@ -183,12 +181,7 @@ void draw_inside(uint8_t* picture, const Polygon& p, const auto& polygon, RowRan
                 [](uint8_t* row, int64_t x, int64_t count, uint32_t colour, uint32_t step)
                     __attribute__((always_inline)) { colour_run(row, x, count, colour, step); });
   } else {
-    const auto colour = static_cast<uint8_t>(p.shades[0]);
-    auto pair = [&](int32_t y, const Edge& left, const Edge& right)
-                    __attribute__((always_inline)) { flat_pair(picture, y, left, right, colour); };
-    auto band = [&](int32_t from, int32_t to, Edge& first, Edge& second)
-                    __attribute__((always_inline)) { flat_band(from, to, first, second, picture, colour); };
-    walk_inside_polygon(polygon, walked, pair, band);
+    draw_flat_inside(polygon, walked, picture, static_cast<uint8_t>(p.shades[0]));
   }
 }
 
