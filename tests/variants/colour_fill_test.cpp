@@ -18,6 +18,7 @@
 #include "textured/fill/fill_batch.h"
 #include "textured/fill/polygon_batch.h"
 #include "textured/fill/reference_fill.h"
+#include "textured/fill/wide_spans.h"
 
 namespace torus::testing {
 namespace {
@@ -158,6 +159,38 @@ TEST(FlatSpans, DrawTheReferencePixels) {
     const RandomPolygon r = random_polygon(rng, pick(rng, 0, 1) == 0 ? kAcrossTheEdges : kSmall);
     return flat_polygon(r.x_offset, r.y_offset, r.points, r.colours[0]);
   });
+}
+
+// A colour polygon inside the picture, of any width up to the picture's, its
+// corners' colours anywhere in the palette (0 and 255 among them, the
+// steepest steps) or all one.
+Polygon random_colour_inside(std::mt19937& rng) {
+  Polygon p = random_flat_inside(rng);
+  p.kind = SpanKind::kColour;
+  p.pool_bytes = kPoolBytes;
+  const int ends = pick(rng, 0, 3);
+  for (int32_t& c : p.shades) c = ends == 0 ? pick(rng, 0, 1) * 255 : pick(rng, 0, 255);
+  if (ends == 1) p.shades = {p.shades[0], p.shades[0], p.shades[0], p.shades[0]};
+  return p;
+}
+
+// Each span path that runs here (wide_spans.h) draws the reference's
+// colour spans: inside polygons of every width, clipped ones, the finest
+// mesh's.
+TEST(ColourSpans, EverySpanPathDrawsTheReferencePixels) {
+  const SpanPath chosen = span_path();
+  for (const SpanPath path : {SpanPath::kScalar, SpanPath::kWide}) {
+    if (!span_path_runs(path)) continue;
+    set_span_path(path);
+    SCOPED_TRACE(path == SpanPath::kWide ? "wide path" : "scalar path");
+    expect_reference_pixels(1500, 4711, random_colour_inside);
+    expect_reference_pixels(1500, 4712, [](std::mt19937& rng) {
+      const RandomPolygon r = random_polygon(rng, pick(rng, 0, 1) == 0 ? kAcrossTheEdges : kSmall);
+      return colour_polygon(r.x_offset, r.y_offset, r.points, r.colours);
+    });
+    expect_reference_pixels(1500, 4713, random_flat_inside);
+  }
+  set_span_path(chosen);
 }
 
 // Outside the picture the flat filler clips as the colour filler does: a

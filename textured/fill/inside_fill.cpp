@@ -120,12 +120,7 @@ void draw_inside(const Canvas& canvas, const Polygon& p, const InsidePolygon<NC,
   uint8_t* const picture = canvas.picture;
   using Edge = InsideEdge<N>;
   if constexpr (K == SpanKind::kFlat) {
-    const auto colour = static_cast<uint8_t>(p.shades[0]);
-    auto pair = [&](int32_t y, const Edge& left, const Edge& right)
-                    __attribute__((always_inline)) { flat_pair(picture, y, left, right, colour); };
-    auto band = [&](int32_t from, int32_t to, Edge& first, Edge& second)
-                    __attribute__((always_inline)) { flat_band(from, to, first, second, picture, colour); };
-    walk_inside_polygon<NC, N>(polygon, walked, pair, band);
+    draw_flat_inside(polygon, walked, picture, static_cast<uint8_t>(p.shades[0]));
   } else {
     ShadedSpans spans;
     auto pair = [&](int32_t y, const Edge& left, const Edge& right) __attribute__((always_inline)) {
