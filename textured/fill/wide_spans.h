@@ -1,13 +1,15 @@
 // Fast path of shade_span, block_shade_span and one_shade_span (spans.h)
-// for long spans; the
-// reference is theirs, the pixel rule of reference_fill.cpp. Which path
-// draws is chosen at run time by what the processor offers:
+// for long spans; the reference is theirs, the pixel rule of
+// reference_fill.cpp. The kWide path also draws the colour spans
+// (variants/untextured_fill.cpp) and the flat rows (flat_rows.h) with AVX2.
+// Which path draws is chosen at run time by what the processor offers:
 //
 //   path      runs on                 draws a span of kWidePixels or more
 //   kScalar   any machine             shade_span's loop, a pixel at a time
 //   kWide     x86-64 with AVX2        8 pixels a pass: the shade rows and texel indices
-//                                     stepped as vectors, one lookup per pixel; the last
-//                                     pass ends at the span's end, over pixels already drawn
+//                                     stepped as vectors, one lookup per pixel (with the
+//                                     shade rows as one block, a row found by a shift); the
+//                                     last pass ends at the span's end, over pixels already drawn
 //
 // Shorter spans keep the loop: the passes' set-up outweighs their gain.
 #pragma once
