@@ -66,14 +66,15 @@ void print_summary(const std::map<std::string, double>& ns, const std::map<std::
     double target;
   };
   std::printf("\n%-34s %9s %7s %9s %7s %8s\n", "frame", "wall us", "x floor", "CPU us", "x floor", "CPU/1-th");
-  for (const Frame& f : {Frame{"BM_Frame_DefaultView", "default view", 2}, Frame{"BM_Frame_Turning", "turning", 0},
-                         Frame{"BM_Frame_Mesh63x63", "63 x 63", 6},
-                         Frame{"BM_Variant_DefaultView/gouraud", "gouraud, default view", 1},
-                         Frame{"BM_Variant_Mesh63x63/gouraud", "gouraud, 63 x 63", 4},
-                         Frame{"BM_Variant_DefaultView/material", "material, default view", 1},
-                         Frame{"BM_Variant_Mesh63x63/material", "material, 63 x 63", 4},
-                         Frame{"BM_Variant_DefaultView/lightbutton", "light button, default view", 1},
-                         Frame{"BM_Variant_Mesh63x63/lightbutton", "light button, 63 x 63", 4}}) {
+  // Targets: the one-core goals of a frame against the floor.
+  for (const Frame& f : {Frame{"BM_Frame_DefaultView", "default view", 1.3}, Frame{"BM_Frame_Turning", "turning", 0},
+                         Frame{"BM_Frame_Mesh63x63", "63 x 63", 4.2},
+                         Frame{"BM_Variant_DefaultView/gouraud", "gouraud, default view", 1.8},
+                         Frame{"BM_Variant_Mesh63x63/gouraud", "gouraud, 63 x 63", 4.2},
+                         Frame{"BM_Variant_DefaultView/material", "material, default view", 0.5},
+                         Frame{"BM_Variant_Mesh63x63/material", "material, 63 x 63", 2.4},
+                         Frame{"BM_Variant_DefaultView/lightbutton", "light button, default view", 0.28},
+                         Frame{"BM_Variant_Mesh63x63/lightbutton", "light button, 63 x 63", 1.6}}) {
     const std::string one = std::string(f.name) + "/threads:1", all = std::string(f.name) + "/threads:0";
     const auto cpu_of = [&](const std::string& name) {
       const auto it = cpu.find(name);
@@ -89,7 +90,7 @@ void print_summary(const std::map<std::string, double>& ns, const std::map<std::
       std::snprintf(what, sizeof what, "%s, %d thread%s", f.what, threads, threads == 1 ? "" : "s");
       std::printf("%-34s %9.1f %7.2f %9.1f %7.2f", what, wall / 1e3, wall / floor_ns, cpu_ns / 1e3, cpu_ns / floor_ns);
       if (one_wall > 0) std::printf(" %8.2f", cpu_ns / one_wall);
-      if (f.target > 0) std::printf("  (target %.0f x floor)", f.target);
+      if (f.target > 0 && name == one) std::printf("  (target %.2g x floor)", f.target);
       std::printf("\n");
     }
   }
