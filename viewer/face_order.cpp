@@ -96,6 +96,10 @@ void insert_four(int32_t* e, int32_t i, int32_t gap) {
   }
 }
 
+// After an entry moves, the entries taken one at a time before the next
+// four-at-a-time search.
+constexpr int32_t kScalarAfterMove = 8;
+
 void shell_pass_packed(int32_t* e, int32_t n, int32_t gap) {
   int32_t i = gap;
   if (gap >= 4) {
@@ -111,7 +115,10 @@ void shell_pass_packed(int32_t* e, int32_t n, int32_t gap) {
       }
       const int32_t first = i + __builtin_ctz(static_cast<unsigned>(mask));
       insert_packed(e, first, gap);
-      i = first + 1;
+      // The words just stored would be read back four at a time, which
+      // stalls: the next few entries are taken one at a time.
+      const int32_t stop = std::min(n, first + 1 + kScalarAfterMove);
+      for (i = first + 1; i < stop; ++i) insert_packed(e, i, gap);
     }
   }
   for (; i < n; ++i) insert_packed(e, i, gap);

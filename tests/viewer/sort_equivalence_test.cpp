@@ -10,7 +10,12 @@
 #include <vector>
 
 #include "host_state.h"
+#include "program_fixture.h"
 #include "viewer/face_order.h"
+#include "viewer/faces.h"
+#include "viewer/mesh.h"
+#include "viewer/view.h"
+#include "viewer/viewer.h"
 
 namespace torus {
 namespace {
@@ -113,6 +118,74 @@ TEST(FaceSort, RunsAndReversedRuns) {
     expect_same(sorted_by_sort_faces(ascending), exchanges_one_by_one(ascending), "ascending", n);
     expect_same(sorted_by_sort_faces(descending), exchanges_one_by_one(descending), "descending", n);
     expect_same(sorted_by_sort_faces(saw), exchanges_one_by_one(saw), "saw", n);
+  }
+}
+
+TEST(FaceSort, EveryShortLengthMatchesTheReference) {
+  // Every length through the four-at-a-time searches, their tails and the
+  // entries taken one at a time after a move, in every order that moves
+  // entries differently, on keys that pack and keys that do not.
+  std::mt19937_64 random(99);
+  for (size_t n = 0; n <= 40; ++n) {
+    std::vector<std::vector<Entry>> lists(6);
+    for (size_t i = 0; i < n; ++i) {
+      const auto id = static_cast<int32_t>(i);
+      lists[0].push_back(Entry{static_cast<int64_t>(random() % 1000), id});
+      lists[1].push_back(Entry{static_cast<int64_t>(random() % 3), id});  // few distinct keys
+      lists[2].push_back(Entry{static_cast<int64_t>(i / 2), id});           // ascending, moved far
+      lists[3].push_back(Entry{static_cast<int64_t>(n - i), id});           // already in order
+      lists[4].push_back(Entry{i % 3 == 0 ? INT64_MIN : (i % 3 == 1 ? INT64_MAX : 0), id});
+      lists[5].push_back(Entry{static_cast<int64_t>(random() % 2) << 19, id});  // just too wide
+    }
+    for (const std::vector<Entry>& in : lists)
+      expect_same(sorted_by_sort_faces(in), sorted_by_reference(in), "short", n);
+  }
+}
+
+// The listed keys and ids of a 63 x 63 mesh in a viewer's own view, from
+// the start or turned by one mouse move, and build_face_list's result.
+struct ListedView {
+  std::vector<Entry> listed, built;
+  int64_t span = 0;
+};
+ListedView listed_view(MouseMotion turn) {
+  ListedView out;
+  testing::ProgramRun program;
+  EXPECT_EQ(program.run([&] {
+              HostState h;
+              ViewerState& s = h.s;
+              reset_texture_view(s);
+              s.sectors = 63;
+              s.sections = 63;
+              build_torus(s);
+              apply_mouse(s, 0, turn);
+              transform_mesh(s);
+              int64_t least = INT64_MAX, most = INT64_MIN;
+              for (int32_t i = 0; i < 63; ++i) {
+                for (int32_t j = 0; j < 63; ++j) {
+                  int64_t key = 0;
+                  for (size_t k = 0; k < 4; ++k) key += s.screen_point.get(i + kCornerDi[k], j + kCornerDj[k]).z;
+                  out.listed.push_back(Entry{key, j * 256 + i});
+                  least = std::min(least, key);
+                  most = std::max(most, key);
+                }
+              }
+              out.span = most - least;
+              build_face_list(s);
+              for (int32_t f = 0; f < s.face_count; ++f)
+                out.built.push_back(Entry{s.depth_key.get(f), s.face_id.get(f)});
+            }),
+            0);
+  return out;
+}
+
+TEST(FaceList, ViewersOwnViewsMatchTheReference) {
+  for (const MouseMotion turn : {MouseMotion{}, MouseMotion{170, 230}, MouseMotion{-900, 40}}) {
+    const ListedView v = listed_view(turn);
+    ASSERT_EQ(v.listed.size(), size_t{63 * 63});
+    EXPECT_LT(v.span, int64_t{1} << 19) << "the packed sort is meant to take these keys";
+    expect_same(v.built, sorted_by_reference(v.listed), "view", v.listed.size());
+    expect_same(sorted_by_sort_faces(v.listed), v.built, "view sorted alone", v.listed.size());
   }
 }
 
