@@ -7,6 +7,7 @@
 #include "textured/fill/fill_rows.h"
 #include "textured/fill/storage.h"
 #include "textured/fill/wall_spans.h"
+#include "textured/fill/wide_spans.h"
 
 namespace torus {
 namespace {
@@ -57,9 +58,12 @@ bool tiles_at_once(const Canvas& canvas, const WallTiles& wall, const TwoLevelTe
   return true;
 }
 
-// The tiling's pixels in rows.
-void draw_tile_rows(uint8_t* picture, const TileRows& t, RowRange rows) {
-  constexpr int64_t kBlockPitch = 64;
+// The tiling's pixels in rows, the whole tiles of the common pitch Block
+// bytes at a time: a marked pixel (255) takes its shadowed texel, any
+// other its lit one.
+template <typename Block>
+[[gnu::always_inline]] inline void draw_tile_rows_by(uint8_t* picture, const TileRows& t, RowRange rows) {
+  constexpr int64_t kBlockPitch = 64, kBytes = sizeof(Block);
   const int64_t end = std::min<int64_t>(t.bottom, rows.end);
   for (int64_t y = std::max<int64_t>(t.y0, rows.first); y < end; ++y) {
     const uint8_t* lit_row = t.lit + ((y - t.y0) % t.pitch) * t.prepared_width;
@@ -67,15 +71,34 @@ void draw_tile_rows(uint8_t* picture, const TileRows& t, RowRange rows) {
     uint8_t* dst = picture + y * kPictureSize;
     int64_t x = t.x0;
     for (; x < t.whole_end; x += kBlockPitch) {
-      for (int64_t i = 0; i < kBlockPitch; i += 16) {
-        const Block16 here = load_block(dst + x + i);
-        const auto marked = reinterpret_cast<Block16>(here == ~Block16{});  // all ones where marked
-        store_block(dst + x + i, (load_block(shadowed_row + i) & marked) | (load_block(lit_row + i) & ~marked));
+      for (int64_t i = 0; i < kBlockPitch; i += kBytes) {
+        Block here, lit, shadowed;
+        std::memcpy(&here, dst + x + i, kBytes);
+        std::memcpy(&lit, lit_row + i, kBytes);
+        std::memcpy(&shadowed, shadowed_row + i, kBytes);
+        const auto marked = reinterpret_cast<Block>(here == ~Block{});  // all ones where marked
+        const Block out = (shadowed & marked) | (lit & ~marked);
+        std::memcpy(dst + x + i, &out, kBytes);
       }
     }
     for (; x < t.right; x += t.pitch)
       select_wall_row(dst + x, std::min<int64_t>(t.pitch, t.right - x), lit_row, shadowed_row);
   }
+}
+
+#if defined(__x86_64__)
+// 32 bytes at a time where AVX2 runs (the wide path of wide_spans.h).
+using Block32 = uint8_t __attribute__((vector_size(32)));
+[[gnu::target("avx2")]] void wide_tile_rows(uint8_t* picture, const TileRows& t, RowRange rows) {
+  draw_tile_rows_by<Block32>(picture, t, rows);
+}
+#endif
+
+void draw_tile_rows(uint8_t* picture, const TileRows& t, RowRange rows) {
+#if defined(__x86_64__)
+  if (span_path() == SpanPath::kWide) return wide_tile_rows(picture, t, rows);
+#endif
+  draw_tile_rows_by<Block16>(picture, t, rows);
 }
 
 }  // namespace

@@ -586,12 +586,23 @@ TEST(FillTiled, DrawsThePixelsOfOneFillPerTile) {
   for (const Case& c : cases) {
     std::vector<uint8_t> one_by_one;
     for (bool at_once : {false, true}) {
-      clear_picture(7);
-      for (int i = 0; i < kPictureSize; ++i) pixel(i, (i * 7) % kPictureSize) = 255;  // marks
-      for (int x = 100; x < 180; ++x) pixel(x, 120) = 255;
+      const auto marked_picture = [] {
+        clear_picture(7);
+        for (int i = 0; i < kPictureSize; ++i) pixel(i, (i * 7) % kPictureSize) = 255;  // marks
+        for (int x = 100; x < 180; ++x) pixel(x, 120) = 255;
+      };
+      marked_picture();
       if (at_once) {
-        fill_tiled(c.columns, c.rows, c.pitch, c.points, c.shades, &c.tex, &block);
-        EXPECT_TRUE(one_by_one == picture_copy()) << c.what;
+        // On every span path that runs here (the whole tiles' selects differ).
+        const SpanPath chosen = span_path();
+        for (const SpanPath path : {SpanPath::kScalar, SpanPath::kWide}) {
+          if (!span_path_runs(path)) continue;
+          set_span_path(path);
+          marked_picture();
+          fill_tiled(c.columns, c.rows, c.pitch, c.points, c.shades, &c.tex, &block);
+          EXPECT_TRUE(one_by_one == picture_copy()) << c.what << (path == SpanPath::kWide ? ", wide path" : "");
+        }
+        set_span_path(chosen);
       } else {
         for (int32_t b = 0; b < c.rows; ++b)
           for (int32_t a = 0; a < c.columns; ++a)
