@@ -79,36 +79,37 @@ inline int32_t packed_v(uint64_t uv) {
 }
 
 // count pixels of a span whose values all lie inside the tables, from
-// shade and uv (packed) on: a single addition steps u and v, and the shade
-// row is one load.
-[[gnu::always_inline]] inline void shade_span(uint8_t* dst, int64_t count, uint32_t shade, uint32_t shade_step,
-                                              uint64_t uv, uint64_t uv_step, const uint8_t* texture,
-                                              const uint8_t* const* rows) {
+// shade and uv (packed) on: a single addition steps u and v; row(s) is
+// shade row s.
+template <typename Row>
+[[gnu::always_inline]] inline void shade_span_by(uint8_t* dst, int64_t count, uint32_t shade, uint32_t shade_step,
+                                                 uint64_t uv, uint64_t uv_step, const uint8_t* texture, Row row) {
   uint8_t* const end = dst + count;
 #pragma GCC unroll 1
   for (; dst != end; ++dst) {
     const uint32_t texel =
         texture[kRowOffsets[uv >> (32 + kFixedShift)] + (static_cast<uint32_t>(uv) >> kFixedShift)];
-    *dst = rows[shade >> kFixedShift][texel];
+    *dst = row(shade >> kFixedShift)[texel];
     shade += shade_step;
     uv += uv_step;
   }
 }
 
-// shade_span with the shade rows as one block (Canvas::shade_block): a
-// pixel's row found by a shift in place of a load.
+// The shade row is one load.
+[[gnu::always_inline]] inline void shade_span(uint8_t* dst, int64_t count, uint32_t shade, uint32_t shade_step,
+                                              uint64_t uv, uint64_t uv_step, const uint8_t* texture,
+                                              const uint8_t* const* rows) {
+  shade_span_by(dst, count, shade, shade_step, uv, uv_step, texture,
+                [rows](uint32_t s) __attribute__((always_inline)) { return rows[s]; });
+}
+
+// With the shade rows as one block (Canvas::shade_block) a pixel's row is
+// found by a shift in place of a load.
 [[gnu::always_inline]] inline void block_shade_span(uint8_t* dst, int64_t count, uint32_t shade, uint32_t shade_step,
                                                     uint64_t uv, uint64_t uv_step, const uint8_t* texture,
                                                     const uint8_t* block) {
-  uint8_t* const end = dst + count;
-#pragma GCC unroll 1
-  for (; dst != end; ++dst) {
-    const uint32_t texel =
-        texture[kRowOffsets[uv >> (32 + kFixedShift)] + (static_cast<uint32_t>(uv) >> kFixedShift)];
-    *dst = block[((shade >> kFixedShift) << 8) + texel];
-    shade += shade_step;
-    uv += uv_step;
-  }
+  shade_span_by(dst, count, shade, shade_step, uv, uv_step, texture,
+                [block](uint32_t s) __attribute__((always_inline)) { return block + (s << 8); });
 }
 
 [[gnu::always_inline]] inline void draw_shaded_span_inside(uint8_t* dst, int64_t count, const SpanStart& s,
