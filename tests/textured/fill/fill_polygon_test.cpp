@@ -478,6 +478,30 @@ RandomPolygon small_polygon(std::mt19937& rng) {
   return r;
 }
 
+// Polygons with corners far off the picture or on its edges, texture
+// coordinates and shades at and past their tables' ends.
+RandomPolygon absurd_polygon(std::mt19937& rng) {
+  RandomPolygon r = any_polygon(rng);
+  constexpr int kFar = 1000000000;
+  for (int k = 1; k <= 8; ++k) {
+    switch (pick(rng, 0, 5)) {
+      case 0:
+        r.points[k] = pick(rng, 0, 1) == 0 ? -kFar : kFar;
+        break;
+      case 1:
+        r.points[k] = pick(rng, 0, 1) == 0 ? 0 : kPictureSize - 1;
+        break;
+      default:
+        break;
+    }
+    const int table = k % 2 == 1 ? kTextureWidth : kTextureRows;
+    if (pick(rng, 0, 3) == 0) r.tex[k] = std::array<int, 4>{-1, 0, table - 1, table}[static_cast<size_t>(pick(rng, 0, 3))];
+  }
+  for (int32_t& s : r.shades)
+    if (pick(rng, 0, 4) == 0) s = std::array<int32_t, 4>{-1, 0, kShadeRows - 1, kShadeRows}[static_cast<size_t>(pick(rng, 0, 3))];
+  return r;
+}
+
 TEST(FillPolygon, SmallPolygonsDrawTheReferencePixels) {
   expect_reference_pixels(3000, 777, small_polygon);
 }
@@ -513,8 +537,9 @@ TEST(FillPolygon, PolygonsInsideThePictureDrawTheReferencePixels) {
 
 // Each span path that runs here (wide_spans.h) against the reference:
 // inside polygons of every width, whose spans pass 8 pixels at a time with
-// or without a shorter last pass, clipped ones, and the finest mesh's; with
-// the shade rows as one block (a row found by a shift) and apart.
+// or without a shorter last pass, clipped ones, absurd ones, and the
+// finest mesh's; with the shade rows as one block (a row found by a shift)
+// and apart.
 TEST(FillPolygon, EverySpanPathDrawsTheReferencePixels) {
   const SpanPath chosen = span_path();
   struct Spread {
@@ -526,12 +551,13 @@ TEST(FillPolygon, EverySpanPathDrawsTheReferencePixels) {
     if (!span_path_runs(path)) continue;
     set_span_path(path);
     SCOPED_TRACE(path == SpanPath::kWide ? "wide path" : "scalar path");
-    for (const bool apart : {false, true}) {
-      SCOPED_TRACE(apart ? "rows apart" : "rows in one block");
-      for (const Spread& spread : {Spread{polygon_inside, 800, 99}, Spread{any_polygon, 500, 5},
-                                   Spread{small_polygon, 1000, 6}})
-        expect_reference_pixels(spread.count, spread.seed, spread.make, apart);
-    }
+    for (const Spread& spread : {Spread{polygon_inside, 800, 99}, Spread{any_polygon, 500, 5},
+                                 Spread{small_polygon, 1000, 6}, Spread{absurd_polygon, 300, 7}})
+      expect_reference_pixels(spread.count, spread.seed, spread.make);
+    // Where the shade rows lie apart only the interpolated spans differ.
+    SCOPED_TRACE("rows apart");
+    for (const Spread& spread : {Spread{polygon_inside, 400, 98}, Spread{small_polygon, 500, 8}})
+      expect_reference_pixels(spread.count, spread.seed, spread.make, true);
   }
   set_span_path(chosen);
 }
