@@ -47,11 +47,6 @@ enum class RowsBy { kPointers, kBlock, kOneRow };
 template <RowsBy kBy>
 TORUS_WIDE void draw_pass(uint8_t* dst, __m256i texel_index, __m256i shade, const uint8_t* texture,
                           const uint8_t* const* rows, const uint8_t* shade_row) {
-  alignas(32) uint32_t texel_at[8];
-  alignas(32) uint32_t row_at[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(texel_at), texel_index);
-  if constexpr (kBy == RowsBy::kPointers)
-    _mm256_store_si256(reinterpret_cast<__m256i*>(row_at), _mm256_srli_epi32(shade, kFixedShift));
   if constexpr (kBy == RowsBy::kBlock) {
     // Each lane's texel index and row offset side by side in 64 bits, read
     // out of the registers a pair at a time: fewer operations a pixel than
@@ -69,14 +64,20 @@ TORUS_WIDE void draw_pass(uint8_t* dst, __m256i texel_index, __m256i shade, cons
       put(2 * q, static_cast<uint64_t>(_mm_cvtsi128_si64(quarters[q])));
       put(2 * q + 1, static_cast<uint64_t>(_mm_extract_epi64(quarters[q], 1)));
     }
-    return;
-  }
+  } else {
+    alignas(32) uint32_t texel_at[8];
+    alignas(32) uint32_t row_at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(texel_at), texel_index);
+    if constexpr (kBy == RowsBy::kPointers)
+      _mm256_store_si256(reinterpret_cast<__m256i*>(row_at), _mm256_srli_epi32(shade, kFixedShift));
 #pragma GCC unroll 8
-  for (int i = 0; i < 8; ++i) {
-    const uint8_t texel = texture[texel_at[i]];
-    if constexpr (kBy == RowsBy::kPointers) dst[i] = rows[row_at[i]][texel];
-    if constexpr (kBy == RowsBy::kBlock) dst[i] = shade_row[row_at[i] + texel];
-    if constexpr (kBy == RowsBy::kOneRow) dst[i] = shade_row[texel];
+    for (int i = 0; i < 8; ++i) {
+      const uint8_t texel = texture[texel_at[i]];
+      if constexpr (kBy == RowsBy::kPointers)
+        dst[i] = rows[row_at[i]][texel];
+      else
+        dst[i] = shade_row[texel];
+    }
   }
 }
 
